@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class Credenciales;
+struct Tiempos;
+
+// The persistent map of text keys to text values (an INI file in the user's config folder).
+// Absent and "" are different states. Reads are answered from memory; a write is visible at once
+// and completes when it has been persisted (a failed persist keeps the value in memory).
+// The remembered password never lives in the file: it is the credential store's entry "password".
+class Preferencias : public QObject {
+    Q_OBJECT
+public:
+    Preferencias(QString archivo, Credenciales &credenciales, const Tiempos &tiempos,
+                 QObject *parent = nullptr);
+    ~Preferencias() override;
+
+    // The file of this user: <config folder>/Tikora/tikora.ini (follows XDG_CONFIG_HOME on Linux).
+    static QString archivo_por_defecto();
+
+    // The first call loads every key into memory; later calls give the same store at once.
+    QCoro::Task<Preferencias *> abrir();
+
+    std::optional<QString> leer(const QString &clave) const;
+    QCoro::Task<> escribir(QString clave, QString valor);
+    QCoro::Task<> quitar(QString clave);
+
+    // The remembered password: moves a legacy plain "password" key to the credential store first.
+    // A credential store that fails or does not answer in time means "not remembered".
+    QCoro::Task<std::optional<QString>> leer_password();
+    QCoro::Task<> escribir_password(QString valor);
+
+private:
+    struct Datos;
+    std::unique_ptr<Datos> d;
+};

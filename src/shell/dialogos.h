@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QList>
+
+class Navegador;
+
+// The common dialogs, drawn inside the main window over a dimmed backdrop: the loading overlay
+// (a stack: "close the most recent" does nothing when none is open), the message dialog and the
+// confirm dialog. Texts are always shown as plain text.
+class Dialogos : public QObject {
+    Q_OBJECT
+public:
+    explicit Dialogos(Navegador &navegador, QObject *parent = nullptr);
+
+    void mostrar_loading();
+    void cerrar_loading();
+    int cargas_abiertas() const;
+
+    // "Tikora Desktop", the text in a scrollable area, "Aceptar". Completes when it is closed.
+    QCoro::Task<> mensaje(QString texto);
+    // "Tikora Desktop", the text, "Aceptar" then "Cancelar". True for "Aceptar".
+    QCoro::Task<bool> confirmar(QString texto);
+
+private:
+    Navegador &navegador_;
+    QList<QPointer<QWidget>> cargas_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class Imagenes;
+class ImagenRed;
+class QToolButton;
+
+// The header bar of every screen but the sign-in one: the company's background colour, the
+// leading control (menu, back or close) in the icon colour, the logo 120 px wide as its title.
+class Marco : public QWidget {
+    Q_OBJECT
+public:
+    enum class Control { ninguno, menu, atras, cerrar };
+
+    Marco(Imagenes &imagenes, Control control, QWidget *parent = nullptr);
+    // Colour texts in the design's form ("0xAARRGGBB") and the stored logo value (logo rule).
+    void aplicar(const QString &color_fondo, const QString &color_iconos, const QString &img_logo);
+    // A control at the right end (the benefits screen's menu button).
+    QToolButton *agregar_control_derecho(Control control);
+
+signals:
+    void control_pulsado();
+    void control_derecho_pulsado();
+
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
+private:
+    QColor fondo_;
+    QToolButton *control_ = nullptr;
+    QToolButton *derecho_ = nullptr;
+    ImagenRed *logo_;
+};
+
+// The light grey band (#E6E6E6) with a screen's title centred in dark blue, 18 pt "rregular".
+class BandaTitulo : public QLabel {
+    Q_OBJECT
+public:
+    explicit BandaTitulo(const QString &titulo, QWidget *parent = nullptr);
+};

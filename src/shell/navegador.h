@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+struct Entorno;
+
+// A screen that wants a say in the back request (Alt+Left, the mouse's back button).
+class Pagina : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // True when the page handled the request itself; otherwise the navigator closes it.
+    virtual bool atras() { return false; }
+};
+
+// The screen stack inside the one main window. Pages, full-screen dialog pages and the common
+// dialogs are layers over one host widget; the newest is on top. A layer taken off is destroyed.
+class Navegador : public QObject {
+    Q_OBJECT
+public:
+    using Fabrica = std::function<QWidget *(Entorno &)>;
+
+    explicit Navegador(QWidget *anfitrion, QObject *parent = nullptr);
+    void usar_entorno(Entorno &entorno);
+
+    // The route table is data: one line a route.
+    void registrar(const QString &ruta, Fabrica fabrica);
+    bool tiene(const QString &ruta) const;
+    QStringList rutas() const;
+
+    // Replaces the whole stack by the screen of the route (dialogs and overlays go too).
+    // An unknown route opens nothing and returns false.
+    bool reemplazar(const QString &ruta);
+    // Pushes the screen of the route on top of the current one.
+    bool empujar(const QString &ruta);
+    // Pushes a screen that was given data.
+    void empujar_pagina(QWidget *pagina);
+    // Pushes a full-screen dialog page (its header carries a close control).
+    void empujar_dialogo(QWidget *pagina);
+    // Closes the top page or dialog (not a loading overlay).
+    void cerrar();
+    // The desktop's back request.
+    void atras();
+
+    QWidget *anfitrion() const;
+    QWidget *actual() const;          // the top page (dialogs not counted)
+    QList<QWidget *> paginas() const; // bottom first
+
+    // For Dialogos: layers drawn over the pages.
+    void agregar_capa(QWidget *capa, bool es_carga);
+    void quitar_capa(QWidget *capa);
+
+signals:
+    void cambio();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    struct Capa {
+        QPointer<QWidget> widget;
+        enum class Tipo { pagina, dialogo_pagina, dialogo, carga } tipo;
+    };
+    void agregar(QWidget *widget, Capa::Tipo tipo);
+    void quitar(int indice);
+    void ordenar();
+
+    QWidget *anfitrion_;
+    Entorno *entorno_ = nullptr;
+    QMap<QString, Fabrica> rutas_;
+    QList<Capa> capas_;
+};

@@ -1,0 +1,309 @@
+#include "home.h"
+
+#include "layout_sucursales.h"
+#include "preferencias.h"
+#include "configuracion.h"
+#include "shell/consola.h"
+#include "shell/dialogos.h"
+#include "shell/entorno.h"
+#include "shell/imagenes.h"
+#include "shell/servicio.h"
+#include "shell/simbolos.h"
+#include "shell/tarea.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ancho_ventana = 950;
+
+// The message dialog of a failed sign-in; its "Aceptar" also closes a loading overlay left open.
+QCoro::Task<> avisar(Dialogos &dialogos, QString texto)
+{
+    co_await dialogos.mensaje(std::move(texto));
+    dialogos.cerrar_loading();
+}
+
+} // namespace
+
+RespuestaIngreso RespuestaIngreso::desde(const QString &texto)
+{
+    return {texto.split(u"##"_s)};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HomeState::HomeState(Entorno &entorno, QObject *parent)
+    : QObject(parent), diseno(entorno.preferencias, this), entorno_(entorno)
+{
+}
+
+QCoro::Task<> HomeState::ver_preferencias()
+{
+    QPointer self(this);
+    Entorno &e = entorno_;
+    Preferencias &prefs = *co_await e.preferencias.abrir();
+    if (!self)
+        co_return;
+    const auto correo_guardado = prefs.leer(u"correo"_s);
+    const auto password = co_await prefs.leer_password();
+    if (!self)
+        co_return;
+    const auto idempresa = prefs.leer(u"idempresa"_s);
+    usuario = prefs.leer(u"usuario"_s);
+    tipo_checador = prefs.leer(u"tipo_checador"_s);
+
+    if (correo_guardado)
+        correo = *correo_guardado;
+    if (password)
+        pass = *password;
+    if (idempresa)
+        idemp = *idempresa;
+
+    if (usuario && !usuario->isEmpty()) {
+        if (const auto ruta = ruta_de_tipo(tipo_checador.value_or(QString()))) {
+            const QString tipo = *tipo_checador;
+            consola(tipo == u"1"_s ? u"aqui"_s : u"aqui "_s + tipo);
+            e.navegador.reemplazar(*ruta);
+        }
+    }
+    consola(u"usuario: "_s + usuario.value_or(u"null"_s));
+    consola(u"tipo_checador: "_s + tipo_checador.value_or(u"null"_s));
+
+    cargando = false;
+    emit cambio();
+}
+
+void HomeState::mostrar_loading()
+{
+    entorno_.dialogos.mostrar_loading();
+}
+
+QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString idemp)
+{
+    QPointer self(this);
+    Entorno &e = entorno_;
+    mostrar_loading();
+    const Campos campos{{u"correo"_s, correo}, {u"pass"_s, pass}, {u"idemp"_s, idemp}};
+    const Resultado resultado = co_await e.servicio.post(
+        e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos, e.tiempos.limite_peticion);
+    if (!self)
+        co_return QString();
+
+    if (const auto *respuesta = std::get_if<Respuesta>(&resultado)) {
+        consola(u"Response status: "_s + QString::number(respuesta->estado));
+        consola(u"Response body: "_s + respuesta->texto);
+        e.dialogos.cerrar_loading();
+        co_return respuesta->texto;
+    }
+    const auto &fallo = std::get<Fallo>(resultado);
+    e.dialogos.cerrar_loading();
+    const QString texto = fallo.tipo == Fallo::Tipo::tiempo_agotado ? u"Connection Timeout"_s
+                                                                    : u"Http Connection Error"_s;
+    consola(texto);
+    co_return texto;
+}
+
+QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QString idemp,
+                                              QString usuario, QString cfondo, QString cboton,
+                                              QString ctxtboton, QString ciconos, QString imglogin,
+                                              QString imglogo)
+{
+    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
+    // What is remembered is decided now; the rest of the routine does not touch the state.
+    const bool recordar_datos = recordar;
+    co_await prefs.escribir(u"correo"_s, recordar_datos ? correo : QString(u""_s));
+    co_await prefs.escribir_password(recordar_datos ? pass : QString(u""_s));
+    co_await prefs.escribir(u"idempresa"_s, recordar_datos ? idemp : QString(u""_s));
+    co_await prefs.escribir(u"usuario"_s, usuario);
+    co_await prefs.escribir(u"cfondo"_s, cfondo);
+    co_await prefs.escribir(u"cboton"_s, cboton);
+    co_await prefs.escribir(u"ctxtboton"_s, ctxtboton);
+    co_await prefs.escribir(u"ciconos"_s, ciconos);
+    co_await prefs.escribir(u"imglogin"_s, imglogin);
+    co_await prefs.escribir(u"imglogo"_s, imglogo);
+}
+
+QCoro::Task<> HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
+                                                                QString sucursal)
+{
+    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
+    co_await prefs.escribir(u"tipo_checador"_s, tipo_checador);
+    co_await prefs.escribir(u"sucursal"_s, sucursal);
+    co_await prefs.escribir(u"nsucursal"_s, u""_s);
+}
+
+void HomeState::abrir_sucursales(QStringList sucursales)
+{
+    entorno_.navegador.empujar_dialogo(new Layout_Sucursales(entorno_, std::move(sucursales)));
+}
+
+QCoro::Task<> HomeState::iniciar_sesion()
+{
+    QPointer self(this);
+    Entorno &e = entorno_;
+    // What was sent is what gets remembered, even if a field is edited while the request runs.
+    const QString correo_enviado = correo, pass_enviado = pass, idemp_enviado = idemp;
+    const auto respuesta = RespuestaIngreso::desde(co_await ingresar(correo, pass, idemp));
+    if (!self)
+        co_return;
+
+    if (respuesta.exito() && respuesta.completa()) {
+        const QStringList &p = respuesta.piezas;
+        co_await guardar_preferencias(correo_enviado, pass_enviado, idemp_enviado, p[1], p[2], p[3],
+                                      p[4], p[5], p[6], p[7]);
+        if (!self)
+            co_return;
+        if (respuesta.con_lista()) {
+            abrir_sucursales(p[10].split(u"---"_s));
+        } else {
+            co_await guardar_prefs_sucursales_configuracion(p[8], p[10]);
+            if (!self)
+                co_return;
+            if (const auto ruta = ruta_de_tipo(p[8]))
+                e.navegador.reemplazar(*ruta);
+        }
+    } else {
+        sin_esperar(avisar(e.dialogos, respuesta.exito() ? texto_incompleta : respuesta.mensaje()));
+    }
+    vaciar_campos();
+}
+
+void HomeState::vaciar_campos()
+{
+    correo.clear();
+    pass.clear();
+    idemp.clear();
+    emit cambio();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, QWidget *padre)
+{
+    auto *edit = new QLineEdit(padre);
+    edit->setObjectName(nombre);
+    edit->setAccessibleName(pista);
+    edit->setPlaceholderText(pista);
+    edit->addAction(icono(simbolo, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
+    return edit;
+}
+
+} // namespace
+
+Home::Home(Entorno &entorno, QWidget *parent)
+    : Pagina(parent), entorno_(entorno), estado_(new HomeState(entorno, this))
+{
+    setObjectName(u"home"_s);
+    // A click on an empty part of the page takes the focus away from the fields.
+    setFocusPolicy(Qt::ClickFocus);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+
+    auto *indicador = new QProgressBar(this);
+    indicador->setRange(0, 0);
+    indicador->setTextVisible(false);
+    indicador->setFixedWidth(120);
+    espera_ = new QWidget(this);
+    espera_->setObjectName(u"espera"_s);
+    auto *centro = new QHBoxLayout(espera_);
+    centro->addWidget(indicador, 0, Qt::AlignCenter);
+    raiz->addWidget(espera_);
+
+    formulario_ = new QScrollArea(this);
+    formulario_->setObjectName(u"formulario"_s);
+    formulario_->setWidgetResizable(true);
+    formulario_->setFrameShape(QFrame::NoFrame);
+    formulario_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    raiz->addWidget(formulario_);
+
+    auto *lienzo = new QWidget;
+    lienzo->setFocusPolicy(Qt::ClickFocus);
+    auto *fila = new QHBoxLayout(lienzo);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto *columna = new QWidget(lienzo);
+    columna->setObjectName(u"columna"_s);
+    columna->setFixedWidth(ancho_ventana * 2 / 3);
+    fila->addWidget(columna, 0, Qt::AlignHCenter);
+
+    auto *capas = new QVBoxLayout(columna);
+    capas->setContentsMargins(0, 40, 0, 40);
+    capas->setSpacing(16);
+
+    imagen_ = new ImagenRed(entorno.imagenes, ancho_ventana / 3, columna);
+    imagen_->setObjectName(u"imagen_login"_s);
+    capas->addWidget(imagen_, 0, Qt::AlignHCenter);
+    capas->addSpacing(16);
+
+    correo_ = campo(u"correo"_s, u"Correo / No Empleado"_s, Simbolo::persona, columna);
+    pass_ = campo(u"pass"_s, u"Contraseña"_s, Simbolo::candado, columna);
+    pass_->setEchoMode(QLineEdit::Password);
+    idemp_ = campo(u"idemp"_s, u"Id de Empresa"_s, Simbolo::escudo, columna);
+    for (QLineEdit *edit : {correo_, pass_, idemp_})
+        capas->addWidget(edit);
+
+    recordar_ = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, columna);
+    recordar_->setObjectName(u"recordar"_s);
+    capas->addWidget(recordar_);
+    capas->addSpacing(8);
+
+    ingresar_ = new QPushButton(u"Ingresar"_s, columna);
+    ingresar_->setObjectName(u"ingresar"_s);
+    ingresar_->setAccessibleName(u"Ingresar"_s);
+    ingresar_->setFixedWidth(ancho_ventana / 2);
+    ingresar_->setCursor(Qt::PointingHandCursor);
+    capas->addWidget(ingresar_, 0, Qt::AlignHCenter);
+    capas->addStretch(1);
+    formulario_->setWidget(lienzo);
+
+    connect(correo_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->correo = t; });
+    connect(pass_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->pass = t; });
+    connect(idemp_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->idemp = t; });
+    connect(recordar_, &QCheckBox::toggled, this, [this](bool v) { estado_->recordar = v; });
+    const auto ingresar = [this] { sin_esperar(estado_->iniciar_sesion()); };
+    connect(ingresar_, &QPushButton::clicked, this, ingresar);
+    for (QLineEdit *edit : {correo_, pass_, idemp_})
+        connect(edit, &QLineEdit::returnPressed, this, ingresar);
+    connect(estado_, &HomeState::cambio, this, &Home::redibujar);
+
+    redibujar();
+    sin_esperar(estado_->ver_preferencias());
+}
+
+void Home::redibujar()
+{
+    const HomeState &s = *estado_;
+    espera_->setVisible(s.cargando);
+    formulario_->setVisible(!s.cargando);
+
+    const auto poner = [](QLineEdit *edit, const QString &texto) {
+        if (edit->text() != texto)
+            edit->setText(texto);
+    };
+    poner(correo_, s.correo);
+    poner(pass_, s.pass);
+    poner(idemp_, s.idemp);
+    recordar_->setChecked(s.recordar);
+    imagen_->mostrar(imagen_login(s.diseno.img_login));
+    ingresar_->setStyleSheet(u"QPushButton#ingresar { background: %1; color: %2; }"_s.arg(
+        s.diseno.boton().name(QColor::HexArgb), s.diseno.txtboton().name(QColor::HexArgb)));
+    update();
+}
+
+void Home::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), estado_->diseno.fondo());
+}

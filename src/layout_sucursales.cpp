@@ -1,0 +1,144 @@
+#include "layout_sucursales.h"
+
+#include "preferencias.h"
+#include "shell/entorno.h"
+#include "shell/marco.h"
+#include "shell/tarea.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> ruta_de_tipo(const QString &tipo_checador)
+{
+    static const QHash<QString, QString> rutas{
+        {u"1"_s, u"/completo"_s},
+        {u"2"_s, u"/sinfoto"_s},
+        {u"3"_s, u"/sinubicacion"_s},
+        {u"4"_s, u"/sinnada"_s},
+    };
+    const auto encontrada = rutas.constFind(tipo_checador);
+    if (encontrada == rutas.cend())
+        return std::nullopt;
+    return *encontrada;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Layout_SucursalesState::Layout_SucursalesState(Entorno &entorno, QStringList recibida,
+                                               QObject *parent)
+    : QObject(parent), diseno(entorno.preferencias, this), entorno_(entorno),
+      recibida_(std::move(recibida))
+{
+}
+
+QCoro::Task<> Layout_SucursalesState::esperar_diseno()
+{
+    QPointer self(this);
+    co_await diseno.esperar();
+    if (!self)
+        co_return;
+    color_iconos = diseno.color_iconos;
+    color_fondo = diseno.color_fondo;
+    img_logo = diseno.img_logo;
+
+    // The service ends every entry with "---": the text after the last one is not an entry.
+    QStringList lista = recibida_;
+    if (!lista.isEmpty())
+        lista.removeLast();
+    lista.prepend(u"Ninguna**1**"_s);
+    sucursales = lista;
+    emit cambio();
+}
+
+QStringList Layout_SucursalesState::separar(int posicion) const
+{
+    QStringList piezas = sucursales.value(posicion).split(u"**"_s).mid(0, 3);
+    while (piezas.size() < 3)
+        piezas.append(QString());
+    return piezas;
+}
+
+QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(
+    QString tipo_checador, QString sucursal, QString nsucursal)
+{
+    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
+    co_await prefs.escribir(u"tipo_checador"_s, tipo_checador);
+    co_await prefs.escribir(u"sucursal"_s, sucursal);
+    co_await prefs.escribir(u"nsucursal"_s, nsucursal);
+}
+
+QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
+{
+    QPointer self(this);
+    Entorno &e = entorno_;
+    const QStringList piezas = separar(posicion);
+    const QString &nombre = piezas[0], &tipo = piezas[1], &id = piezas[2];
+    co_await guardar_prefs_sucursales_configuracion(tipo, id, nombre);
+    if (!self)
+        co_return;
+    if (const auto ruta = ruta_de_tipo(tipo))
+        e.navegador.reemplazar(*ruta);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QStringList sucursales, QWidget *parent)
+    : Pagina(parent), entorno_(entorno),
+      estado_(new Layout_SucursalesState(entorno, std::move(sucursales), this))
+{
+    setObjectName(u"layout_sucursales"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    marco_ = new Marco(entorno.imagenes, Marco::Control::cerrar, this);
+    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
+    raiz->addWidget(marco_);
+    raiz->addWidget(new BandaTitulo(u"Selecciona una Sucursal"_s, this));
+
+    auto *desplazable = new QScrollArea(this);
+    desplazable->setObjectName(u"lista_sucursales"_s);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    auto *contenido = new QWidget;
+    lista_ = new QVBoxLayout(contenido);
+    lista_->setContentsMargins(16, 12, 16, 12);
+    lista_->setSpacing(8);
+    lista_->addStretch(1);
+    desplazable->setWidget(contenido);
+    raiz->addWidget(desplazable, 1);
+
+    connect(estado_, &Layout_SucursalesState::cambio, this, &Layout_Sucursales::redibujar);
+    redibujar();
+    sin_esperar(estado_->esperar_diseno());
+}
+
+void Layout_Sucursales::redibujar()
+{
+    const Layout_SucursalesState &s = *estado_;
+    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+
+    // The list is taken over once; redraws keep the same cards.
+    if (mostradas_ == s.sucursales.size())
+        return;
+    mostradas_ = static_cast<int>(s.sucursales.size());
+    while (lista_->count() > 1)
+        delete lista_->takeAt(0)->widget();
+    for (int i = 0; i < s.sucursales.size(); ++i) {
+        const QString nombre = s.separar(i).at(0);
+        auto *tarjeta = new QPushButton(nombre);
+        tarjeta->setObjectName(u"sucursal_%1"_s.arg(i));
+        tarjeta->setAccessibleName(nombre);
+        tarjeta->setProperty("tarjeta", true);
+        tarjeta->setCursor(Qt::PointingHandCursor);
+        connect(tarjeta, &QPushButton::clicked, this, [this, i] { sin_esperar(estado_->elegir(i)); });
+        lista_->insertWidget(i, tarjeta);
+    }
+}

@@ -1,0 +1,400 @@
+#include "almacen.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace servicio {
+
+namespace {
+
+const char *const esquema[] = {
+    "PRAGMA foreign_keys = ON",
+    "CREATE TABLE IF NOT EXISTS empresas ("
+    " id TEXT PRIMARY KEY, nombre TEXT NOT NULL,"
+    " cfondo TEXT NOT NULL, cboton TEXT NOT NULL, ctxtboton TEXT NOT NULL, ciconos TEXT NOT NULL,"
+    " imglogin TEXT NOT NULL, imglogo TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sucursales ("
+    " id INTEGER PRIMARY KEY, empresa_id TEXT NOT NULL REFERENCES empresas(id),"
+    " nombre TEXT NOT NULL, tipo_checador TEXT NOT NULL CHECK (tipo_checador IN ('1','2','3','4')),"
+    " direccion TEXT NOT NULL, latitud REAL, longitud REAL)",
+    "CREATE TABLE IF NOT EXISTS usuarios ("
+    " id INTEGER PRIMARY KEY, empresa_id TEXT NOT NULL REFERENCES empresas(id),"
+    " correo TEXT NOT NULL, numero TEXT NOT NULL, clave TEXT NOT NULL,"
+    " nombre TEXT NOT NULL, idtikora TEXT NOT NULL, puesto TEXT NOT NULL, telmovil TEXT NOT NULL,"
+    " telfijo TEXT NOT NULL, pais TEXT NOT NULL, estado TEXT NOT NULL, ciudad TEXT NOT NULL,"
+    " direccion TEXT NOT NULL,"
+    " sucursal_id INTEGER REFERENCES sucursales(id), elige_sucursal INTEGER NOT NULL DEFAULT 0,"
+    " entrada TEXT, salida TEXT, tolerancia INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS usuarios_correo ON usuarios(empresa_id, lower(correo))"
+    " WHERE correo <> ''",
+    "CREATE UNIQUE INDEX IF NOT EXISTS usuarios_numero ON usuarios(empresa_id, numero)"
+    " WHERE numero <> ''",
+    "CREATE TABLE IF NOT EXISTS usuario_sucursales ("
+    " usuario_id INTEGER NOT NULL REFERENCES usuarios(id),"
+    " sucursal_id INTEGER NOT NULL REFERENCES sucursales(id), orden INTEGER NOT NULL,"
+    " PRIMARY KEY (usuario_id, sucursal_id))",
+    "CREATE TABLE IF NOT EXISTS eventos ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, usuario_id INTEGER NOT NULL REFERENCES usuarios(id),"
+    " tipo TEXT NOT NULL CHECK (tipo IN ('1','2')), momento TEXT NOT NULL,"
+    " latitud REAL, longitud REAL, sucursal_id INTEGER REFERENCES sucursales(id),"
+    " tipo_checador TEXT NOT NULL, foto TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS eventos_dia ON eventos(usuario_id, momento)",
+    "CREATE TABLE IF NOT EXISTS avisos ("
+    " id INTEGER PRIMARY KEY, empresa_id TEXT NOT NULL REFERENCES empresas(id),"
+    " es TEXT NOT NULL CHECK (es IN ('1','2')), titulo TEXT NOT NULL, coltit TEXT NOT NULL,"
+    " fondotit TEXT NOT NULL, mensaje TEXT NOT NULL, activo INTEGER NOT NULL DEFAULT 1)",
+    "CREATE TABLE IF NOT EXISTS ajustes (clave TEXT PRIMARY KEY, valor TEXT NOT NULL)",
+};
+
+const QString formato_momento = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+QVariant opcional(const std::optional<double> &v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+QVariant opcional(const std::optional<qint64> &v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<qint64>());
+}
+
+QVariant opcional(const std::optional<QTime> &v)
+{
+    return v ? QVariant(v->toString(QStringLiteral("HH:mm"))) : QVariant(QMetaType::fromType<QString>());
+}
+
+// A null QString binds as SQL NULL; texts are never NULL here.
+QVariant texto_sql(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+template <typename T>
+std::optional<T> leer_opcional(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.value<T>();
+}
+
+std::optional<QTime> leer_hora(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm"));
+    return t.isValid() ? std::optional(t) : std::nullopt;
+}
+
+const QString columnas_usuario = QStringLiteral(
+    "id, empresa_id, correo, numero, clave, nombre, idtikora, puesto, telmovil, telfijo, pais,"
+    " estado, ciudad, direccion, sucursal_id, elige_sucursal, entrada, salida, tolerancia");
+
+Usuario leer_usuario(const QSqlQuery &q)
+{
+    Usuario u;
+    u.id = q.value(0).toLongLong();
+    u.empresa = q.value(1).toString();
+    u.correo = q.value(2).toString();
+    u.numero = q.value(3).toString();
+    u.clave = q.value(4).toString();
+    u.nombre = q.value(5).toString();
+    u.idtikora = q.value(6).toString();
+    u.puesto = q.value(7).toString();
+    u.telmovil = q.value(8).toString();
+    u.telfijo = q.value(9).toString();
+    u.pais = q.value(10).toString();
+    u.estado = q.value(11).toString();
+    u.ciudad = q.value(12).toString();
+    u.direccion = q.value(13).toString();
+    u.sucursal = leer_opcional<qint64>(q.value(14));
+    u.elige_sucursal = q.value(15).toInt() != 0;
+    u.entrada = leer_hora(q.value(16));
+    u.salida = leer_hora(q.value(17));
+    u.tolerancia = q.value(18).toInt();
+    return u;
+}
+
+const QString columnas_sucursal =
+    QStringLiteral("id, empresa_id, nombre, tipo_checador, direccion, latitud, longitud");
+
+Sucursal leer_sucursal(const QSqlQuery &q)
+{
+    Sucursal s;
+    s.id = q.value(0).toLongLong();
+    s.empresa = q.value(1).toString();
+    s.nombre = q.value(2).toString();
+    s.tipo_checador = q.value(3).toString();
+    s.direccion = q.value(4).toString();
+    s.latitud = leer_opcional<double>(q.value(5));
+    s.longitud = leer_opcional<double>(q.value(6));
+    return s;
+}
+
+}  // namespace
+
+Almacen::Almacen(const QString &archivo)
+{
+    static QAtomicInt contador;
+    conexion_ = QStringLiteral("tikora-servicio-%1").arg(contador.fetchAndAddRelaxed(1));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion_);
+    db_.setDatabaseName(archivo);
+    if (!db_.open())
+        throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": " +
+                           db_.lastError().text().toStdString());
+    for (const char *sql : esquema) {
+        QSqlQuery q = preparar(QString::fromLatin1(sql));
+        ejecutar(q);
+    }
+}
+
+Almacen::~Almacen()
+{
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(conexion_);
+}
+
+QSqlQuery Almacen::preparar(const QString &sql)
+{
+    QSqlQuery q(db_);
+    if (!q.prepare(sql))
+        throw ErrorAlmacen("SQL: " + q.lastError().text().toStdString());
+    return q;
+}
+
+void Almacen::ejecutar(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw ErrorAlmacen("SQL: " + q.lastError().text().toStdString());
+}
+
+template <typename Leer>
+auto Almacen::primera_fila(QSqlQuery &q, Leer leer) -> std::optional<decltype(leer(q))>
+{
+    ejecutar(q);
+    if (!q.next())
+        return std::nullopt;
+    return leer(q);
+}
+
+bool Almacen::vacio()
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT count(*) FROM empresas"));
+    ejecutar(q);
+    return q.next() && q.value(0).toLongLong() == 0;
+}
+
+std::optional<Empresa> Almacen::empresa(const QString &id)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "SELECT id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo"
+        " FROM empresas WHERE id = ?"));
+    q.addBindValue(id);
+    return primera_fila(q, [](const QSqlQuery &r) {
+        return Empresa{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                       r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
+                       r.value(6).toString(), r.value(7).toString()};
+    });
+}
+
+std::optional<Usuario> Almacen::usuario(qint64 id)
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
+                           QStringLiteral(" FROM usuarios WHERE id = ?"));
+    q.addBindValue(id);
+    return primera_fila(q, leer_usuario);
+}
+
+std::optional<Usuario> Almacen::usuario_por_acceso(const QString &empresa, const QString &correo_o_numero)
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
+                           QStringLiteral(" FROM usuarios WHERE empresa_id = ? AND"
+                                          " ((correo <> '' AND lower(correo) = lower(?))"
+                                          "  OR (numero <> '' AND numero = ?))"
+                                          " ORDER BY id LIMIT 1"));
+    q.addBindValue(empresa);
+    q.addBindValue(correo_o_numero);
+    q.addBindValue(correo_o_numero);
+    return primera_fila(q, leer_usuario);
+}
+
+std::optional<Sucursal> Almacen::sucursal(qint64 id)
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_sucursal +
+                           QStringLiteral(" FROM sucursales WHERE id = ?"));
+    q.addBindValue(id);
+    return primera_fila(q, leer_sucursal);
+}
+
+QList<Sucursal> Almacen::sucursales_de(qint64 usuario)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "SELECT s.id, s.empresa_id, s.nombre, s.tipo_checador, s.direccion, s.latitud, s.longitud"
+        " FROM usuario_sucursales us JOIN sucursales s ON s.id = us.sucursal_id"
+        " WHERE us.usuario_id = ? ORDER BY us.orden, s.id"));
+    q.addBindValue(usuario);
+    ejecutar(q);
+    QList<Sucursal> lista;
+    while (q.next())
+        lista.append(leer_sucursal(q));
+    return lista;
+}
+
+std::optional<Aviso> Almacen::aviso(const QString &empresa, const QString &es)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "SELECT empresa_id, es, titulo, coltit, fondotit, mensaje FROM avisos"
+        " WHERE empresa_id = ? AND es = ? AND activo <> 0 ORDER BY id LIMIT 1"));
+    q.addBindValue(empresa);
+    q.addBindValue(es);
+    return primera_fila(q, [](const QSqlQuery &r) {
+        return Aviso{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                     r.value(3).toString(), r.value(4).toString(), r.value(5).toString()};
+    });
+}
+
+QList<Evento> Almacen::eventos_del_dia(qint64 usuario, QDate dia)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "SELECT id, usuario_id, tipo, momento, latitud, longitud, sucursal_id, tipo_checador, foto"
+        " FROM eventos WHERE usuario_id = ? AND momento >= ? AND momento < ?"
+        " ORDER BY momento, id"));
+    q.addBindValue(usuario);
+    q.addBindValue(QDateTime(dia, QTime(0, 0)).toString(formato_momento));
+    q.addBindValue(QDateTime(dia.addDays(1), QTime(0, 0)).toString(formato_momento));
+    ejecutar(q);
+    QList<Evento> lista;
+    while (q.next()) {
+        Evento e;
+        e.id = q.value(0).toLongLong();
+        e.usuario = q.value(1).toLongLong();
+        e.tipo = q.value(2).toString();
+        e.momento = QDateTime::fromString(q.value(3).toString(), formato_momento);
+        e.latitud = leer_opcional<double>(q.value(4));
+        e.longitud = leer_opcional<double>(q.value(5));
+        e.sucursal = leer_opcional<qint64>(q.value(6));
+        e.tipo_checador = q.value(7).toString();
+        e.foto = q.value(8).toString();
+        lista.append(e);
+    }
+    return lista;
+}
+
+QString Almacen::ajuste(const QString &clave, const QString &por_defecto)
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT valor FROM ajustes WHERE clave = ?"));
+    q.addBindValue(texto_sql(clave));
+    ejecutar(q);
+    return q.next() ? q.value(0).toString() : por_defecto;
+}
+
+qint64 Almacen::guardar_evento(const Evento &e)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO eventos (usuario_id, tipo, momento, latitud, longitud, sucursal_id,"
+        " tipo_checador, foto) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(e.usuario);
+    q.addBindValue(texto_sql(e.tipo));
+    q.addBindValue(e.momento.toString(formato_momento));
+    q.addBindValue(opcional(e.latitud));
+    q.addBindValue(opcional(e.longitud));
+    q.addBindValue(opcional(e.sucursal));
+    q.addBindValue(texto_sql(e.tipo_checador));
+    q.addBindValue(texto_sql(e.foto));
+    ejecutar(q);
+    return q.lastInsertId().toLongLong();
+}
+
+void Almacen::fijar_ajuste(const QString &clave, const QString &valor)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO ajustes (clave, valor) VALUES (?, ?)"
+        " ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor"));
+    q.addBindValue(texto_sql(clave));
+    q.addBindValue(texto_sql(valor));
+    ejecutar(q);
+}
+
+void Almacen::insertar_empresa(const Empresa &e)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO empresas (id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QString *v : {&e.id, &e.nombre, &e.cfondo, &e.cboton, &e.ctxtboton, &e.ciconos,
+                             &e.imglogin, &e.imglogo})
+        q.addBindValue(texto_sql(*v));
+    ejecutar(q);
+}
+
+void Almacen::insertar_sucursal(const Sucursal &s)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO sucursales (id, empresa_id, nombre, tipo_checador, direccion, latitud, longitud)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(s.id);
+    q.addBindValue(texto_sql(s.empresa));
+    q.addBindValue(texto_sql(s.nombre));
+    q.addBindValue(texto_sql(s.tipo_checador));
+    q.addBindValue(texto_sql(s.direccion));
+    q.addBindValue(opcional(s.latitud));
+    q.addBindValue(opcional(s.longitud));
+    ejecutar(q);
+}
+
+void Almacen::insertar_usuario(const Usuario &u)
+{
+    QSqlQuery q = preparar(QStringLiteral("INSERT INTO usuarios (") + columnas_usuario +
+                           QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(u.id);
+    for (const QString *v : {&u.empresa, &u.correo, &u.numero, &u.clave, &u.nombre, &u.idtikora,
+                             &u.puesto, &u.telmovil, &u.telfijo, &u.pais, &u.estado, &u.ciudad,
+                             &u.direccion})
+        q.addBindValue(texto_sql(*v));
+    q.addBindValue(opcional(u.sucursal));
+    q.addBindValue(u.elige_sucursal ? 1 : 0);
+    q.addBindValue(opcional(u.entrada));
+    q.addBindValue(opcional(u.salida));
+    q.addBindValue(u.tolerancia);
+    ejecutar(q);
+}
+
+void Almacen::asignar_sucursal(qint64 usuario, qint64 sucursal, int orden)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO usuario_sucursales (usuario_id, sucursal_id, orden) VALUES (?, ?, ?)"));
+    q.addBindValue(usuario);
+    q.addBindValue(sucursal);
+    q.addBindValue(orden);
+    ejecutar(q);
+}
+
+void Almacen::insertar_aviso(const Aviso &a)
+{
+    QSqlQuery q = preparar(QStringLiteral(
+        "INSERT INTO avisos (empresa_id, es, titulo, coltit, fondotit, mensaje) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const QString *v : {&a.empresa, &a.es, &a.titulo, &a.coltit, &a.fondotit, &a.mensaje})
+        q.addBindValue(texto_sql(*v));
+    ejecutar(q);
+}
+
+void Almacen::transaccion(const std::function<void()> &pasos)
+{
+    if (!db_.transaction())
+        throw ErrorAlmacen("SQL: " + db_.lastError().text().toStdString());
+    try {
+        pasos();
+    } catch (...) {
+        db_.rollback();
+        throw;
+    }
+    if (!db_.commit()) {
+        const std::string error = db_.lastError().text().toStdString();
+        db_.rollback();
+        throw ErrorAlmacen("SQL: " + error);
+    }
+}
+
+}  // namespace servicio

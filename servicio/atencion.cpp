@@ -1,0 +1,346 @@
+#include "atencion.h"
+
+#include "almacen.h"
+#include "calculo.h"
+#include "formularios.h"
+#include "imagenes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cmath>
+#include <cstdio>
+
+namespace servicio {
+
+namespace {
+
+const QString separador = QStringLiteral("##");
+
+Contestacion json(const QJsonDocument &doc)
+{
+    return {200, tipo_json, doc.toJson(QJsonDocument::Compact)};
+}
+
+Contestacion recurso(const QString &ruta, const char *tipo)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return texto(500, QStringLiteral("Error interno del servicio"));
+    return {200, tipo, f.readAll()};
+}
+
+std::optional<qint64> id_de(const QString &texto)
+{
+    bool ok = false;
+    const qint64 id = texto.toLongLong(&ok);
+    return ok && id > 0 ? std::optional(id) : std::nullopt;
+}
+
+// A coordinate as the client writes it: a decimal number with a point, within its range.
+std::optional<double> coordenada(const QString &texto, double limite)
+{
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    if (!numero.match(texto).hasMatch())
+        return std::nullopt;
+    const double v = texto.toDouble();
+    if (!std::isfinite(v) || std::abs(v) > limite)
+        return std::nullopt;
+    return v;
+}
+
+QString extension(const QByteArray &foto)
+{
+    if (foto.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral(".jpg");
+    if (foto.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral(".png");
+    return QStringLiteral(".bin");
+}
+
+void consola(const QString &linea)
+{
+    std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+Contestacion texto(int estado, const QString &mensaje)
+{
+    return {estado, tipo_texto, mensaje.toUtf8()};
+}
+
+Atencion::Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj)
+    : almacen_(almacen), carpeta_fotos_(std::move(carpeta_fotos)), reloj_(std::move(reloj))
+{
+    if (!reloj_)
+        reloj_ = [] { return QDateTime::currentDateTime(); };
+}
+
+Contestacion Atencion::atender(const Peticion &p)
+{
+    const bool post = p.metodo == "POST";
+    const bool get = p.metodo == "GET";
+    try {
+        struct Ruta {
+            const char *camino;
+            bool por_post;
+        };
+        static const Ruta rutas[] = {
+            {"/pontix/php/ingresar.php", true},         {"/tikoradesktop/php/subir_media.php", true},
+            {"/tikoradesktop/php/avisero.php", true},   {"/tikoradesktop/php/registros.php", true},
+            {"/pontix/php/datos_perfil.php", true},     {"/imagenes/foto-perfil.png", false},
+            {"/php/mostrar_promos.php", false},         {"/privacidad.php", false},
+            {"/descuentos_trabajadores.php", false},
+        };
+        const Ruta *ruta = nullptr;
+        for (const Ruta &r : rutas)
+            if (p.ruta == QLatin1String(r.camino))
+                ruta = &r;
+        if (!ruta)
+            return texto(404, QStringLiteral("No encontrado"));
+        if (ruta->por_post ? !post : !get)
+            return texto(405, QStringLiteral("Método no permitido"));
+
+        if (p.ruta == QLatin1String("/tikoradesktop/php/subir_media.php"))
+            return registrar(p);
+        if (!ruta->por_post) {
+            if (p.ruta == QLatin1String("/imagenes/foto-perfil.png"))
+                return {200, "image/png", foto_perfil_png()};
+            if (p.ruta == QLatin1String("/php/mostrar_promos.php"))
+                return mostrar_promos();
+            if (p.ruta == QLatin1String("/privacidad.php"))
+                return recurso(QStringLiteral(":/servicio/paginas/privacidad.html"), tipo_html);
+            return recurso(QStringLiteral(":/servicio/paginas/descuentos_trabajadores.html"), tipo_html);
+        }
+
+        const auto f = leer_formulario(p.cuerpo, p.tipo_contenido);
+        if (!f)
+            return texto(400, QStringLiteral("La solicitud no es válida"));
+        if (p.ruta == QLatin1String("/pontix/php/ingresar.php"))
+            return ingresar(*f);
+        if (p.ruta == QLatin1String("/tikoradesktop/php/avisero.php"))
+            return avisero(*f);
+        if (p.ruta == QLatin1String("/tikoradesktop/php/registros.php"))
+            return registros(*f);
+        return datos_perfil(*f, p.base);
+    } catch (const std::exception &e) {
+        consola(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        consola(QStringLiteral("error: excepción desconocida"));
+    }
+    return texto(500, QStringLiteral("Error interno del servicio"));
+}
+
+Contestacion Atencion::ingresar(const Formulario &f)
+{
+    const QString correo = f.valor(QStringLiteral("correo")).trimmed();
+    const QString pass = f.valor(QStringLiteral("pass"));
+    const QString idemp = f.valor(QStringLiteral("idemp")).trimmed();
+    if (correo.isEmpty() || pass.isEmpty() || idemp.isEmpty())
+        return texto(200, QStringLiteral("Escribe tu correo o número de empleado, tu contraseña y el id de empresa"));
+    const auto empresa = almacen_.empresa(idemp);
+    if (!empresa)
+        return texto(200, QStringLiteral("El id de empresa no existe"));
+    const auto usuario = almacen_.usuario_por_acceso(empresa->id, correo);
+    if (!usuario)
+        return texto(200, QStringLiteral("El usuario no existe en esta empresa"));
+    if (!verificar_contrasena(pass, usuario->clave))
+        return texto(200, QStringLiteral("La contraseña es incorrecta"));
+
+    QString tipo, lista, rama;
+    if (usuario->elige_sucursal) {
+        // Every entry is followed by "---": the client drops the text after the last one.
+        for (const Sucursal &s : almacen_.sucursales_de(usuario->id))
+            lista += s.nombre + QStringLiteral("**") + s.tipo_checador + QStringLiteral("**") +
+                     QString::number(s.id) + QStringLiteral("---");
+        tipo = QStringLiteral("1");
+        rama = QStringLiteral("1");
+    } else {
+        const auto s = usuario->sucursal ? almacen_.sucursal(*usuario->sucursal) : std::nullopt;
+        if (!s)
+            return texto(200, QStringLiteral("El usuario no tiene una sucursal asignada"));
+        tipo = s->tipo_checador;
+        lista = QString::number(s->id);
+        rama = QStringLiteral("0");
+    }
+    const QStringList piezas = {QStringLiteral("1"), QString::number(usuario->id), empresa->cfondo,
+                                empresa->cboton, empresa->ctxtboton, empresa->ciconos,
+                                empresa->imglogin, empresa->imglogo, tipo, rama, lista};
+    return texto(200, piezas.join(separador));
+}
+
+Contestacion Atencion::registrar(const Peticion &p)
+{
+    const auto f = leer_formulario(p.cuerpo, p.tipo_contenido);
+    if (!f)
+        return texto(400, QStringLiteral("La solicitud no es válida"));
+
+    const auto id = id_de(f->valor(QStringLiteral("value1")));
+    const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
+    if (!usuario)
+        return texto(200, QStringLiteral("El usuario no existe"));
+    const QString tipo = f->valor(QStringLiteral("value4"));
+    if (tipo != QLatin1String("1") && tipo != QLatin1String("2"))
+        return texto(200, QStringLiteral("El tipo de registro no es válido"));
+    const QString checador = f->valor(QStringLiteral("value7"));
+    if (checador.size() != 1 || checador[0] < QLatin1Char('1') || checador[0] > QLatin1Char('4'))
+        return texto(200, QStringLiteral("El tipo de checador no es válido"));
+
+    std::optional<qint64> sucursal;
+    const QString texto_sucursal = f->valor(QStringLiteral("value6"));
+    if (!texto_sucursal.isEmpty()) {
+        const auto sid = id_de(texto_sucursal);
+        const auto s = sid ? almacen_.sucursal(*sid) : std::nullopt;
+        if (!s || s->empresa != usuario->empresa)
+            return texto(200, QStringLiteral("La sucursal no existe"));
+        sucursal = s->id;
+    }
+
+    const bool pide_ubicacion = checador == QLatin1String("1") || checador == QLatin1String("2");
+    const bool pide_foto = checador == QLatin1String("1") || checador == QLatin1String("3");
+    const QString texto_lat = f->valor(QStringLiteral("value2"));
+    const QString texto_lon = f->valor(QStringLiteral("value3"));
+    std::optional<double> latitud, longitud;
+    if (pide_ubicacion || !texto_lat.isEmpty() || !texto_lon.isEmpty()) {
+        latitud = coordenada(texto_lat, 90);
+        longitud = coordenada(texto_lon, 180);
+        if (!latitud || !longitud)
+            return texto(200, pide_ubicacion ? QStringLiteral("Falta la ubicación del registro")
+                                             : QStringLiteral("La ubicación no es válida"));
+    }
+
+    const Campo *archivo = f->campo(QStringLiteral("file"));
+    const bool con_foto = archivo && archivo->es_archivo && !archivo->contenido.isEmpty();
+    if (pide_foto && !con_foto)
+        return texto(200, QStringLiteral("Falta la foto del registro"));
+
+    Evento e;
+    e.usuario = usuario->id;
+    e.tipo = tipo;
+    e.momento = reloj_();
+    e.momento.setTime(QTime(e.momento.time().hour(), e.momento.time().minute(), e.momento.time().second()));
+    e.latitud = latitud;
+    e.longitud = longitud;
+    e.sucursal = sucursal;
+    e.tipo_checador = checador;
+
+    // The photo first, under a name of our own; the record only once the photo is on disk.
+    QString ruta_foto;
+    if (con_foto) {
+        e.foto = QUuid::createUuid().toString(QUuid::WithoutBraces) + extension(archivo->contenido);
+        if (!QDir().mkpath(carpeta_fotos_))
+            return texto(500, QStringLiteral("No se pudo guardar la foto"));
+        ruta_foto = QDir(carpeta_fotos_).filePath(e.foto);
+        QSaveFile archivo_foto(ruta_foto);
+        if (!archivo_foto.open(QIODevice::WriteOnly) ||
+            archivo_foto.write(archivo->contenido) != archivo->contenido.size() || !archivo_foto.commit())
+            return texto(500, QStringLiteral("No se pudo guardar la foto"));
+    }
+    try {
+        almacen_.guardar_evento(e);
+    } catch (...) {
+        if (!ruta_foto.isEmpty())
+            QFile::remove(ruta_foto);
+        throw;
+    }
+    return texto(200, QStringLiteral("1"));
+}
+
+Contestacion Atencion::avisero(const Formulario &f)
+{
+    QJsonObject respuesta{{QStringLiteral("respuesta"), QStringLiteral("0")}};
+    const auto id = id_de(f.valor(QStringLiteral("usuario")));
+    const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
+    const QString es = f.valor(QStringLiteral("es"));
+    if (usuario && (es == QLatin1String("1") || es == QLatin1String("2"))) {
+        if (const auto aviso = almacen_.aviso(usuario->empresa, es)) {
+            respuesta = {{QStringLiteral("respuesta"), QStringLiteral("1")},
+                         {QStringLiteral("titulo"), aviso->titulo},
+                         {QStringLiteral("coltit"), aviso->coltit},
+                         {QStringLiteral("fondotit"), aviso->fondotit},
+                         {QStringLiteral("mensaje"), aviso->mensaje}};
+        }
+    }
+    return json(QJsonDocument(respuesta));
+}
+
+Contestacion Atencion::registros(const Formulario &f)
+{
+    const auto id = id_de(f.valor(QStringLiteral("usuario")));
+    const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
+    if (!usuario)
+        return texto(400, QStringLiteral("El usuario no existe"));
+    static const QRegularExpression formato(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    const QString texto_fecha = f.valor(QStringLiteral("fecha"));
+    const QDate dia = QDate::fromString(texto_fecha, QStringLiteral("yyyy-MM-dd"));
+    if (!formato.match(texto_fecha).hasMatch() || !dia.isValid())
+        return texto(400, QStringLiteral("La fecha no es válida"));
+
+    const QList<Evento> eventos = almacen_.eventos_del_dia(usuario->id, dia);
+    if (eventos.isEmpty())
+        return {200, tipo_json, "null"};
+
+    QJsonArray lista;
+    for (const Evento &e : eventos) {
+        const bool entrada = e.tipo == QLatin1String("1");
+        const Diferencia d = calcular_diferencia(e.momento, entrada ? usuario->entrada : usuario->salida,
+                                                 entrada, usuario->tolerancia);
+        const auto s = e.sucursal ? almacen_.sucursal(*e.sucursal) : std::nullopt;
+        QString direccion = s ? s->direccion : QString();
+        if (direccion.isEmpty() && e.latitud && e.longitud)
+            direccion = QStringLiteral("%1, %2").arg(*e.latitud, 0, 'f', 6).arg(*e.longitud, 0, 'f', 6);
+        if (direccion.isEmpty())
+            direccion = QStringLiteral("Sin ubicación");
+        lista.append(QJsonObject{
+            {QStringLiteral("id"), QString::number(e.id)},
+            {QStringLiteral("nombre"), usuario->nombre},
+            {QStringLiteral("fecha"), e.momento.date().toString(QStringLiteral("dd/MM/yyyy"))},
+            {QStringLiteral("colre"), entrada ? QStringLiteral("#1565c0") : QStringLiteral("#6a1b9a")},
+            {QStringLiteral("registro"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Salida")},
+            {QStringLiteral("hora"), e.momento.time().toString(QStringLiteral("HH:mm:ss"))},
+            {QStringLiteral("coldif"), d.color},
+            {QStringLiteral("diferencia"), d.texto},
+            {QStringLiteral("sucursal"), s ? s->nombre : QStringLiteral("Ninguna")},
+            {QStringLiteral("direccion"), direccion},
+        });
+    }
+    return json(QJsonDocument(lista));
+}
+
+Contestacion Atencion::datos_perfil(const Formulario &f, const QString &base)
+{
+    const auto id = id_de(f.valor(QStringLiteral("usuario")));
+    const auto u = id ? almacen_.usuario(*id) : std::nullopt;
+    if (!u)
+        return texto(400, QStringLiteral("El usuario no existe"));
+    return json(QJsonDocument(QJsonObject{
+        {QStringLiteral("imagen"), QString(base + QStringLiteral("/imagenes/foto-perfil.png"))},
+        {QStringLiteral("nombre"), u->nombre},
+        {QStringLiteral("idtikora"), u->idtikora},
+        {QStringLiteral("puesto"), u->puesto},
+        {QStringLiteral("correo"), u->correo},
+        {QStringLiteral("telmovil"), u->telmovil},
+        {QStringLiteral("telfijo"), u->telfijo},
+        {QStringLiteral("pais"), u->pais},
+        {QStringLiteral("estado"), u->estado},
+        {QStringLiteral("ciudad"), u->ciudad},
+        {QStringLiteral("direccion"), u->direccion},
+    }));
+}
+
+Contestacion Atencion::mostrar_promos()
+{
+    return texto(200, almacen_.ajuste(QStringLiteral("promos"), QStringLiteral("0")) == QLatin1String("1")
+                          ? QStringLiteral("1")
+                          : QStringLiteral("0"));
+}
+
+}  // namespace servicio

@@ -1,0 +1,142 @@
+// tikora-servicio: the local stand-in of the clock-in web service and its web site.
+
+#include "almacen.h"
+#include "atencion.h"
+#include "semilla.h"
+#include "servidor.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void linea(FILE *salida, const QString &texto)
+{
+    std::fputs((texto + QLatin1Char('\n')).toUtf8().constData(), salida);
+    std::fflush(salida);
+}
+
+int fallo(const QString &texto)
+{
+    linea(stderr, QStringLiteral("tikora-servicio: ") + texto);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tikora-servicio"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+
+    QCommandLineParser opciones;
+    opciones.setApplicationDescription(QStringLiteral(
+        "Local stand-in of the clock-in web service and its web site, for development and demos.\n"
+        "The first line printed is the port it listens on."));
+    opciones.addHelpOption();
+    opciones.addVersionOption();
+    const QCommandLineOption direccion({QStringLiteral("address")},
+                                       QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption puerto({QStringLiteral("port")},
+                                    QStringLiteral("Port to listen on; 0 picks a free one (default 8765)."),
+                                    QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption db({QStringLiteral("db")},
+                                QStringLiteral("SQLite database file, created when missing "
+                                               "(default: tikora-servicio.sqlite in the user's data folder)."),
+                                QStringLiteral("FILE"));
+    const QCommandLineOption fotos({QStringLiteral("fotos")},
+                                   QStringLiteral("Folder for the photos of the registrations "
+                                                  "(default: \"fotos\" beside the database)."),
+                                   QStringLiteral("DIR"));
+    const QCommandLineOption semilla({QStringLiteral("seed")},
+                                     QStringLiteral("JSON seed loaded when the database holds no company yet "
+                                                    "(a database with data is left as it is)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption promos({QStringLiteral("promos")},
+                                    QStringLiteral("Whether the site offers promotions: on or off (stored)."),
+                                    QStringLiteral("on|off"));
+    const QCommandLineOption limite({QStringLiteral("max-body")},
+                                    QStringLiteral("Largest request body in bytes; larger ones get 413 "
+                                                   "(default 10485760)."),
+                                    QStringLiteral("BYTES"), QStringLiteral("10485760"));
+    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite});
+    opciones.process(app);
+
+    bool ok = false;
+    const uint numero_puerto = opciones.value(puerto).toUInt(&ok);
+    if (!ok || numero_puerto > 65535)
+        return fallo(QStringLiteral("--port must be a number from 0 to 65535"));
+    const QHostAddress escucha(opciones.value(direccion));
+    if (escucha.isNull())
+        return fallo(QStringLiteral("--address is not an IP address: ") + opciones.value(direccion));
+    const qint64 max_cuerpo = opciones.value(limite).toLongLong(&ok);
+    if (!ok || max_cuerpo < 1024)
+        return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
+    if (opciones.isSet(promos) && opciones.value(promos) != QLatin1String("on") &&
+        opciones.value(promos) != QLatin1String("off"))
+        return fallo(QStringLiteral("--promos must be on or off"));
+
+    QString archivo_db = opciones.value(db);
+    if (archivo_db.isEmpty()) {
+        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        archivo_db = QDir(datos).filePath(QStringLiteral("tikora-servicio.sqlite"));
+    }
+    archivo_db = QFileInfo(archivo_db).absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(archivo_db).absolutePath()))
+        return fallo(QStringLiteral("cannot create the folder of ") + archivo_db);
+    const QString carpeta_fotos = opciones.isSet(fotos)
+                                      ? QFileInfo(opciones.value(fotos)).absoluteFilePath()
+                                      : QFileInfo(archivo_db).absoluteDir().filePath(QStringLiteral("fotos"));
+
+    std::unique_ptr<servicio::Almacen> almacen;
+    QString nota_semilla;
+    try {
+        almacen = std::make_unique<servicio::Almacen>(archivo_db);
+        if (opciones.isSet(semilla)) {
+            if (almacen->vacio()) {
+                QFile f(opciones.value(semilla));
+                if (!f.open(QIODevice::ReadOnly))
+                    return fallo(QStringLiteral("cannot read the seed ") + f.fileName() + QStringLiteral(": ") +
+                                 f.errorString());
+                servicio::cargar_semilla(*almacen, f.readAll(), QDateTime::currentDateTime());
+                nota_semilla = QStringLiteral("seed loaded from ") + f.fileName();
+            } else {
+                nota_semilla = QStringLiteral("seed not loaded: the database already holds data");
+            }
+        }
+        if (opciones.isSet(promos))
+            almacen->fijar_ajuste(QStringLiteral("promos"),
+                                  opciones.value(promos) == QLatin1String("on") ? QStringLiteral("1")
+                                                                                : QStringLiteral("0"));
+    } catch (const std::exception &e) {
+        return fallo(QString::fromUtf8(e.what()));
+    }
+
+    servicio::Atencion atencion(*almacen, carpeta_fotos);
+    servicio::Servidor servidor(atencion, max_cuerpo);
+    const auto escuchando = servidor.escuchar(escucha, quint16(numero_puerto));
+    if (const auto *error = std::get_if<QString>(&escuchando))
+        return fallo(*error);
+    const quint16 p = std::get<quint16>(escuchando);
+
+    linea(stdout, QString::number(p));  // first line: the port, for scripts and tests
+    const QString host = escucha.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + escucha.toString() + QLatin1Char(']')
+                             : escucha.toString();
+    linea(stdout, QStringLiteral("listening on http://%1:%2").arg(host).arg(p));
+    linea(stdout, QStringLiteral("database ") + archivo_db);
+    linea(stdout, QStringLiteral("photos ") + carpeta_fotos);
+    if (!nota_semilla.isEmpty())
+        linea(stdout, nota_semilla);
+    return app.exec();
+}

@@ -1,0 +1,272 @@
+#include "semilla.h"
+
+#include "almacen.h"
+#include "calculo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+
+namespace servicio {
+
+bool texto_separable(const QString &texto)
+{
+    return !texto.contains(QLatin1Char('#')) && !texto.contains(QLatin1Char('*')) &&
+           !texto.contains(QLatin1String("---"));
+}
+
+namespace {
+
+[[noreturn]] void fallar(const QString &donde, const QString &que)
+{
+    throw ErrorSemilla(QString(donde + QStringLiteral(": ") + que).toStdString());
+}
+
+QString texto(const QJsonObject &o, const QString &clave, const QString &donde, bool requerido = true)
+{
+    const QJsonValue v = o.value(clave);
+    if (v.isUndefined() && !requerido)
+        return {};
+    if (!v.isString())
+        fallar(donde, QStringLiteral("\"%1\" debe ser un texto").arg(clave));
+    return v.toString();
+}
+
+QString separable(const QJsonObject &o, const QString &clave, const QString &donde)
+{
+    const QString t = texto(o, clave, donde);
+    if (!texto_separable(t))
+        fallar(donde, QStringLiteral("\"%1\" no puede contener \"#\", \"*\" ni \"---\"").arg(clave));
+    return t;
+}
+
+qint64 entero(const QJsonObject &o, const QString &clave, const QString &donde)
+{
+    const QJsonValue v = o.value(clave);
+    if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())) || v.toDouble() < 1)
+        fallar(donde, QStringLiteral("\"%1\" debe ser un entero positivo").arg(clave));
+    return qint64(v.toDouble());
+}
+
+QString color(const QJsonObject &o, const QString &clave, const QString &donde)
+{
+    const auto c = normalizar_color(texto(o, clave, donde));
+    if (!c)
+        fallar(donde, QStringLiteral("\"%1\" debe ser un color de seis cifras hexadecimales").arg(clave));
+    return *c;
+}
+
+QString tipo_checador(const QJsonObject &o, const QString &donde)
+{
+    const QString t = texto(o, QStringLiteral("tipo_checador"), donde);
+    if (t.size() != 1 || t[0] < QLatin1Char('1') || t[0] > QLatin1Char('4'))
+        fallar(donde, QStringLiteral("\"tipo_checador\" debe ser \"1\", \"2\", \"3\" o \"4\""));
+    return t;
+}
+
+std::optional<double> coordenada(const QJsonObject &o, const QString &clave, double limite,
+                                 const QString &donde)
+{
+    const QJsonValue v = o.value(clave);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble() || std::abs(v.toDouble()) > limite)
+        fallar(donde, QStringLiteral("\"%1\" no es una coordenada").arg(clave));
+    return v.toDouble();
+}
+
+std::optional<QTime> hora(const QJsonObject &o, const QString &clave, const QString &donde)
+{
+    const QString t = texto(o, clave, donde);
+    const QTime h = QTime::fromString(t, QStringLiteral("HH:mm"));
+    if (!h.isValid())
+        fallar(donde, QStringLiteral("\"%1\" debe ser una hora HH:mm").arg(clave));
+    return h;
+}
+
+struct Turno {
+    qint64 usuario;
+    QList<Sucursal> sucursales;
+    QTime entrada, salida;
+};
+
+// Working days before today, Monday to Saturday, with offsets that cycle through the seed's list.
+void generar_historial(Almacen &almacen, const QList<Turno> &turnos, const QJsonObject &h,
+                       const QDateTime &ahora)
+{
+    const int dias = int(h.value(QStringLiteral("dias")).toInt(14));
+    QList<int> desfases;
+    for (const QJsonValue &v : h.value(QStringLiteral("desfases_minutos")).toArray())
+        desfases.append(v.toInt());
+    if (desfases.isEmpty())
+        desfases = {0};
+
+    int k = 0;
+    for (const Turno &t : turnos) {
+        for (int d = dias; d >= 1; --d) {
+            const QDate dia = ahora.date().addDays(-d);
+            if (dia.dayOfWeek() == 7)
+                continue;
+            const Sucursal &s = t.sucursales[int((d + t.usuario) % t.sucursales.size())];
+            const QDateTime entrada(dia, t.entrada);
+            QDateTime salida(dia, t.salida);
+            if (salida <= entrada)
+                salida = salida.addDays(1);  // night shift
+            for (const auto &[tipo, base] : {std::pair{QStringLiteral("1"), entrada},
+                                             std::pair{QStringLiteral("2"), salida}}) {
+                const QDateTime momento =
+                    base.addSecs(qint64(desfases[k % desfases.size()]) * 60 + (k * 17) % 60);
+                ++k;
+                if (momento >= ahora)
+                    continue;
+                Evento e;
+                e.usuario = t.usuario;
+                e.tipo = tipo;
+                e.momento = momento;
+                e.sucursal = s.id;
+                e.tipo_checador = s.tipo_checador;
+                if (s.tipo_checador == QLatin1String("1") || s.tipo_checador == QLatin1String("2")) {
+                    e.latitud = s.latitud;
+                    e.longitud = s.longitud;
+                }
+                almacen.guardar_evento(e);
+            }
+        }
+    }
+}
+
+void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &historial,
+                    const QDateTime &ahora, int iteraciones)
+{
+    Empresa e;
+    e.id = texto(o, QStringLiteral("id"), QStringLiteral("empresa"));
+    const QString donde = QStringLiteral("empresa ") + e.id;
+    if (e.id.trimmed().isEmpty() || e.id != e.id.trimmed())
+        fallar(donde, QStringLiteral("\"id\" vacío o con espacios"));
+    e.nombre = texto(o, QStringLiteral("nombre"), donde);
+    e.cfondo = color(o, QStringLiteral("cfondo"), donde);
+    e.cboton = color(o, QStringLiteral("cboton"), donde);
+    e.ctxtboton = color(o, QStringLiteral("ctxtboton"), donde);
+    e.ciconos = color(o, QStringLiteral("ciconos"), donde);
+    e.imglogin = separable(o, QStringLiteral("imglogin"), donde);
+    e.imglogo = separable(o, QStringLiteral("imglogo"), donde);
+    almacen.insertar_empresa(e);
+
+    QHash<qint64, Sucursal> sucursales;
+    for (const QJsonValue &v : o.value(QStringLiteral("sucursales")).toArray()) {
+        const QJsonObject so = v.toObject();
+        Sucursal s;
+        s.id = entero(so, QStringLiteral("id"), donde + QStringLiteral(", sucursal"));
+        const QString ds = donde + QStringLiteral(", sucursal %1").arg(s.id);
+        s.empresa = e.id;
+        s.nombre = separable(so, QStringLiteral("nombre"), ds);
+        s.tipo_checador = tipo_checador(so, ds);
+        s.direccion = texto(so, QStringLiteral("direccion"), ds);
+        s.latitud = coordenada(so, QStringLiteral("latitud"), 90, ds);
+        s.longitud = coordenada(so, QStringLiteral("longitud"), 180, ds);
+        almacen.insertar_sucursal(s);
+        sucursales.insert(s.id, s);
+    }
+    const auto buscar = [&](qint64 id, const QString &du) {
+        if (!sucursales.contains(id))
+            fallar(du, QStringLiteral("la sucursal %1 no es de la empresa").arg(id));
+        return sucursales.value(id);
+    };
+
+    QList<Turno> turnos;
+    for (const QJsonValue &v : o.value(QStringLiteral("usuarios")).toArray()) {
+        const QJsonObject uo = v.toObject();
+        Usuario u;
+        u.id = entero(uo, QStringLiteral("id"), donde + QStringLiteral(", usuario"));
+        const QString du = donde + QStringLiteral(", usuario %1").arg(u.id);
+        u.empresa = e.id;
+        u.correo = texto(uo, QStringLiteral("correo"), du, false);
+        u.numero = texto(uo, QStringLiteral("numero"), du, false);
+        if (u.correo.isEmpty() && u.numero.isEmpty())
+            fallar(du, QStringLiteral("hace falta \"correo\" o \"numero\""));
+        const QString contrasena = texto(uo, QStringLiteral("password"), du);
+        if (contrasena.isEmpty())
+            fallar(du, QStringLiteral("\"password\" vacío"));
+        u.clave = hash_contrasena(contrasena, iteraciones);
+        u.nombre = texto(uo, QStringLiteral("nombre"), du);
+        u.idtikora = texto(uo, QStringLiteral("idtikora"), du);
+        u.puesto = texto(uo, QStringLiteral("puesto"), du);
+        u.telmovil = texto(uo, QStringLiteral("telmovil"), du);
+        u.telfijo = texto(uo, QStringLiteral("telfijo"), du);
+        u.pais = texto(uo, QStringLiteral("pais"), du);
+        u.estado = texto(uo, QStringLiteral("estado"), du);
+        u.ciudad = texto(uo, QStringLiteral("ciudad"), du);
+        u.direccion = texto(uo, QStringLiteral("direccion"), du);
+
+        Turno turno{u.id, {}, {}, {}};
+        const QJsonValue lista = uo.value(QStringLiteral("sucursales"));
+        if (lista.isArray()) {
+            u.elige_sucursal = true;
+            for (const QJsonValue &id : lista.toArray())
+                turno.sucursales.append(buscar(qint64(id.toDouble()), du));
+        } else {
+            u.sucursal = entero(uo, QStringLiteral("sucursal"), du);
+            turno.sucursales.append(buscar(*u.sucursal, du));
+        }
+        const QJsonValue horario = uo.value(QStringLiteral("horario"));
+        if (horario.isObject()) {
+            const QJsonObject ho = horario.toObject();
+            u.entrada = hora(ho, QStringLiteral("entrada"), du);
+            u.salida = hora(ho, QStringLiteral("salida"), du);
+            u.tolerancia = ho.value(QStringLiteral("tolerancia")).toInt(0);
+            turno.entrada = *u.entrada;
+            turno.salida = *u.salida;
+        }
+        almacen.insertar_usuario(u);
+        for (int i = 0; u.elige_sucursal && i < turno.sucursales.size(); ++i)
+            almacen.asignar_sucursal(u.id, turno.sucursales[i].id, i);
+        if (horario.isObject() && !turno.sucursales.isEmpty())
+            turnos.append(turno);
+    }
+
+    for (const QJsonValue &v : o.value(QStringLiteral("avisos")).toArray()) {
+        const QJsonObject ao = v.toObject();
+        const QString da = donde + QStringLiteral(", aviso");
+        Aviso a;
+        a.empresa = e.id;
+        a.es = texto(ao, QStringLiteral("es"), da);
+        if (a.es != QLatin1String("1") && a.es != QLatin1String("2"))
+            fallar(da, QStringLiteral("\"es\" debe ser \"1\" o \"2\""));
+        a.titulo = texto(ao, QStringLiteral("titulo"), da);
+        a.coltit = QLatin1Char('#') + color(ao, QStringLiteral("coltit"), da);
+        a.fondotit = QLatin1Char('#') + color(ao, QStringLiteral("fondotit"), da);
+        a.mensaje = texto(ao, QStringLiteral("mensaje"), da);
+        almacen.insertar_aviso(a);
+    }
+
+    generar_historial(almacen, turnos, historial, ahora);
+}
+
+}  // namespace
+
+void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &ahora, int iteraciones_hash)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (!doc.isObject())
+        fallar(QStringLiteral("semilla"), error.error != QJsonParseError::NoError
+                                              ? error.errorString()
+                                              : QStringLiteral("se esperaba un objeto JSON"));
+    const QJsonObject raiz = doc.object();
+    const QJsonObject historial = raiz.value(QStringLiteral("historial")).toObject();
+    try {
+        almacen.transaccion([&] {
+            for (const QJsonValue &v : raiz.value(QStringLiteral("empresas")).toArray())
+                cargar_empresa(almacen, v.toObject(), historial, ahora, iteraciones_hash);
+            const QJsonObject ajustes = raiz.value(QStringLiteral("ajustes")).toObject();
+            for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
+                almacen.fijar_ajuste(it.key(), it.value().toString());
+        });
+    } catch (const ErrorAlmacen &e) {
+        // A duplicate id or a broken reference in the seed.
+        throw ErrorSemilla(std::string("semilla: ") + e.what());
+    }
+}
+
+}  // namespace servicio

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "plataforma/intento.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+enum class PermisoUbicacion { denegado, denegado_siempre, mientras_se_usa, siempre };
+
+struct Posicion {
+    double latitud = 0;   // degrees
+    double longitud = 0;  // degrees
+};
+
+// The computer's location service. Nothing in it blocks the user-interface thread: the platform's
+// source lives in a thread of its own (on Windows its access check blocks).
+//
+// What the Qt implementation reports, since Qt cannot tell every case apart:
+// - no location backend at all, or a source that reports ClosedError: service not enabled;
+// - a source with no positioning method, or AccessError (on Windows: location off for the
+//   computer, off for desktop programs, or refused; the OS does not say which through Qt):
+//   permission denegado. The desktop has no "forever" and no "always": an allowed program is
+//   mientras_se_usa;
+// - a source that does not answer a check in time: the check fails with its text.
+class Ubicacion {
+public:
+    virtual ~Ubicacion() = default;
+
+    virtual QCoro::Task<bool> servicio_activo() = 0;
+    virtual QCoro::Task<Intento<PermisoUbicacion>> permiso() = 0;
+    // One current position with "high" accuracy (every positioning method the platform has,
+    // satellite included). A time-out, an error of the source or an invalid fix is a failure.
+    virtual QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) = 0;
+};
+
+// QtPositioning's default source, or with simulada the NMEA recording ruta_nmea ("" = the
+// packaged route) replayed by its NMEA plugin. Creating it loads no positioning plugin.
+std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea = {});

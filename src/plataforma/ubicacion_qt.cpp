@@ -1,0 +1,208 @@
+#include "plataforma/ubicacion.h"
+
+#include "plataforma/espera.h"
+
+#include <QFileInfo>
+#include <QGeoPositionInfoSource>
+#include <QPointer>
+#include <QThread>
+#include <QUrl>
+#include <QVariantMap>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr std::chrono::milliseconds limite_revision{10'000};
+// The source's own time limit ends a request first; this one covers a source that never answers.
+constexpr std::chrono::milliseconds margen_pedido{2'000};
+constexpr int sin_fuente = -1;
+
+QString texto_error(int error)
+{
+    switch (error) {
+    case sin_fuente:
+        return u"No hay servicio de ubicación en este equipo."_s;
+    case QGeoPositionInfoSource::AccessError:
+        return u"Acceso a la ubicación denegado."_s;
+    case QGeoPositionInfoSource::ClosedError:
+        return u"El servicio de ubicación está desactivado."_s;
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        return u"No se obtuvo la ubicación a tiempo."_s;
+    default:
+        return u"Error del servicio de ubicación."_s;
+    }
+}
+
+}  // namespace
+
+// Lives in the location thread; made there on first use. Answers are broadcast: every waiter
+// takes the first answer after its own question, so overlapping checks each get a fix.
+class FuenteUbicacion : public QObject {
+    Q_OBJECT
+public:
+    explicit FuenteUbicacion(QString ruta_nmea) : ruta_nmea_(std::move(ruta_nmea)) {}
+
+    void revisar()
+    {
+        preparar();
+        emit revisada(fuente_ != nullptr, fuente_ ? int(fuente_->supportedPositioningMethods()) : 0,
+                      fuente_ ? int(fuente_->error()) : sin_fuente);
+    }
+
+    void pedir(int limite_ms)
+    {
+        preparar();
+        if (!fuente_) {
+            emit fallida(sin_fuente);
+            return;
+        }
+        fuente_->requestUpdate(limite_ms);
+    }
+
+signals:
+    void revisada(bool hay_fuente, int metodos, int error);
+    void posicion(double latitud, double longitud, bool valida);
+    void fallida(int error);
+
+private:
+    void preparar()
+    {
+        if (preparada_)
+            return;
+        preparada_ = true;
+        if (ruta_nmea_.isEmpty()) {
+            fuente_ = QGeoPositionInfoSource::createDefaultSource(this);
+        } else {
+            QVariantMap parametros;
+            parametros.insert(u"nmea.source"_s, ruta_nmea_);
+            fuente_ = QGeoPositionInfoSource::createSource(u"nmea"_s, parametros, this);
+        }
+        if (!fuente_)
+            return;
+        fuente_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+        connect(fuente_, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
+            const QGeoCoordinate punto = info.coordinate();
+            emit posicion(punto.latitude(), punto.longitude(), info.isValid() && punto.isValid());
+        });
+        connect(fuente_, &QGeoPositionInfoSource::errorOccurred, this,
+                [this](QGeoPositionInfoSource::Error error) {
+                    if (error != QGeoPositionInfoSource::NoError)
+                        emit fallida(int(error));
+                });
+    }
+
+    QString ruta_nmea_;
+    bool preparada_ = false;
+    QGeoPositionInfoSource *fuente_ = nullptr;
+};
+
+namespace {
+
+class UbicacionQt : public Ubicacion {
+public:
+    explicit UbicacionQt(QString ruta_nmea) : ruta_nmea_(std::move(ruta_nmea)) {}
+
+    ~UbicacionQt() override
+    {
+        if (!hilo_)
+            return;
+        hilo_->quit();
+        // A source stuck in the platform's access check would hold the thread: leave it then.
+        if (hilo_->wait(3'000))
+            delete hilo_;
+    }
+
+    QCoro::Task<bool> servicio_activo() override
+    {
+        Espera espera;
+        bool hay = false;
+        int error = 0;
+        QObject::connect(trabajo(), &FuenteUbicacion::revisada, &espera, [&](bool hay_fuente, int, int codigo) {
+            hay = hay_fuente;
+            error = codigo;
+            espera.cumplir();
+        });
+        auto *fuente = trabajo();
+        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
+        if (!co_await espera.esperar(limite_revision))
+            co_return false;
+        co_return hay && error != QGeoPositionInfoSource::ClosedError;
+    }
+
+    QCoro::Task<Intento<PermisoUbicacion>> permiso() override
+    {
+        Espera espera;
+        bool hay = false;
+        int metodos = 0;
+        int error = 0;
+        QObject::connect(trabajo(), &FuenteUbicacion::revisada, &espera, [&](bool hay_fuente, int m, int codigo) {
+            hay = hay_fuente;
+            metodos = m;
+            error = codigo;
+            espera.cumplir();
+        });
+        auto *fuente = trabajo();
+        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
+        if (!co_await espera.esperar(limite_revision))
+            co_return Intento<PermisoUbicacion>::fallo(u"El servicio de ubicación no respondió."_s);
+        if (!hay)
+            co_return Intento<PermisoUbicacion>::fallo(texto_error(sin_fuente));
+        if (metodos == 0 || error == QGeoPositionInfoSource::AccessError)
+            co_return PermisoUbicacion::denegado;
+        co_return PermisoUbicacion::mientras_se_usa;
+    }
+
+    QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) override
+    {
+        Espera espera;
+        Intento<Posicion> resultado = Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
+        QObject::connect(trabajo(), &FuenteUbicacion::posicion, &espera, [&](double latitud, double longitud, bool valida) {
+            resultado = valida ? Intento<Posicion>(Posicion{latitud, longitud})
+                               : Intento<Posicion>::fallo(u"La ubicación recibida no es válida."_s);
+            espera.cumplir();
+        });
+        QObject::connect(trabajo(), &FuenteUbicacion::fallida, &espera, [&](int error) {
+            resultado = Intento<Posicion>::fallo(texto_error(error));
+            espera.cumplir();
+        });
+        auto *fuente = trabajo();
+        const int ms = int(limite.count());
+        QMetaObject::invokeMethod(fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
+        co_await espera.esperar(limite + margen_pedido);
+        co_return resultado;
+    }
+
+private:
+    FuenteUbicacion *trabajo()
+    {
+        if (!hilo_) {
+            hilo_ = new QThread;
+            hilo_->setObjectName(u"ubicacion"_s);
+            trabajo_ = new FuenteUbicacion(ruta_nmea_);
+            trabajo_->moveToThread(hilo_);
+            QObject::connect(hilo_, &QThread::finished, trabajo_, &QObject::deleteLater);
+            hilo_->start();
+        }
+        return trabajo_;
+    }
+
+    QString ruta_nmea_;
+    QThread *hilo_ = nullptr;
+    FuenteUbicacion *trabajo_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea)
+{
+    if (!simulada)
+        return std::make_unique<UbicacionQt>(QString());
+    if (ruta_nmea.isEmpty())
+        ruta_nmea = u"qrc:/plataforma/ruta.nmea"_s;
+    else if (!ruta_nmea.startsWith(u"qrc:"_s) && !ruta_nmea.startsWith(u"file:"_s))
+        ruta_nmea = QUrl::fromLocalFile(QFileInfo(ruta_nmea).absoluteFilePath()).toString();
+    return std::make_unique<UbicacionQt>(ruta_nmea);
+}
+
+#include "ubicacion_qt.moc"

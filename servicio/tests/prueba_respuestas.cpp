@@ -1,0 +1,551 @@
+// Every endpoint's answer in the form the client reads it, refusals, and what is stored.
+
+#include "banco.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace servicio;
+
+namespace {
+
+const QString ingresar = QStringLiteral("/pontix/php/ingresar.php");
+const QString subir = QStringLiteral("/tikoradesktop/php/subir_media.php");
+const QString avisero = QStringLiteral("/tikoradesktop/php/avisero.php");
+const QString registros = QStringLiteral("/tikoradesktop/php/registros.php");
+const QString perfil = QStringLiteral("/pontix/php/datos_perfil.php");
+
+QList<std::pair<QString, QString>> campos_registro(const QStringList &valores)
+{
+    QList<std::pair<QString, QString>> campos;
+    for (int i = 0; i < 7; ++i)
+        campos.append({QStringLiteral("value%1").arg(i + 1), valores.value(i)});
+    return campos;
+}
+
+// As the client reads a colour text: "#" removed, "0xff" in front, hexadecimal.
+bool color_legible(const QString &texto)
+{
+    const QString digitos = QString(texto).remove(QLatin1Char('#'));
+    bool ok = false;
+    QString(QStringLiteral("ff") + digitos).toULongLong(&ok, 16);
+    return ok && digitos.size() == 6;
+}
+
+QJsonArray leer_registros(Banco &b, const QString &usuario, const QString &fecha)
+{
+    const Contestacion c = b.post(registros, {{"usuario", usuario}, {"fecha", fecha}});
+    const QJsonDocument doc = QJsonDocument::fromJson(c.cuerpo);
+    if (!doc.isArray())
+        qWarning("no es un arreglo: %s", c.cuerpo.constData());
+    return doc.array();
+}
+
+}  // namespace
+
+class PruebaRespuestas : public QObject {
+    Q_OBJECT
+private slots:
+    void ingreso_data();
+    void ingreso();
+    void lista_de_sucursales();
+    void registro_data();
+    void registro();
+    void aviso_data();
+    void aviso();
+    void registros_de_un_dia();
+    void diferencia_tras_medianoche();
+    void registros_rechazados_data();
+    void registros_rechazados();
+    void datos_del_perfil();
+    void promociones();
+    void rutas_data();
+    void rutas();
+    void persiste_al_reabrir();
+    void semilla_demo_completa();
+    void semilla_rechazada_data();
+    void semilla_rechazada();
+};
+
+void PruebaRespuestas::ingreso_data()
+{
+    QTest::addColumn<QString>("correo");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("idemp");
+    QTest::addColumn<QString>("pieza0");  // "1" or the message
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("rama");
+    QTest::addColumn<QString>("sucursal");
+
+    QTest::newRow("correo, checador completo") << "ana@tikora.demo" << "ana1234" << "1000" << "1" << "101" << "1"
+                                               << "0" << "11";
+    QTest::newRow("número de empleado, sin foto") << "1002" << "bruno1234" << "1000" << "1" << "102" << "2"
+                                                  << "0" << "12";
+    QTest::newRow("correo en mayúsculas, sin ubicación") << "CARLA@Tikora.Demo" << "carla1234" << "1000" << "1"
+                                                         << "103" << "3" << "0" << "13";
+    QTest::newRow("espacios alrededor, sin nada") << " diego@tikora.demo " << "diego1234" << " 1000" << "1"
+                                                  << "104" << "4" << "0" << "14";
+    QTest::newRow("con lista de sucursales") << "elena@tikora.demo" << "elena1234" << "1000" << "1" << "105"
+                                             << "1" << "1" << "";
+    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo" << "ana12345" << "1000"
+                                           << "La contraseña es incorrecta" << "" << "" << "" << "";
+    QTest::newRow("contraseña en otro caso") << "ana@tikora.demo" << "ANA1234" << "1000"
+                                             << "La contraseña es incorrecta" << "" << "" << "" << "";
+    QTest::newRow("empresa desconocida") << "ana@tikora.demo" << "ana1234" << "9999" << "El id de empresa no existe"
+                                         << "" << "" << "" << "";
+    QTest::newRow("usuario desconocido") << "nadie@tikora.demo" << "ana1234" << "1000"
+                                         << "El usuario no existe en esta empresa" << "" << "" << "" << "";
+    QTest::newRow("campos vacíos") << "" << "" << ""
+                                   << "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"
+                                   << "" << "" << "" << "";
+    QTest::newRow("inyección SQL") << "' OR '1'='1" << "' OR '1'='1" << "1000' OR '1'='1"
+                                   << "El id de empresa no existe" << "" << "" << "" << "";
+}
+
+void PruebaRespuestas::ingreso()
+{
+    QFETCH(QString, correo);
+    QFETCH(QString, pass);
+    QFETCH(QString, idemp);
+    QFETCH(QString, pieza0);
+    QFETCH(QString, usuario);
+    QFETCH(QString, tipo);
+    QFETCH(QString, rama);
+    QFETCH(QString, sucursal);
+
+    Banco b;
+    const Contestacion c = b.post(ingresar, {{"correo", correo}, {"pass", pass}, {"idemp", idemp}});
+    QCOMPARE(c.estado, 200);
+    QCOMPARE(c.tipo_contenido, QByteArray(tipo_texto));
+    const QStringList piezas = QString::fromUtf8(c.cuerpo).split(QStringLiteral("##"));
+    QCOMPARE(piezas.value(0), pieza0);
+    if (pieza0 != QLatin1String("1")) {
+        QCOMPARE(piezas.size(), 1);  // a failure is shown whole
+        return;
+    }
+    QCOMPARE(piezas.size(), 11);
+    QCOMPARE(piezas[1], usuario);
+    for (int i = 2; i <= 5; ++i)
+        QVERIFY2(color_legible(piezas[i]), qPrintable(piezas[i]));
+    QCOMPARE(piezas[6], QStringLiteral("imagenes/login.png"));
+    QCOMPARE(piezas[7], QStringLiteral("imagenes/logo.png"));
+    QCOMPARE(piezas[8], tipo);
+    QCOMPARE(piezas[9], rama);
+    if (rama != QLatin1String("1"))
+        QCOMPARE(piezas[10], sucursal);
+}
+
+void PruebaRespuestas::lista_de_sucursales()
+{
+    Banco b;
+    const Contestacion c = b.post(ingresar, {{"correo", "1005"}, {"pass", "elena1234"}, {"idemp", "1000"}});
+    const QStringList piezas = QString::fromUtf8(c.cuerpo).split(QStringLiteral("##"));
+    QCOMPARE(piezas.size(), 11);
+    // The client drops the text after the last "---": every entry must be followed by one.
+    QStringList entradas = piezas[10].split(QStringLiteral("---"));
+    QCOMPARE(entradas.takeLast(), QString());
+    QCOMPARE(entradas, (QStringList{"Matriz Centro**1**11", "Sucursal Norte**2**12", "Sucursal Sur**3**13",
+                                    "Bodega Oriente**4**14"}));
+    for (const QString &e : entradas)
+        QCOMPARE(e.split(QStringLiteral("**")).size(), 3);
+}
+
+void PruebaRespuestas::registro_data()
+{
+    QTest::addColumn<QString>("forma");  // "formulario", "multipart", "roto"
+    QTest::addColumn<QStringList>("valores");
+    QTest::addColumn<QByteArray>("foto");  // sent as "file" when not null
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("respuesta");
+
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 foto de prueba", 20);
+    const QByteArray nada;
+    const QString ubic = QStringLiteral("Falta la ubicación del registro");
+    const QString sin_foto = QStringLiteral("Falta la foto del registro");
+
+    QTest::newRow("completo: foto y ubicación") << "multipart"
+        << QStringList{"101", "19.4326", "-99.1332", "1", "", "11", "1"} << jpeg << 200 << "1";
+    QTest::newRow("sucursal Ninguna") << "multipart" << QStringList{"105", "19.5", "-99.0", "2", "", "", "1"}
+                                      << jpeg << 200 << "1";
+    QTest::newRow("sin foto, por formulario") << "formulario"
+        << QStringList{"102", "19.4869", "-99.1544", "1", "", "12", "2"} << nada << 200 << "1";
+    QTest::newRow("coordenada entera con .0") << "formulario" << QStringList{"102", "19.0", "-99.0", "2", "", "12", "2"}
+                                              << nada << 200 << "1";
+    QTest::newRow("sin ubicación, con foto") << "multipart" << QStringList{"103", "", "", "2", "", "13", "3"} << jpeg
+                                             << 200 << "1";
+    QTest::newRow("sin nada, por formulario") << "formulario" << QStringList{"104", "", "", "1", "", "14", "4"}
+                                              << nada << 200 << "1";
+    QTest::newRow("usuario desconocido") << "formulario" << QStringList{"999", "", "", "1", "", "14", "4"} << nada
+                                         << 200 << "El usuario no existe";
+    QTest::newRow("usuario que no es número") << "formulario" << QStringList{"1 OR 1=1", "", "", "1", "", "", "4"}
+                                              << nada << 200 << "El usuario no existe";
+    QTest::newRow("tipo de registro 3") << "formulario" << QStringList{"104", "", "", "3", "", "14", "4"} << nada
+                                        << 200 << "El tipo de registro no es válido";
+    QTest::newRow("checador 5") << "formulario" << QStringList{"104", "", "", "1", "", "14", "5"} << nada << 200
+                                << "El tipo de checador no es válido";
+    QTest::newRow("completo sin foto") << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"}
+                                       << nada << 200 << sin_foto;
+    QTest::newRow("completo por formulario") << "formulario"
+        << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200 << sin_foto;
+    QTest::newRow("foto vacía") << "multipart" << QStringList{"103", "", "", "1", "", "13", "3"} << QByteArray("")
+                                << 200 << sin_foto;
+    QTest::newRow("sin coordenadas") << "formulario" << QStringList{"102", "", "", "1", "", "12", "2"} << nada << 200
+                                     << ubic;
+    QTest::newRow("latitud fuera de rango") << "formulario" << QStringList{"102", "91", "-99.1", "1", "", "12", "2"}
+                                            << nada << 200 << ubic;
+    QTest::newRow("coordenada con coma") << "formulario" << QStringList{"102", "19,4", "-99.1", "1", "", "12", "2"}
+                                         << nada << 200 << ubic;
+    QTest::newRow("coordenada no finita") << "formulario" << QStringList{"102", "nan", "inf", "1", "", "12", "2"}
+                                          << nada << 200 << ubic;
+    QTest::newRow("ubicación ilegible donde no se pide") << "formulario"
+        << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200 << "La ubicación no es válida";
+    QTest::newRow("sucursal desconocida") << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada
+                                          << 200 << "La sucursal no existe";
+    QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 400
+                                    << "La solicitud no es válida";
+}
+
+void PruebaRespuestas::registro()
+{
+    QFETCH(QString, forma);
+    QFETCH(QStringList, valores);
+    QFETCH(QByteArray, foto);
+    QFETCH(int, estado);
+    QFETCH(QString, respuesta);
+
+    Banco b;
+    b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 4, 30));
+    Contestacion c;
+    if (forma == QLatin1String("formulario"))
+        c = b.post(subir, campos_registro(valores));
+    else if (forma == QLatin1String("multipart"))
+        c = b.multipart(subir, campos_registro(valores),
+                        foto.isNull() ? std::nullopt : std::optional(foto), QStringLiteral("../../otra.jpg"));
+    else
+        c = b.pedir("POST", subir, "multipart/form-data; boundary=z", "--z\r\nContent-Disposition: form-data");
+    QCOMPARE(c.estado, estado);
+    QCOMPARE(c.tipo_contenido, QByteArray(tipo_texto));
+    QCOMPARE(QString::fromUtf8(c.cuerpo), respuesta);
+
+    bool ok = false;
+    const qint64 usuario = valores[0].toLongLong(&ok);
+    const QList<Evento> hoy = ok ? b.almacen->eventos_del_dia(usuario, b.ahora.date()) : QList<Evento>();
+    if (respuesta != QLatin1String("1")) {
+        // A refusal writes nothing: no record, no photo.
+        QVERIFY(hoy.isEmpty());
+        QVERIFY(b.fotos().isEmpty());
+        return;
+    }
+    QCOMPARE(hoy.size(), 1);
+    const Evento &e = hoy[0];
+    QCOMPARE(e.tipo, valores[3]);
+    QCOMPARE(e.momento, b.ahora);
+    QCOMPARE(e.tipo_checador, valores[6]);
+    QCOMPARE(e.sucursal.has_value(), !valores[5].isEmpty());
+    QCOMPARE(e.latitud.has_value(), !valores[1].isEmpty());
+    if (e.latitud)
+        QCOMPARE(*e.latitud, valores[1].toDouble());
+    if (foto.isNull()) {
+        QCOMPARE(e.foto, QString());
+        QVERIFY(b.fotos().isEmpty());
+    } else {
+        // Stored under the service's own name inside its folder, never the client's file name.
+        QCOMPARE(b.fotos(), QStringList{e.foto});
+        QVERIFY(e.foto.endsWith(QLatin1String(".jpg")));
+        QVERIFY(!e.foto.contains(QLatin1String("otra")));
+        QFile f(QDir(b.carpeta_fotos()).filePath(e.foto));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), foto);
+    }
+}
+
+void PruebaRespuestas::aviso_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("es");
+    QTest::addColumn<QString>("respuesta");
+
+    QTest::newRow("entrada con aviso") << "101" << "1" << "1";
+    QTest::newRow("salida sin aviso") << "101" << "2" << "0";
+    QTest::newRow("usuario desconocido") << "999" << "1" << "0";
+    QTest::newRow("tipo desconocido") << "101" << "3" << "0";
+    QTest::newRow("sin usuario") << "" << "1" << "0";
+}
+
+void PruebaRespuestas::aviso()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, es);
+    QFETCH(QString, respuesta);
+
+    Banco b;
+    const Contestacion c = b.post(avisero, {{"usuario", usuario}, {"es", es}});
+    QCOMPARE(c.estado, 200);
+    QCOMPARE(c.tipo_contenido, QByteArray(tipo_json));
+    const QJsonDocument doc = QJsonDocument::fromJson(c.cuerpo);
+    QVERIFY(doc.isObject());
+    const QJsonObject o = doc.object();
+    QVERIFY(o.value(QStringLiteral("respuesta")).isString());  // a string, never the number 1
+    QCOMPARE(o.value(QStringLiteral("respuesta")).toString(), respuesta);
+    if (respuesta != QLatin1String("1"))
+        return;
+    for (const char *clave : {"titulo", "coltit", "fondotit", "mensaje"})
+        QVERIFY2(o.value(QLatin1String(clave)).isString(), clave);
+    QVERIFY(color_legible(o.value(QStringLiteral("coltit")).toString()));
+    QVERIFY(color_legible(o.value(QStringLiteral("fondotit")).toString()));
+    QVERIFY(o.value(QStringLiteral("mensaje")).toString().contains(QLatin1String("<p>")));
+}
+
+void PruebaRespuestas::registros_de_un_dia()
+{
+    Banco b;
+    // Nothing yet on the clock's own day: exactly "null".
+    const Contestacion vacio = b.post(registros, {{"usuario", "101"}, {"fecha", "2024-03-13"}});
+    QCOMPARE(vacio.estado, 200);
+    QCOMPARE(vacio.cuerpo, QByteArray("null"));
+
+    b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 25, 7));
+    QCOMPARE(b.multipart(subir, campos_registro({"101", "19.4326", "-99.1332", "1", "", "11", "1"}),
+                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg")).cuerpo,
+             QByteArray("1"));
+    b.ahora = QDateTime(QDate(2024, 3, 13), QTime(18, 2, 0));
+    QCOMPARE(b.multipart(subir, campos_registro({"101", "19.5", "-99.2", "2", "", "", "1"}),
+                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg")).cuerpo,
+             QByteArray("1"));
+
+    const Contestacion c = b.post(registros, {{"usuario", "101"}, {"fecha", "2024-03-13"}});
+    QCOMPARE(c.tipo_contenido, QByteArray(tipo_json));
+    const QJsonArray lista = QJsonDocument::fromJson(c.cuerpo).array();
+    QCOMPARE(lista.size(), 2);
+    for (const QJsonValue &v : lista) {
+        const QJsonObject o = v.toObject();
+        // Every field the client reads is a string; "id" too.
+        for (const char *clave : {"id", "nombre", "fecha", "colre", "registro", "hora", "coldif", "diferencia",
+                                  "sucursal", "direccion"})
+            QVERIFY2(o.value(QLatin1String(clave)).isString(), clave);
+        QVERIFY(color_legible(o.value(QStringLiteral("colre")).toString()));
+        QVERIFY(color_legible(o.value(QStringLiteral("coldif")).toString()));
+        QCOMPARE(o.value(QStringLiteral("nombre")).toString(), QStringLiteral("Ana López Ramírez"));
+        QCOMPARE(o.value(QStringLiteral("fecha")).toString(), QStringLiteral("13/03/2024"));
+    }
+    const QJsonObject entrada = lista[0].toObject();
+    QCOMPARE(entrada.value(QStringLiteral("registro")).toString(), QStringLiteral("Entrada"));
+    QCOMPARE(entrada.value(QStringLiteral("hora")).toString(), QStringLiteral("09:25:07"));
+    QCOMPARE(entrada.value(QStringLiteral("diferencia")).toString(), QStringLiteral("+00:25"));  // tolerance 10
+    QCOMPARE(entrada.value(QStringLiteral("coldif")).toString(), QString::fromLatin1(color_tarde));
+    QCOMPARE(entrada.value(QStringLiteral("sucursal")).toString(), QStringLiteral("Matriz Centro"));
+    QCOMPARE(entrada.value(QStringLiteral("direccion")).toString(),
+             QStringLiteral("Av. Juárez 100, Centro, Ciudad de México"));
+    const QJsonObject salida = lista[1].toObject();
+    QCOMPARE(salida.value(QStringLiteral("registro")).toString(), QStringLiteral("Salida"));
+    QCOMPARE(salida.value(QStringLiteral("diferencia")).toString(), QStringLiteral("+00:02"));
+    QCOMPARE(salida.value(QStringLiteral("coldif")).toString(), QString::fromLatin1(color_a_tiempo));
+    // Without a branch: "Ninguna", and the coordinates stand for the address.
+    QCOMPARE(salida.value(QStringLiteral("sucursal")).toString(), QStringLiteral("Ninguna"));
+    QCOMPARE(salida.value(QStringLiteral("direccion")).toString(), QStringLiteral("19.500000, -99.200000"));
+    QVERIFY(entrada.value(QStringLiteral("id")).toString() != salida.value(QStringLiteral("id")).toString());
+}
+
+void PruebaRespuestas::diferencia_tras_medianoche()
+{
+    // The night shift (22:00 to 06:00, tolerance 10): each event is measured against its own shift,
+    // on whichever calendar day it falls.
+    Banco b;
+    const auto registrar = [&](QDateTime cuando, const char *tipo) {
+        b.ahora = cuando;
+        return b.post(subir, campos_registro({"104", "", "", QString::fromLatin1(tipo), "", "14", "4"})).cuerpo;
+    };
+    QCOMPARE(registrar(QDateTime(QDate(2024, 4, 10), QTime(22, 14)), "1"), QByteArray("1"));
+    QCOMPARE(registrar(QDateTime(QDate(2024, 4, 11), QTime(5, 50)), "2"), QByteArray("1"));
+    QCOMPARE(registrar(QDateTime(QDate(2024, 4, 11), QTime(0, 5)), "1"), QByteArray("1"));
+
+    const QJsonArray dia10 = leer_registros(b, "104", "2024-04-10");
+    QCOMPARE(dia10.size(), 1);
+    QCOMPARE(dia10[0][QStringLiteral("diferencia")].toString(), QStringLiteral("+00:14"));
+    QCOMPARE(dia10[0][QStringLiteral("coldif")].toString(), QString::fromLatin1(color_tarde));
+
+    const QJsonArray dia11 = leer_registros(b, "104", "2024-04-11");
+    QCOMPARE(dia11.size(), 2);  // in time order
+    QCOMPARE(dia11[0][QStringLiteral("registro")].toString(), QStringLiteral("Entrada"));
+    QCOMPARE(dia11[0][QStringLiteral("diferencia")].toString(), QStringLiteral("+02:05"));
+    QCOMPARE(dia11[0][QStringLiteral("coldif")].toString(), QString::fromLatin1(color_tarde));
+    QCOMPARE(dia11[1][QStringLiteral("registro")].toString(), QStringLiteral("Salida"));
+    QCOMPARE(dia11[1][QStringLiteral("diferencia")].toString(), QStringLiteral("-00:10"));
+    QCOMPARE(dia11[1][QStringLiteral("coldif")].toString(), QString::fromLatin1(color_a_tiempo));
+    QCOMPARE(dia11[1][QStringLiteral("direccion")].toString(),
+             QStringLiteral("Eje 6 Sur 210, Iztapalapa, Ciudad de México"));
+}
+
+void PruebaRespuestas::registros_rechazados_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("fecha");
+
+    QTest::newRow("usuario desconocido") << "999" << "2024-03-12";
+    QTest::newRow("sin usuario") << "" << "2024-03-12";
+    QTest::newRow("fecha sin ceros") << "101" << "2024-3-12";
+    QTest::newRow("fecha imposible") << "101" << "2024-02-30";
+    QTest::newRow("fecha con hora") << "101" << "2024-03-12T00:00";
+}
+
+void PruebaRespuestas::registros_rechazados()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, fecha);
+    Banco b;
+    const Contestacion c = b.post(registros, {{"usuario", usuario}, {"fecha", fecha}});
+    QCOMPARE(c.estado, 400);
+    // Neither "null" nor an array: the client keeps its busy indicator and logs the failure.
+    QVERIFY(c.cuerpo != "null");
+    QVERIFY(!QJsonDocument::fromJson(c.cuerpo).isArray());
+}
+
+void PruebaRespuestas::datos_del_perfil()
+{
+    Banco b;
+    const Contestacion c = b.post(perfil, {{"usuario", "102"}});
+    QCOMPARE(c.estado, 200);
+    QCOMPARE(c.tipo_contenido, QByteArray(tipo_json));
+    const QJsonObject o = QJsonDocument::fromJson(c.cuerpo).object();
+    const QStringList claves{"imagen", "nombre", "idtikora", "puesto", "correo", "telmovil",
+                             "telfijo", "pais", "estado", "ciudad", "direccion"};
+    for (const QString &clave : claves)
+        QVERIFY2(o.value(clave).isString(), qPrintable(clave));
+    QCOMPARE(o.value(QStringLiteral("imagen")).toString(),
+             QStringLiteral("http://127.0.0.1:8765/imagenes/foto-perfil.png"));
+    QCOMPARE(o.value(QStringLiteral("nombre")).toString(), QStringLiteral("Bruno Díaz Fernández"));
+    QCOMPARE(o.value(QStringLiteral("telfijo")).toString(), QString());  // an empty row, still a string
+
+    QCOMPARE(b.post(perfil, {{"usuario", "999"}}).estado, 400);
+}
+
+void PruebaRespuestas::promociones()
+{
+    Banco b;
+    const auto promos = [&] { return b.pedir("GET", QStringLiteral("/php/mostrar_promos.php")); };
+    QCOMPARE(promos().cuerpo, QByteArray("1"));  // exactly, no line break
+    b.almacen->fijar_ajuste(QStringLiteral("promos"), QStringLiteral("0"));
+    QCOMPARE(promos().cuerpo, QByteArray("0"));
+    QCOMPARE(promos().tipo_contenido, QByteArray(tipo_texto));
+}
+
+void PruebaRespuestas::rutas_data()
+{
+    QTest::addColumn<QByteArray>("metodo");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QByteArray>("tipo");
+    QTest::addColumn<QByteArray>("contiene");
+
+    QTest::newRow("privacidad") << QByteArray("GET") << "/privacidad.php" << 200 << QByteArray(tipo_html)
+                                << QByteArray("Aviso de privacidad");
+    QTest::newRow("descuentos") << QByteArray("GET") << "/descuentos_trabajadores.php" << 200
+                                << QByteArray(tipo_html) << QByteArray("Descuentos para trabajadores");
+    QTest::newRow("foto de perfil") << QByteArray("GET") << "/imagenes/foto-perfil.png" << 200
+                                    << QByteArray("image/png") << QByteArray("\x89PNG");
+    QTest::newRow("ruta desconocida") << QByteArray("GET") << "/pontix/php/otra.php" << 404
+                                      << QByteArray(tipo_texto) << QByteArray();
+    QTest::newRow("barra final") << QByteArray("POST") << "/pontix/php/ingresar.php/" << 404
+                                 << QByteArray(tipo_texto) << QByteArray();
+    QTest::newRow("punto no es comodín") << QByteArray("POST") << "/pontix/php/ingresarXphp" << 404
+                                         << QByteArray(tipo_texto) << QByteArray();
+    QTest::newRow("GET a un POST") << QByteArray("GET") << "/pontix/php/ingresar.php" << 405
+                                   << QByteArray(tipo_texto) << QByteArray();
+    QTest::newRow("POST a un GET") << QByteArray("POST") << "/php/mostrar_promos.php" << 405
+                                   << QByteArray(tipo_texto) << QByteArray();
+    QTest::newRow("cuerpo JSON") << QByteArray("POST") << "/pontix/php/ingresar.php" << 400
+                                 << QByteArray(tipo_texto) << QByteArray();
+}
+
+void PruebaRespuestas::rutas()
+{
+    QFETCH(QByteArray, metodo);
+    QFETCH(QString, ruta);
+    QFETCH(int, estado);
+    QFETCH(QByteArray, tipo);
+    QFETCH(QByteArray, contiene);
+
+    Banco b;
+    const Contestacion c = b.pedir(metodo, ruta, "application/json", "{}");
+    QCOMPARE(c.estado, estado);
+    QCOMPARE(c.tipo_contenido, tipo);
+    QVERIFY(c.cuerpo.contains(contiene));
+}
+
+void PruebaRespuestas::persiste_al_reabrir()
+{
+    Banco b;
+    b.ahora = QDateTime(QDate(2024, 3, 13), QTime(8, 59));
+    QCOMPARE(b.post(subir, campos_registro({"102", "19.4", "-99.1", "1", "", "12", "2"})).cuerpo, QByteArray("1"));
+    b.abrir();
+    const QJsonArray lista = leer_registros(b, "102", "2024-03-13");
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista[0][QStringLiteral("hora")].toString(), QStringLiteral("08:59:00"));
+    // The seed, the design and the passwords survive too.
+    QVERIFY(b.post(ingresar, {{"correo", "1002"}, {"pass", "bruno1234"}, {"idemp", "1000"}})
+                .cuerpo.startsWith("1##102##"));
+}
+
+void PruebaRespuestas::semilla_demo_completa()
+{
+    Banco b;
+    // Every clock type is reached by a user's one branch, and one user picks from a list.
+    QStringList tipos;
+    int con_lista = 0;
+    for (qint64 id = 101; id <= 105; ++id) {
+        const auto u = b.almacen->usuario(id);
+        QVERIFY(u);
+        QVERIFY2(u->entrada && u->salida, "every demo user has a shift");
+        if (u->elige_sucursal)
+            ++con_lista;
+        else
+            tipos << b.almacen->sucursal(*u->sucursal)->tipo_checador;
+        // Records on most working days of the last two weeks.
+        int dias = 0;
+        for (int d = 1; d <= 14; ++d)
+            dias += b.almacen->eventos_del_dia(id, b.ahora.date().addDays(-d)).isEmpty() ? 0 : 1;
+        QVERIFY2(dias >= 10, qPrintable(QStringLiteral("usuario %1: %2 días").arg(id).arg(dias)));
+    }
+    tipos.sort();
+    QCOMPARE(tipos, (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(con_lista, 1);
+    QVERIFY(b.almacen->aviso(QStringLiteral("1000"), QStringLiteral("1")));
+}
+
+void PruebaRespuestas::semilla_rechazada_data()
+{
+    QTest::addColumn<QString>("buscar");
+    QTest::addColumn<QString>("poner");
+
+    QTest::newRow("nombre con ---") << "\"Sucursal Norte\"" << "\"Norte---Centro\"";
+    QTest::newRow("nombre con **") << "\"Sucursal Norte\"" << "\"Norte**2\"";
+    QTest::newRow("nombre con #") << "\"Sucursal Norte\"" << "\"Norte #2\"";
+    QTest::newRow("color que no es hexadecimal") << "\"#f2a900\"" << "\"naranja\"";
+    QTest::newRow("sucursal inexistente") << "\"sucursal\": 12" << "\"sucursal\": 77";
+    QTest::newRow("id de usuario repetido") << "\"id\": 102" << "\"id\": 101";
+    QTest::newRow("tipo de checador 5") << "\"tipo_checador\": \"4\"" << "\"tipo_checador\": \"5\"";
+    QTest::newRow("JSON roto") << "\"historial\"" << "historial";
+}
+
+void PruebaRespuestas::semilla_rechazada()
+{
+    QFETCH(QString, buscar);
+    QFETCH(QString, poner);
+
+    QFile f(QStringLiteral(SEMILLA_DEMO));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QString json = QString::fromUtf8(f.readAll());
+    QVERIFY(json.contains(buscar));
+    json.replace(buscar, poner);
+
+    Banco b(false);
+    QVERIFY_THROWS_EXCEPTION(ErrorSemilla, cargar_semilla(*b.almacen, json.toUtf8(), b.ahora, 1));
+    QVERIFY(b.almacen->vacio());  // nothing of a refused seed stays
+    QVERIFY(b.almacen->eventos_del_dia(101, b.ahora.date().addDays(-1)).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PruebaRespuestas)
+#include "prueba_respuestas.moc"

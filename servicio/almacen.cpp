@@ -11,7 +11,6 @@ namespace servicio {
 namespace {
 
 const char *const esquema[] = {
-    "PRAGMA foreign_keys = ON",
     "CREATE TABLE IF NOT EXISTS empresas ("
     " id TEXT PRIMARY KEY, nombre TEXT NOT NULL,"
     " cfondo TEXT NOT NULL, cboton TEXT NOT NULL, ctxtboton TEXT NOT NULL, ciconos TEXT NOT NULL,"
@@ -144,10 +143,14 @@ Almacen::Almacen(const QString &archivo)
     if (!db_.open())
         throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": " +
                            db_.lastError().text().toStdString());
-    for (const char *sql : esquema) {
-        QSqlQuery q = preparar(QString::fromLatin1(sql));
-        ejecutar(q);
-    }
+    QSqlQuery claves = preparar(QStringLiteral("PRAGMA foreign_keys = ON"));  // not inside a transaction
+    ejecutar(claves);
+    transaccion([this] {
+        for (const char *sql : esquema) {
+            QSqlQuery q = preparar(QString::fromLatin1(sql));
+            ejecutar(q);
+        }
+    });
 }
 
 Almacen::~Almacen()

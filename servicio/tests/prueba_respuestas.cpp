@@ -1,6 +1,7 @@
 // Every endpoint's answer in the form the client reads it, refusals, and what is stored.
 
 #include "banco.h"
+#include "calculo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -218,6 +219,10 @@ void PruebaRespuestas::registro()
 
     Banco b;
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 4, 30));
+    bool ok = false;
+    const qint64 usuario = valores[0].toLongLong(&ok);
+    const auto del_dia = [&] { return ok ? b.almacen->eventos_del_dia(usuario, b.ahora.date()) : QList<Evento>(); };
+    const QList<Evento> antes = del_dia();  // a night shift may have ended this morning
     Contestacion c;
     if (forma == QLatin1String("formulario"))
         c = b.post(subir, campos_registro(valores));
@@ -230,17 +235,15 @@ void PruebaRespuestas::registro()
     QCOMPARE(c.tipo_contenido, QByteArray(tipo_texto));
     QCOMPARE(QString::fromUtf8(c.cuerpo), respuesta);
 
-    bool ok = false;
-    const qint64 usuario = valores[0].toLongLong(&ok);
-    const QList<Evento> hoy = ok ? b.almacen->eventos_del_dia(usuario, b.ahora.date()) : QList<Evento>();
+    const QList<Evento> hoy = del_dia();
     if (respuesta != QLatin1String("1")) {
         // A refusal writes nothing: no record, no photo.
-        QVERIFY(hoy.isEmpty());
+        QCOMPARE(hoy.size(), antes.size());
         QVERIFY(b.fotos().isEmpty());
         return;
     }
-    QCOMPARE(hoy.size(), 1);
-    const Evento &e = hoy[0];
+    QCOMPARE(hoy.size(), antes.size() + 1);
+    const Evento &e = hoy.last();
     QCOMPARE(e.tipo, valores[3]);
     QCOMPARE(e.momento, b.ahora);
     QCOMPARE(e.tipo_checador, valores[6]);

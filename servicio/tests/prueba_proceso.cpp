@@ -1,6 +1,9 @@
 // The tikora-servicio program itself: options, the port line, real HTTP with the client's
 // request forms, the body limit, the request log, and data that survives a restart.
 
+#include "servicio_en_marcha.h"
+
+#include <QDir>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -12,45 +15,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include <memory>
-
 namespace {
 
-constexpr int espera_ms = 60000;  // a deadline for a stuck process, not a measure of speed
-
-struct Proceso {
-    std::unique_ptr<QProcess> p = std::make_unique<QProcess>();
-    quint16 puerto = 0;
-    QByteArray salida;
-
-    ~Proceso() { detener(); }
-
-    bool iniciar(const QStringList &argumentos)
-    {
-        p->start(QStringLiteral(EJECUTABLE_SERVICIO), argumentos);
-        if (!p->waitForStarted(espera_ms))
-            return false;
-        while (!p->canReadLine()) {
-            if (p->state() != QProcess::Running || !p->waitForReadyRead(espera_ms))
-                return false;
-        }
-        bool ok = false;
-        puerto = quint16(p->readLine().trimmed().toUInt(&ok));
-        return ok && puerto != 0;
-    }
-
-    void detener()
-    {
-        if (p->state() == QProcess::Running) {
-            p->terminate();
-            if (!p->waitForFinished(espera_ms))
-                p->kill();
-        }
-        salida += p->readAllStandardOutput();
-    }
-
-    QUrl url(const QString &ruta) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(puerto).arg(ruta)); }
-};
+constexpr int espera_ms = ServicioEnMarcha::espera_ms;
 
 struct Contestacion {
     int estado = 0;
@@ -139,14 +106,13 @@ void PruebaProceso::servicio_real_y_reinicio()
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("datos/servicio.sqlite"));
-    const QStringList argumentos{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), db,
-                                 QStringLiteral("--seed"), QStringLiteral(SEMILLA_DEMO),
+    const QStringList argumentos{QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral(SEMILLA_DEMO),
                                  QStringLiteral("--max-body"), QStringLiteral("20000")};
     QNetworkAccessManager red;
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QByteArray salida;
     {
-        Proceso s;
+        ServicioEnMarcha s;
         QVERIFY(s.iniciar(argumentos));
 
         const Contestacion ingreso = post(red, s.url(QStringLiteral("/pontix/php/ingresar.php")),
@@ -187,7 +153,7 @@ void PruebaProceso::servicio_real_y_reinicio()
     QCOMPARE(QDir(dir.filePath(QStringLiteral("datos/fotos"))).entryList(QDir::Files).size(), 1);
 
     // Restarted on the same database: the seed is not loaded twice and the registration is there.
-    Proceso s;
+    ServicioEnMarcha s;
     QVERIFY(s.iniciar(argumentos));
     const Contestacion dia = post(red, s.url(QStringLiteral("/tikoradesktop/php/registros.php")),
                                   {{"usuario", "101"}, {"fecha", hoy}});

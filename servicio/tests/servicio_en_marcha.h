@@ -1,0 +1,57 @@
+#pragma once
+
+// Starts the real tikora-servicio on a free loopback port with its own temporary database and the
+// demo seed, for tests that need the whole service. Link the CMake target tikora_servicio_prueba.
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+struct ServicioEnMarcha {
+    static constexpr int espera_ms = 60000;  // a deadline for a stuck process, not a measure of speed
+
+    std::unique_ptr<QProcess> proceso = std::make_unique<QProcess>();
+    QTemporaryDir dir;
+    quint16 puerto = 0;
+    QByteArray salida;  // what it printed after the port line, once stopped
+
+    ~ServicioEnMarcha() { detener(); }
+
+    // The database defaults to a file in `dir`, seeded with the demo company. True once the service
+    // printed its port, that is once it accepts requests.
+    bool iniciar(QStringList argumentos = {})
+    {
+        if (!argumentos.contains(QStringLiteral("--db")))
+            argumentos << QStringLiteral("--db") << dir.filePath(QStringLiteral("servicio.sqlite"))
+                       << QStringLiteral("--seed") << QStringLiteral(SEMILLA_DEMO);
+        if (!argumentos.contains(QStringLiteral("--port")))
+            argumentos << QStringLiteral("--port") << QStringLiteral("0");
+        proceso->start(QStringLiteral(EJECUTABLE_SERVICIO), argumentos);
+        if (!proceso->waitForStarted(espera_ms))
+            return false;
+        while (!proceso->canReadLine()) {
+            if (proceso->state() != QProcess::Running || !proceso->waitForReadyRead(espera_ms))
+                return false;
+        }
+        bool ok = false;
+        puerto = quint16(proceso->readLine().trimmed().toUInt(&ok));
+        return ok && puerto != 0;
+    }
+
+    void detener()
+    {
+        if (proceso->state() == QProcess::Running) {
+            proceso->terminate();
+            if (!proceso->waitForFinished(espera_ms))
+                proceso->kill();
+        }
+        salida += proceso->readAllStandardOutput();
+    }
+
+    // Both service_base and site_base.
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto)); }
+    QUrl url(const QString &ruta) const { return QUrl(base().toString() + ruta); }
+};

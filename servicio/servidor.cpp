@@ -18,9 +18,19 @@ namespace servicio {
 
 namespace {
 
+// One line whatever the client sent: no control characters, and a long path cut short.
 QString linea_peticion(const QByteArray &metodo, const QString &ruta, int estado, qint64 ms)
 {
-    return QStringLiteral("%1 %2 %3 %4 ms").arg(QString::fromLatin1(metodo), ruta).arg(estado).arg(ms);
+    QString camino = ruta.left(200);
+    for (QChar &c : camino)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('?');
+    if (ruta.size() > camino.size())
+        camino += QStringLiteral("...");
+    return QStringLiteral("%1 %2 %3 %4 ms")
+        .arg(QString::fromLatin1(metodo.left(16)), camino)
+        .arg(estado)
+        .arg(ms);
 }
 
 QByteArray nombre_metodo(QHttpServerRequest::Method m)

@@ -1,0 +1,138 @@
+// End to end: the real stand-in service on a free port, and the client's sign-in screen signing a
+// demo user in for real, through the branch selection where the service sends a list.
+
+#include "entorno_prueba.h"
+#include "home.h"
+#include "layout_sucursales.h"
+#include "servicio_en_marcha.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr int espera_ms = ServicioEnMarcha::espera_ms;  // a deadline, not a measure of speed
+
+struct Extremo {
+    ServicioEnMarcha servicio;
+    EntornoPrueba e;
+
+    bool iniciar()
+    {
+        if (!servicio.iniciar())
+            return false;
+        e.configuracion.service_base = servicio.base();
+        e.configuracion.site_base = servicio.base();
+        for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
+                                    QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
+            e.registrar_pagina_vacia(ruta);
+        e.navegador.registrar(QStringLiteral("/home"), [](Entorno &entorno) { return new Home(entorno); });
+        e.navegador.reemplazar(QStringLiteral("/home"));
+        return qobject_cast<Home *>(e.navegador.actual()) != nullptr;
+    }
+
+    QString pagina() const
+    {
+        QWidget *actual = e.navegador.actual();
+        return actual ? actual->objectName() : QString();
+    }
+
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
+    {
+        return e.ventana.findChild<T *>(nombre);
+    }
+};
+
+}  // namespace
+
+class PruebaExtremo : public QObject {
+    Q_OBJECT
+private slots:
+    void ingreso_real_data();
+    void ingreso_real();
+};
+
+void PruebaExtremo::ingreso_real_data()
+{
+    QTest::addColumn<QString>("correo");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<int>("eleccion");          // the branch card to click, -1 for none
+    QTest::addColumn<QStringList>("sucursales");  // the cards the list shows
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QStringList>("guardado");  // usuario, tipo_checador, sucursal, nsucursal
+    QTest::addColumn<QString>("mensaje");
+
+    QTest::newRow("una sucursal: checador completo")
+        << "ana@tikora.demo" << "ana1234" << -1 << QStringList{} << "/completo"
+        << QStringList{"101", "1", "11", ""} << "";
+    QTest::newRow("número de empleado: sin nada")
+        << "1004" << "diego1234" << -1 << QStringList{} << "/sinnada" << QStringList{"104", "4", "14", ""} << "";
+    QTest::newRow("lista de sucursales: se elige Sucursal Sur")
+        << "elena@tikora.demo" << "elena1234" << 3
+        << QStringList{"Ninguna", "Matriz Centro", "Sucursal Norte", "Sucursal Sur", "Bodega Oriente"}
+        << "/sinubicacion" << QStringList{"105", "3", "13", "Sucursal Sur"} << "";
+    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo" << "otra" << -1 << QStringList{} << "home"
+                                           << QStringList{} << "La contraseña es incorrecta";
+}
+
+void PruebaExtremo::ingreso_real()
+{
+    QFETCH(QString, correo);
+    QFETCH(QString, pass);
+    QFETCH(int, eleccion);
+    QFETCH(QStringList, sucursales);
+    QFETCH(QString, pagina);
+    QFETCH(QStringList, guardado);
+    QFETCH(QString, mensaje);
+
+    Extremo x;
+    QVERIFY(x.iniciar());
+    auto *home = qobject_cast<Home *>(x.e.navegador.actual());
+    QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
+    const QList<std::pair<QString, QString>> campos{
+        {QStringLiteral("correo"), correo}, {QStringLiteral("pass"), pass}, {QStringLiteral("idemp"), QStringLiteral("1000")}};
+    for (const auto &[campo, texto] : campos) {
+        auto *edit = x.hijo<QLineEdit>(campo);
+        QVERIFY2(edit, qPrintable(campo));
+        QTest::keyClicks(edit, texto);
+    }
+    QTest::mouseClick(x.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
+
+    if (!mensaje.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(x.e.texto_mensaje(), mensaje, espera_ms);
+        QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
+        return;
+    }
+    if (eleccion >= 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), QStringLiteral("layout_sucursales"), espera_ms);
+        auto *lista = qobject_cast<Layout_Sucursales *>(x.e.navegador.actual());
+        QVERIFY(lista);
+        QTRY_COMPARE_WITH_TIMEOUT(lista->estado().sucursales.size(), sucursales.size(), espera_ms);
+        QStringList vistas;
+        for (int i = 0; i < sucursales.size(); ++i) {
+            auto *tarjeta = x.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(i));
+            QVERIFY(tarjeta);
+            vistas << tarjeta->accessibleName();
+        }
+        QCOMPARE(vistas, sucursales);
+        QWidget *tarjeta = x.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(eleccion));
+        QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), pagina, espera_ms);
+
+    // The preference store holds what the service's answer gave.
+    const QStringList claves{"usuario", "tipo_checador", "sucursal", "nsucursal"};
+    for (int i = 0; i < claves.size(); ++i)
+        QCOMPARE(x.e.guardado(claves[i]), std::optional<QString>(guardado[i]));
+    const QList<std::pair<QString, QString>> diseno{
+        {"cfondo", "0b4f6c"}, {"cboton", "f2a900"}, {"ctxtboton", "1b1b1b"}, {"ciconos", "ffffff"},
+        {"imglogin", "imagenes/login.png"}, {"imglogo", "imagenes/logo.png"},
+        {"correo", correo}, {"idempresa", "1000"}};
+    for (const auto &[clave, valor] : diseno)
+        QCOMPARE(x.e.guardado(clave), std::optional<QString>(valor));
+}
+
+QTEST_MAIN(PruebaExtremo)
+#include "prueba_extremo.moc"

@@ -11,7 +11,14 @@
 template <typename T = std::monostate>
 class Intento {
 public:
-    Intento() requires std::is_same_v<T, std::monostate> : datos_(std::monostate{}) {}
+    // Intento<> is a success; any other one starts as "nothing obtained yet".
+    Intento()
+    {
+        if constexpr (std::is_same_v<T, std::monostate>)
+            datos_.template emplace<0>();
+        else
+            datos_.template emplace<1>(QStringLiteral("Sin resultado."));
+    }
     Intento(T valor) : datos_(std::in_place_index<0>, std::move(valor)) {}
 
     static Intento fallo(QString texto)

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QGeoPositionInfoSource>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,8 +77,14 @@ private:
         if (ruta_nmea_.isEmpty()) {
             fuente_ = QGeoPositionInfoSource::createDefaultSource(this);
         } else {
+            // The NMEA plugin reads files, not resources: a packaged recording is copied out.
+            QString origen = ruta_nmea_;
+            if (origen.startsWith(u":/"_s)) {
+                copia_.reset(QTemporaryFile::createNativeFile(origen));
+                origen = copia_ ? QUrl::fromLocalFile(copia_->fileName()).toString() : QString();
+            }
             QVariantMap parametros;
-            parametros.insert(u"nmea.source"_s, ruta_nmea_);
+            parametros.insert(u"nmea.source"_s, origen);
             fuente_ = QGeoPositionInfoSource::createSource(u"nmea"_s, parametros, this);
         }
         if (!fuente_)
@@ -95,6 +104,7 @@ private:
     QString ruta_nmea_;
     bool preparada_ = false;
     QGeoPositionInfoSource *fuente_ = nullptr;
+    std::unique_ptr<QTemporaryFile> copia_;
 };
 
 namespace {
@@ -115,40 +125,18 @@ public:
 
     QCoro::Task<bool> servicio_activo() override
     {
-        Espera espera;
-        bool hay = false;
-        int error = 0;
-        QObject::connect(trabajo(), &FuenteUbicacion::revisada, &espera, [&](bool hay_fuente, int, int codigo) {
-            hay = hay_fuente;
-            error = codigo;
-            espera.cumplir();
-        });
-        auto *fuente = trabajo();
-        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
-        if (!co_await espera.esperar(limite_revision))
-            co_return false;
-        co_return hay && error != QGeoPositionInfoSource::ClosedError;
+        const std::optional<Revision> revision = co_await revisar();
+        co_return revision && revision->hay_fuente && revision->error != QGeoPositionInfoSource::ClosedError;
     }
 
     QCoro::Task<Intento<PermisoUbicacion>> permiso() override
     {
-        Espera espera;
-        bool hay = false;
-        int metodos = 0;
-        int error = 0;
-        QObject::connect(trabajo(), &FuenteUbicacion::revisada, &espera, [&](bool hay_fuente, int m, int codigo) {
-            hay = hay_fuente;
-            metodos = m;
-            error = codigo;
-            espera.cumplir();
-        });
-        auto *fuente = trabajo();
-        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
-        if (!co_await espera.esperar(limite_revision))
+        const std::optional<Revision> revision = co_await revisar();
+        if (!revision)
             co_return Intento<PermisoUbicacion>::fallo(u"El servicio de ubicación no respondió."_s);
-        if (!hay)
+        if (!revision->hay_fuente)
             co_return Intento<PermisoUbicacion>::fallo(texto_error(sin_fuente));
-        if (metodos == 0 || error == QGeoPositionInfoSource::AccessError)
+        if (revision->metodos == 0 || revision->error == QGeoPositionInfoSource::AccessError)
             co_return PermisoUbicacion::denegado;
         co_return PermisoUbicacion::mientras_se_usa;
     }
@@ -156,17 +144,17 @@ public:
     QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) override
     {
         Espera espera;
+        auto *fuente = trabajo();
         Intento<Posicion> resultado = Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
-        QObject::connect(trabajo(), &FuenteUbicacion::posicion, &espera, [&](double latitud, double longitud, bool valida) {
+        QObject::connect(fuente, &FuenteUbicacion::posicion, &espera, [&](double latitud, double longitud, bool valida) {
             resultado = valida ? Intento<Posicion>(Posicion{latitud, longitud})
                                : Intento<Posicion>::fallo(u"La ubicación recibida no es válida."_s);
             espera.cumplir();
         });
-        QObject::connect(trabajo(), &FuenteUbicacion::fallida, &espera, [&](int error) {
+        QObject::connect(fuente, &FuenteUbicacion::fallida, &espera, [&](int error) {
             resultado = Intento<Posicion>::fallo(texto_error(error));
             espera.cumplir();
         });
-        auto *fuente = trabajo();
         const int ms = int(limite.count());
         QMetaObject::invokeMethod(fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
         co_await espera.esperar(limite + margen_pedido);
@@ -174,6 +162,28 @@ public:
     }
 
 private:
+    struct Revision {
+        bool hay_fuente = false;
+        int metodos = 0;
+        int error = 0;
+    };
+
+    // What the source says about itself; none when the location thread does not answer in time.
+    QCoro::Task<std::optional<Revision>> revisar()
+    {
+        Espera espera;
+        Revision revision;
+        auto *fuente = trabajo();
+        QObject::connect(fuente, &FuenteUbicacion::revisada, &espera, [&](bool hay, int metodos, int error) {
+            revision = {hay, metodos, error};
+            espera.cumplir();
+        });
+        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
+        if (!co_await espera.esperar(limite_revision))
+            co_return std::nullopt;
+        co_return revision;
+    }
+
     FuenteUbicacion *trabajo()
     {
         if (!hilo_) {
@@ -199,8 +209,8 @@ std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea)
     if (!simulada)
         return std::make_unique<UbicacionQt>(QString());
     if (ruta_nmea.isEmpty())
-        ruta_nmea = u"qrc:/plataforma/ruta.nmea"_s;
-    else if (!ruta_nmea.startsWith(u"qrc:"_s) && !ruta_nmea.startsWith(u"file:"_s))
+        ruta_nmea = u":/plataforma/ruta.nmea"_s;
+    else if (!ruta_nmea.startsWith(u"file:"_s))
         ruta_nmea = QUrl::fromLocalFile(QFileInfo(ruta_nmea).absoluteFilePath()).toString();
     return std::make_unique<UbicacionQt>(ruta_nmea);
 }

@@ -1,0 +1,109 @@
+#include "plataforma/ubicacion.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+template <typename T>
+T esperar(QCoro::Task<T> tarea)
+{
+    return QCoro::waitFor(std::move(tarea));
+}
+
+QString escribir(const QTemporaryDir &carpeta, const QString &nombre, const QByteArray &contenido)
+{
+    const QString ruta = carpeta.filePath(nombre);
+    QFile archivo(ruta);
+    if (archivo.open(QIODevice::WriteOnly))
+        archivo.write(contenido);
+    return ruta;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::optional<Posicion>)
+
+// The simulated location goes through QtPositioning's own NMEA plugin, as the real one goes
+// through its platform plugin.
+class TstUbicacion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Qt's positioning skips the plugins marked not testable (NMEA among them) while it sees
+        // this variable; these tests are about that very plugin.
+        qunsetenv("QT_QTESTLIB_RUNNING");
+    }
+
+    void nmea_data()
+    {
+        QVERIFY(carpeta_.isValid());
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<std::optional<Posicion>>("exacta");  // none: somewhere on the packaged route
+
+        QTest::newRow("packaged route") << QString() << std::optional<Posicion>();
+        // 19°26.0000'N 099°08.0000'W
+        const QByteArray un_punto =
+            "$GPRMC,120000.00,A,1926.0000,N,09908.0000,W,0.0,0.0,010124,,,A*4D\r\n"
+            "$GPRMC,120001.00,A,1926.0000,N,09908.0000,W,0.0,0.0,010124,,,A*4C\r\n";
+        QTest::newRow("recording file") << escribir(carpeta_, u"punto.nmea"_s, un_punto)
+                                        << std::optional<Posicion>(Posicion{19.433333, -99.133333});
+    }
+
+    void nmea()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(std::optional<Posicion>, exacta);
+        auto ubicacion = crear_ubicacion(true, ruta);
+
+        QVERIFY(esperar(ubicacion->servicio_activo()));
+        const Intento<PermisoUbicacion> permiso = esperar(ubicacion->permiso());
+        QVERIFY2(permiso.ok(), qPrintable(permiso.error()));
+        QCOMPARE(*permiso, PermisoUbicacion::mientras_se_usa);
+
+        for (int vez = 0; vez < 2; ++vez) {
+            const Intento<Posicion> fijo = esperar(ubicacion->posicion_actual(std::chrono::seconds(10)));
+            QVERIFY2(fijo.ok(), qPrintable(fijo.error()));
+            if (exacta) {
+                QVERIFY(qAbs(fijo->latitud - exacta->latitud) < 1e-5);
+                QVERIFY(qAbs(fijo->longitud - exacta->longitud) < 1e-5);
+            } else {
+                QVERIFY2(qAbs(fijo->latitud - 20.6767) < 0.01 && qAbs(fijo->longitud + 103.3487) < 0.01,
+                         qPrintable(u"%1 %2"_s.arg(fijo->latitud).arg(fijo->longitud)));
+            }
+        }
+    }
+
+    // A recording with no usable fix: the request fails with a text within its limit.
+    void sin_fijo()
+    {
+        const QString ruta = escribir(carpeta_, u"sin_fijo.nmea"_s,
+                                      "$GPRMC,120000.00,V,,,,,,,010124,,,N*78\r\nbasura\r\n");
+        auto ubicacion = crear_ubicacion(true, ruta);
+        const Intento<Posicion> fijo = esperar(ubicacion->posicion_actual(std::chrono::milliseconds(1'500)));
+        QVERIFY(!fijo.ok());
+        QVERIFY(!fijo.error().isEmpty());
+    }
+
+    // No source at all (the recording does not exist): service off, and every question fails.
+    void sin_fuente()
+    {
+        auto ubicacion = crear_ubicacion(true, carpeta_.filePath(u"no_existe.nmea"_s));
+        QVERIFY(!esperar(ubicacion->servicio_activo()));
+        QVERIFY(!esperar(ubicacion->permiso()).ok());
+        const Intento<Posicion> fijo = esperar(ubicacion->posicion_actual(std::chrono::seconds(2)));
+        QVERIFY(!fijo.ok());
+        QCOMPARE(fijo.error(), u"No hay servicio de ubicación en este equipo."_s);
+    }
+
+private:
+    QTemporaryDir carpeta_;
+};
+
+QTEST_MAIN(TstUbicacion)
+#include "tst_ubicacion.moc"

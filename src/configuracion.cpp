@@ -1,0 +1,84 @@
+#include "configuracion.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+// QSettings turns an unquoted value with commas into a list; a base address is one text.
+QString como_texto(const QVariant &valor)
+{
+    if (valor.metaType().id() == QMetaType::QStringList)
+        return valor.toStringList().join(u',');
+    return valor.toString();
+}
+
+std::optional<QUrl> direccion_base(const QString &texto)
+{
+    const QUrl url(texto.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme();
+    if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QUrl unir(const QUrl &base, QStringView ruta)
+{
+    QString camino = base.path(QUrl::FullyEncoded);
+    while (camino.endsWith(u'/'))
+        camino.chop(1);
+    QStringView resto = ruta;
+    while (resto.startsWith(u'/'))
+        resto = resto.mid(1);
+    QUrl url = base;
+    url.setPath(camino + u'/' + resto, QUrl::TolerantMode);
+    return url;
+}
+
+}  // namespace
+
+std::variant<Configuracion, QString> Configuracion::desde_archivo(const QString &archivo)
+{
+    const QFileInfo info(archivo);
+    if (!info.exists() || !info.isFile())
+        return QStringLiteral("Configuration file not found: %1").arg(archivo);
+    if (!info.isReadable())
+        return QStringLiteral("Configuration file cannot be read: %1").arg(archivo);
+
+    QSettings ini(archivo, QSettings::IniFormat);
+    const QStringList claves = ini.allKeys();
+    if (ini.status() != QSettings::NoError)
+        return QStringLiteral("Configuration file is not a valid INI file: %1").arg(archivo);
+
+    Configuracion resultado;
+    const auto base = [&](const QString &clave, QUrl &destino) -> std::optional<QString> {
+        if (!claves.contains(clave))
+            return std::nullopt;
+        const QString texto = como_texto(ini.value(clave));
+        const auto url = direccion_base(texto);
+        if (!url)
+            return QStringLiteral("%1 in %2 is not an http or https address with a host: \"%3\"")
+                .arg(clave, archivo, QString(texto).replace(u'\n', u' ').replace(u'\r', u' '));
+        destino = *url;
+        return std::nullopt;
+    };
+    if (auto error = base(QStringLiteral("service_base"), resultado.service_base))
+        return *error;
+    if (auto error = base(QStringLiteral("site_base"), resultado.site_base))
+        return *error;
+
+    resultado.camara = como_texto(ini.value(QStringLiteral("camara")));
+    resultado.ubicacion = como_texto(ini.value(QStringLiteral("ubicacion")));
+    resultado.ruta_nmea = como_texto(ini.value(QStringLiteral("nmea")));
+    return resultado;
+}
+
+QUrl Configuracion::servicio(QStringView ruta) const
+{
+    return unir(service_base, ruta);
+}
+
+QUrl Configuracion::sitio(QStringView ruta) const
+{
+    return unir(site_base, ruta);
+}

@@ -1,0 +1,212 @@
+#include "preferencias.h"
+
+#include "plataforma/credenciales.h"
+#include "shell/consola.h"
+#include "shell/tiempos.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace {
+
+const QString clave_password = QStringLiteral("password");
+
+class Aviso : public QObject {
+    Q_OBJECT
+signals:
+    void listo();
+};
+
+template <typename T>
+struct Entrega {
+    std::optional<T> valor;
+    QPointer<Aviso> aviso;
+};
+
+// Owns the task so that it may outlive the one that gave up waiting for it.
+template <typename T>
+QCoro::Task<> entregar(QCoro::Task<T> tarea, std::shared_ptr<Entrega<T>> entrega)
+{
+    try {
+        entrega->valor = co_await std::move(tarea);
+    } catch (const std::exception &error) {
+        consola(u"Credential store: " + QString::fromUtf8(error.what()));
+        co_return;
+    }
+    if (entrega->aviso)
+        emit entrega->aviso->listo();
+}
+
+// The credential store may never answer (an unlock prompt nobody sees): its answer, or nothing
+// once the limit passed.
+template <typename T>
+QCoro::Task<std::optional<T>> con_limite(QCoro::Task<T> tarea, std::chrono::milliseconds limite)
+{
+    auto entrega = std::make_shared<Entrega<T>>();
+    Aviso aviso;
+    entrega->aviso = &aviso;
+    entregar(std::move(tarea), entrega);
+    if (!entrega->valor && !co_await qCoro(&aviso, &Aviso::listo, limite))
+        consola(QStringLiteral("Credential store: no answer in time"));
+    co_return entrega->valor;
+}
+
+QString como_texto(const QVariant &valor)
+{
+    if (valor.metaType().id() == QMetaType::QStringList)
+        return valor.toStringList().join(u',');
+    return valor.toString();
+}
+
+}  // namespace
+
+struct Preferencias::Datos {
+    QString archivo;
+    Credenciales &credenciales;
+    const Tiempos &tiempos;
+    bool cargado = false;
+    QHash<QString, QString> valores;
+    std::optional<QString> password_antigua;  // left in the file by an older installation
+
+    // One QSettings per change: its status() reports the first error it ever met, so a fresh
+    // one tells whether this very change reached the disk.
+    bool persistir(const QString &clave, const std::optional<QString> &valor)
+    {
+        QSettings ini(archivo, QSettings::IniFormat);
+        if (valor)
+            ini.setValue(clave, *valor);
+        else
+            ini.remove(clave);
+        ini.sync();
+        if (ini.status() == QSettings::NoError)
+            return true;
+        consola(QStringLiteral("Preference \"%1\" could not be saved to %2").arg(clave, archivo));
+        return false;
+    }
+
+    void cargar()
+    {
+        if (cargado)
+            return;
+        cargado = true;
+        QSettings ini(archivo, QSettings::IniFormat);
+        for (const QString &clave : ini.allKeys()) {
+            if (clave == clave_password)
+                password_antigua = como_texto(ini.value(clave));
+            else
+                valores.insert(clave, como_texto(ini.value(clave)));
+        }
+        if (ini.status() != QSettings::NoError)
+            consola(QStringLiteral("Preferences could not be read from %1").arg(archivo));
+    }
+
+    // The store holds the password now: the copy in the clear goes.
+    void olvidar_password_antigua()
+    {
+        if (!password_antigua)
+            return;
+        password_antigua.reset();
+        persistir(clave_password, std::nullopt);
+    }
+};
+
+Preferencias::Preferencias(QString archivo, Credenciales &credenciales, const Tiempos &tiempos,
+                           QObject *parent)
+    : QObject(parent), d(new Datos{std::move(archivo), credenciales, tiempos})
+{
+}
+
+Preferencias::~Preferencias() = default;
+
+QString Preferencias::archivo_por_defecto()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tikora/tikora.ini");
+}
+
+// Loads without suspending, so that screens opening the store in their constructors read in
+// the order they were built.
+QCoro::Task<Preferencias *> Preferencias::abrir()
+{
+    d->cargar();
+    co_return this;
+}
+
+std::optional<QString> Preferencias::leer(const QString &clave) const
+{
+    d->cargar();
+    if (clave == clave_password)
+        return std::nullopt;  // never from the file: leer_password()
+    const auto valor = d->valores.constFind(clave);
+    if (valor == d->valores.cend())
+        return std::nullopt;
+    return *valor;
+}
+
+QCoro::Task<> Preferencias::escribir(QString clave, QString valor)
+{
+    if (clave == clave_password) {
+        co_await escribir_password(std::move(valor));
+        co_return;
+    }
+    d->cargar();
+    d->valores.insert(clave, valor);
+    d->persistir(clave, valor);
+}
+
+QCoro::Task<> Preferencias::quitar(QString clave)
+{
+    d->cargar();
+    if (clave == clave_password) {
+        QPointer self(this);
+        const auto quitada = co_await con_limite(d->credenciales.quitar(), d->tiempos.limite_credenciales);
+        if (!self)
+            co_return;
+        if (quitada.value_or(false))
+            d->olvidar_password_antigua();
+        co_return;
+    }
+    d->valores.remove(clave);
+    d->persistir(clave, std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> Preferencias::leer_password()
+{
+    d->cargar();
+    QPointer self(this);
+    if (d->password_antigua) {
+        const QString valor = *d->password_antigua;
+        const auto tomada = co_await con_limite(d->credenciales.escribir(valor), d->tiempos.limite_credenciales);
+        if (!self)
+            co_return std::nullopt;
+        if (!tomada.value_or(false)) {
+            consola(QStringLiteral("The remembered password stays where it was: the credential store did not take it"));
+            co_return std::nullopt;
+        }
+        d->olvidar_password_antigua();
+        co_return valor;
+    }
+    const auto leida = co_await con_limite(d->credenciales.leer(), d->tiempos.limite_credenciales);
+    co_return leida.value_or(std::nullopt);
+}
+
+QCoro::Task<> Preferencias::escribir_password(QString valor)
+{
+    d->cargar();
+    QPointer self(this);
+    const auto tomada = co_await con_limite(d->credenciales.escribir(std::move(valor)), d->tiempos.limite_credenciales);
+    if (!self)
+        co_return;
+    if (!tomada.value_or(false)) {
+        consola(QStringLiteral("The password could not be remembered: the credential store did not take it"));
+        co_return;
+    }
+    // A newer password supersedes one an older installation left in the file.
+    d->olvidar_password_antigua();
+}
+
+#include "preferencias.moc"

@@ -1,0 +1,201 @@
+#include "shell/servicio.h"
+
+#include "configuracion.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+struct Servicio::Datos {
+    explicit Datos(const Configuracion &c) : configuracion(c) {}
+    const Configuracion &configuracion;
+    QNetworkAccessManager red;
+};
+
+namespace {
+
+// HTTP/1.1 only: the service is reached over plain http, where an h2c upgrade offer buys nothing
+// and some PHP front ends mishandle it. A POST never follows a redirect (it would be resent as a
+// GET without its fields, and "No request is ever repeated automatically"); the 3xx comes back as
+// the answer. A GET follows redirects that are no less safe (never https -> http).
+QNetworkRequest peticion(const QUrl &url, bool seguir_redirecciones)
+{
+    QNetworkRequest resultado(url);
+    resultado.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    resultado.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                           seguir_redirecciones ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                : QNetworkRequest::ManualRedirectPolicy);
+    return resultado;
+}
+
+// A value inside a quoted part header: the quote, CR and LF would end the value or add a header,
+// so they are percent-encoded as browsers do.
+QByteArray entre_comillas(const QString &texto)
+{
+    QByteArray valor = texto.toUtf8();
+    valor.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + valor + '"';
+}
+
+// A 4xx/5xx answer arrives with one of these errors; every other error is the transport's.
+bool es_error_de_estado(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+// The one place that waits for a reply: the whole-exchange limit, the classification of the
+// outcome and the reply's release.
+QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
+{
+    // A reply aborted after its headers arrived still reports their status: the flag is the truth.
+    bool agotado = false;
+    QTimer reloj;
+    if (limite) {
+        reloj.setSingleShot(true);
+        QObject::connect(&reloj, &QTimer::timeout, reply, [&agotado, reply] {
+            agotado = true;
+            reply->abort();
+        });
+        reloj.start(*limite);
+    }
+
+    co_await reply;
+    reloj.stop();
+    // Resumed inside the reply's finished(): it may only be released later.
+    reply->deleteLater();
+
+    if (agotado)
+        co_return Fallo{Fallo::Tipo::tiempo_agotado, QStringLiteral("Connection Timeout")};
+
+    const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && !(estado.isValid() && es_error_de_estado(error)))
+        co_return Fallo{Fallo::Tipo::transporte, reply->errorString()};
+
+    Respuesta respuesta;
+    respuesta.estado = estado.toInt();
+    respuesta.tipo_contenido = QString::fromLatin1(reply->rawHeader("Content-Type"));
+    respuesta.cuerpo = reply->readAll();
+    respuesta.texto =
+        Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido, &respuesta.texto_valido);
+    if (respuesta.estado >= 400)
+        respuesta.error_http = reply->errorString();
+    co_return respuesta;
+}
+
+QByteArray formulario(const Campos &campos)
+{
+    QByteArray cuerpo;
+    for (const auto &[nombre, valor] : campos) {
+        if (!cuerpo.isEmpty())
+            cuerpo += '&';
+        cuerpo += QUrl::toPercentEncoding(nombre) + '=' + QUrl::toPercentEncoding(valor);
+    }
+    return cuerpo;
+}
+
+}  // namespace
+
+Servicio::Servicio(const Configuracion &configuracion, QObject *parent)
+    : QObject(parent), d(std::make_unique<Datos>(configuracion))
+{
+}
+
+// Requests still in flight go with the manager; their routines are never resumed.
+Servicio::~Servicio() = default;
+
+const Configuracion &Servicio::configuracion() const
+{
+    return d->configuracion;
+}
+
+QNetworkAccessManager &Servicio::red()
+{
+    return d->red;
+}
+
+QCoro::Task<Resultado> Servicio::post(QUrl url, Campos campos, Limite limite)
+{
+    QNetworkRequest solicitud = peticion(url, false);
+    solicitud.setHeader(QNetworkRequest::ContentTypeHeader,
+                        QByteArrayLiteral("application/x-www-form-urlencoded"));
+    co_return co_await esperar(d->red.post(solicitud, formulario(campos)), limite);
+}
+
+QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite)
+{
+    co_return co_await esperar(d->red.get(peticion(url, true)), limite);
+}
+
+QCoro::Task<Resultado> Servicio::multipart(QUrl url, Campos campos, QString ruta_archivo,
+                                           Limite limite)
+{
+    auto archivo = std::make_unique<QFile>(ruta_archivo);
+    if (!archivo->open(QIODevice::ReadOnly))
+        co_return Fallo{Fallo::Tipo::transporte, archivo->errorString()};
+
+    auto *partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[nombre, valor] : campos) {
+        QHttpPart parte;
+        parte.setRawHeader("Content-Disposition", "form-data; name=" + entre_comillas(nombre));
+        parte.setBody(valor.toUtf8());
+        partes->append(parte);
+    }
+    const QString nombre_archivo = ruta_archivo.mid(ruta_archivo.lastIndexOf(u'/') + 1);
+    QHttpPart parte_archivo;
+    parte_archivo.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename="
+                                                          + entre_comillas(nombre_archivo));
+    parte_archivo.setRawHeader("Content-Type", "application/octet-stream");
+    parte_archivo.setBodyDevice(archivo.get());
+    archivo.release()->setParent(partes);  // streamed while the upload lasts
+    partes->append(parte_archivo);
+
+    QNetworkReply *reply = d->red.post(peticion(url, false), partes);
+    partes->setParent(reply);
+    co_return co_await esperar(reply, limite);
+}
+
+QString Servicio::decodificar(const QByteArray &cuerpo, const QString &tipo_contenido, bool *valido)
+{
+    // Only the converters built into Qt: the Windows build has no ICU, and both must decode alike.
+    QStringConverter::Encoding codificacion = QStringConverter::Latin1;
+    const auto parametros = QStringView(tipo_contenido).split(u';');
+    for (qsizetype i = 1; i < parametros.size(); ++i) {
+        const QStringView parametro = parametros[i].trimmed();
+        const qsizetype igual = parametro.indexOf(u'=');
+        if (igual < 0 || parametro.left(igual).trimmed().compare(u"charset", Qt::CaseInsensitive) != 0)
+            continue;
+        QStringView nombre = parametro.mid(igual + 1).trimmed();
+        if (nombre.size() >= 2 && nombre.startsWith(u'"') && nombre.endsWith(u'"'))
+            nombre = nombre.mid(1, nombre.size() - 2);
+        const auto conocida = QStringConverter::encodingForName(nombre.toLatin1().constData());
+        if (conocida && *conocida != QStringConverter::System)
+            codificacion = *conocida;
+        break;
+    }
+
+    QStringDecoder decodificador(codificacion, QStringConverter::Flag::Stateless);
+    QString texto = decodificador.decode(cuerpo);
+    if (valido) {
+        // Qt's UTF-16/32 decoders pad a cut-off last unit without reporting it.
+        qsizetype unidad = 1;
+        switch (codificacion) {
+        case QStringConverter::Utf16: case QStringConverter::Utf16LE: case QStringConverter::Utf16BE:
+            unidad = 2;
+            break;
+        case QStringConverter::Utf32: case QStringConverter::Utf32LE: case QStringConverter::Utf32BE:
+            unidad = 4;
+            break;
+        default:
+            break;
+        }
+        *valido = !decodificador.hasError() && cuerpo.size() % unidad == 0;
+    }
+    return texto;
+}

@@ -1,0 +1,293 @@
+#include "credenciales_falsas.h"
+#include "preferencias.h"
+#include "esperar.h"
+#include "shell/tiempos.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(CredencialesFalsas::Modo)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+QByteArray contenido(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribir_archivo(const QString &ruta, const QByteArray &texto)
+{
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) != texto.size())
+        qFatal("cannot write the test file");
+}
+
+}  // namespace
+
+class PruebaPreferencias : public QObject {
+    Q_OBJECT
+
+    Tiempos tiempos_;
+    std::unique_ptr<QTemporaryDir> carpeta_;
+    QString archivo_;
+    int ejecuciones_ = 0;
+    std::unique_ptr<CredencialesFalsas> falsas_;
+
+    // A later run of the program: a new store over what the disk holds. The file is copied to a
+    // new path because QSettings keeps, per path and per process, a cache of what it wrote.
+    std::unique_ptr<Preferencias> otra()
+    {
+        const QString copia = carpeta_->filePath(u"ejecucion_%1/tikora.ini"_s.arg(++ejecuciones_));
+        QDir().mkpath(QFileInfo(copia).path());
+        if (QFile::exists(archivo_) && !QFile::copy(archivo_, copia))
+            qFatal("cannot copy the preference file");
+        archivo_ = copia;
+        auto prefs = std::make_unique<Preferencias>(archivo_, *falsas_, tiempos_);
+        esperar(prefs->abrir());
+        return prefs;
+    }
+
+private slots:
+    void initTestCase() { tiempos_.limite_credenciales = 200ms; }
+
+    void init()
+    {
+        carpeta_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(carpeta_->isValid());
+        archivo_ = carpeta_->filePath(u"Tikora/tikora.ini"_s);
+        falsas_ = std::make_unique<CredencialesFalsas>();
+    }
+
+    void archivo_por_defecto_sigue_xdg()
+    {
+#ifdef Q_OS_LINUX
+        const QByteArray antes = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(carpeta_->path()));
+        const QString archivo = Preferencias::archivo_por_defecto();
+        qputenv("XDG_CONFIG_HOME", antes);
+        QCOMPARE(archivo, carpeta_->filePath(u"Tikora/tikora.ini"_s));
+#else
+        QSKIP("XDG_CONFIG_HOME is a Linux setting");
+#endif
+    }
+
+    // Values come back exactly, including the ones the INI syntax gives a meaning to.
+    void valores_tal_cual_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("empty text") << u""_s;
+        QTest::newRow("plain") << u"1024"_s;
+        QTest::newRow("comma: not a list") << u"a,b"_s;
+        QTest::newRow("comma and space") << u"Sucursal Norte, planta 2"_s;
+        QTest::newRow("looks like a variant") << u"@Variant(\\0\\0\\0\\x7f)"_s;
+        QTest::newRow("looks like a byte array") << u"@ByteArray(x)"_s;
+        QTest::newRow("line break") << u"línea\nnueva\r\n"_s;
+        QTest::newRow("spaces around") << u"  espacios  "_s;
+        QTest::newRow("comment characters") << u"#uno ;dos"_s;
+        QTest::newRow("equals and brackets") << u"[General]\nclave=valor"_s;
+        QTest::newRow("quotes and back slash") << u"\"C:\\fotos\\\""_s;
+        QTest::newRow("non-ASCII") << u"ñandú ☃ 𝄞"_s;
+        QTest::newRow("colour with hash") << u"#FF00aa"_s;
+        QTest::newRow("address") << u"https://ejemplo.mx/imagenes/logo.png?v=2&x=%20"_s;
+    }
+
+    void valores_tal_cual()
+    {
+        QFETCH(QString, valor);
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        esperar(prefs.escribir(u"nsucursal"_s, valor));
+        QCOMPARE(prefs.leer(u"nsucursal"_s), std::optional(valor));
+        QCOMPARE(otra()->leer(u"nsucursal"_s), std::optional(valor));
+    }
+
+    // The whole life of the keys: a sign-in writes them, a sign-out removes "usuario" only,
+    // and a later run sees absent and "" as different states.
+    void claves_entre_ejecuciones()
+    {
+        const QStringList claves{u"correo"_s, u"idempresa"_s, u"usuario"_s, u"cfondo"_s, u"cboton"_s,
+                                 u"ctxtboton"_s, u"ciconos"_s, u"imglogin"_s, u"imglogo"_s,
+                                 u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s};
+        {
+            Preferencias primera(archivo_, *falsas_, tiempos_);
+            esperar(primera.abrir());
+            for (const QString &clave : claves)
+                QCOMPARE(primera.leer(clave), ausente);
+            for (const QString &clave : claves)
+                esperar(primera.escribir(clave, clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
+        }
+        {
+            auto segunda = otra();
+            for (const QString &clave : claves)
+                QCOMPARE(segunda->leer(clave), std::optional(clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
+            esperar(segunda->quitar(u"usuario"_s));
+            QCOMPARE(segunda->leer(u"usuario"_s), ausente);
+        }
+        auto tercera = otra();
+        QCOMPARE(tercera->leer(u"usuario"_s), ausente);
+        QCOMPARE(tercera->leer(u"nsucursal"_s), std::optional(u""_s));
+        QCOMPARE(tercera->leer(u"tipo_checador"_s), std::optional(u"tipo_checador-valor"_s));
+        QCOMPARE(tercera->leer(u"nunca_escrita"_s), ausente);
+    }
+
+    // Screens open the store in their constructors: the first open must not suspend.
+    void abrir_no_suspende()
+    {
+        escribir_archivo(archivo_, "[General]\nusuario=42\n");
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        auto primera = prefs.abrir();
+        QVERIFY(primera.isReady());
+        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"42"_s));
+        auto segunda = prefs.abrir();
+        QVERIFY(segunda.isReady());
+        QCOMPARE(esperar(std::move(segunda)), &prefs);
+    }
+
+    // A write lands in memory at once; one that cannot reach the disk stays there for the run
+    // and leaves the file as it was.
+    void persistencia_fallida_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("folder path blocked by a file") << u"carpeta_es_archivo"_s;
+        QTest::newRow("read-only file") << u"archivo_solo_lectura"_s;
+        QTest::newRow("read-only folder") << u"carpeta_solo_lectura"_s;
+    }
+
+    void persistencia_fallida()
+    {
+        QFETCH(QString, caso);
+        std::optional<QString> antes;
+        QString bloqueado;
+        QFileDevice::Permissions permisos;
+        const auto restaurar = qScopeGuard([&] {
+            if (!bloqueado.isEmpty())
+                QFile::setPermissions(bloqueado, permisos);
+        });
+        if (caso == u"carpeta_es_archivo") {
+            escribir_archivo(carpeta_->filePath(u"Tikora"_s), "no soy una carpeta");
+        } else {
+#ifdef Q_OS_UNIX
+            if (::geteuid() == 0)
+                QSKIP("permissions do not bind root");
+#endif
+            escribir_archivo(archivo_, "[General]\nusuario=1\n");
+            antes = u"1"_s;
+            const QString ruta = caso == u"archivo_solo_lectura" ? archivo_ : QFileInfo(archivo_).path();
+            permisos = QFile::permissions(ruta);
+            QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            bloqueado = ruta;
+        }
+
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        esperar(prefs.escribir(u"usuario"_s, u"7"_s));
+        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"7"_s));
+        esperar(prefs.quitar(u"usuario"_s));
+        QCOMPARE(prefs.leer(u"usuario"_s), ausente);
+        esperar(prefs.escribir(u"usuario"_s, u"8"_s));
+        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"8"_s));
+
+        // The next start finds what the disk holds. (A second store in this process would share
+        // QSettings' cache of the file, pending changes included.)
+        QCOMPARE(contenido(archivo_), antes ? QByteArray("[General]\nusuario=1\n") : QByteArray());
+    }
+
+    // A password left in the file by an older installation moves to the credential store once;
+    // it leaves the file only when the store took it, and is never read from the file.
+    void password_antigua_data()
+    {
+        QTest::addColumn<CredencialesFalsas::Modo>("modo");
+        QTest::addColumn<std::optional<QString>>("leida");
+        QTest::addColumn<bool>("sigue_en_archivo");
+
+        QTest::newRow("store takes it") << CredencialesFalsas::Modo::funciona << std::optional(u"se,cre=to ñ"_s) << false;
+        QTest::newRow("store fails") << CredencialesFalsas::Modo::falla << std::optional<QString>() << true;
+        QTest::newRow("store never answers") << CredencialesFalsas::Modo::nunca << std::optional<QString>() << true;
+    }
+
+    void password_antigua()
+    {
+        QFETCH(CredencialesFalsas::Modo, modo);
+        QFETCH(std::optional<QString>, leida);
+        QFETCH(bool, sigue_en_archivo);
+
+        {
+            QSettings antigua(archivo_, QSettings::IniFormat);
+            antigua.setValue(u"password"_s, u"se,cre=to ñ"_s);
+            antigua.setValue(u"correo"_s, u"ana@ejemplo.mx"_s);
+        }
+        falsas_->modo = modo;
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        QCOMPARE(prefs.leer(u"password"_s), ausente);
+        QCOMPARE(esperar(prefs.leer_password()), leida);
+        QCOMPARE(falsas_->escrituras, 1);
+        QCOMPARE(prefs.leer(u"correo"_s), std::optional(u"ana@ejemplo.mx"_s));
+
+        const QByteArray en_disco = contenido(archivo_);
+        QCOMPARE(en_disco.contains("password="), sigue_en_archivo);
+        QVERIFY(en_disco.contains("correo=ana@ejemplo.mx"));
+        if (!sigue_en_archivo) {
+            QCOMPARE(falsas_->valor, leida);
+            // Moved once: later reads come from the store.
+            QCOMPARE(esperar(otra()->leer_password()), leida);
+            QCOMPARE(falsas_->escrituras, 1);
+        }
+    }
+
+    // The remembered password goes to the credential store only; a store that fails or hangs
+    // means "not remembered", never a copy in the file.
+    void password_recordada_data()
+    {
+        QTest::addColumn<CredencialesFalsas::Modo>("modo");
+        QTest::addColumn<std::optional<QString>>("leida");
+
+        QTest::newRow("store works") << CredencialesFalsas::Modo::funciona << std::optional(u"clave-nueva"_s);
+        QTest::newRow("store fails") << CredencialesFalsas::Modo::falla << std::optional<QString>();
+        QTest::newRow("store never answers") << CredencialesFalsas::Modo::nunca << std::optional<QString>();
+    }
+
+    void password_recordada()
+    {
+        QFETCH(CredencialesFalsas::Modo, modo);
+        QFETCH(std::optional<QString>, leida);
+
+        falsas_->modo = modo;
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        esperar(prefs.escribir(u"correo"_s, u"ana"_s));
+        esperar(prefs.escribir_password(u"clave-vieja"_s));
+        esperar(prefs.escribir(u"password"_s, u"clave-nueva"_s));  // the store's entry all the same
+        QCOMPARE(prefs.leer(u"password"_s), ausente);
+        QCOMPARE(esperar(prefs.leer_password()), leida);
+        QCOMPARE(esperar(otra()->leer_password()), leida);
+        QVERIFY(!contenido(archivo_).contains("clave"));
+        QVERIFY(contenido(archivo_).contains("ana"));
+    }
+
+    void password_vacia_es_recordada_como_vacia()
+    {
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        QCOMPARE(esperar(prefs.leer_password()), ausente);
+        esperar(prefs.escribir_password(u""_s));
+        QCOMPARE(esperar(prefs.leer_password()), std::optional(u""_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaPreferencias)
+#include "prueba_preferencias.moc"

@@ -1,0 +1,361 @@
+#include "configuracion.h"
+#include "servidor_prueba.h"
+#include "shell/servicio.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Guion)
+Q_DECLARE_METATYPE(Campos)
+
+namespace {
+
+Resultado esperar(QCoro::Task<Resultado> tarea)
+{
+    return QCoro::waitFor(std::move(tarea));
+}
+
+// For a failure message: what came back when an answer was expected.
+QByteArray descripcion(const Resultado &resultado)
+{
+    if (const auto *fallo = std::get_if<Fallo>(&resultado))
+        return "Fallo: " + fallo->texto.toUtf8();
+    return "Respuesta " + QByteArray::number(std::get<Respuesta>(resultado).estado);
+}
+
+enum class Metodo { post, get, multipart };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Metodo)
+
+class PruebaServicio : public QObject {
+    Q_OBJECT
+
+    Configuracion configuracion_;
+    ServidorPrueba servidor_;
+    QTemporaryDir carpeta_;
+
+    QString archivo(const QString &nombre, const QByteArray &contenido)
+    {
+        const QString ruta = carpeta_.filePath(nombre);
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+            qFatal("cannot write the test file");
+        return ruta;
+    }
+
+    QCoro::Task<Resultado> pedir(Servicio &servicio, Metodo metodo, const QString &ruta, Limite limite)
+    {
+        switch (metodo) {
+        case Metodo::post: return servicio.post(servidor_.url(ruta), {{u"a"_s, u"1"_s}}, limite);
+        case Metodo::get: return servicio.get(servidor_.url(ruta), limite);
+        case Metodo::multipart: break;
+        }
+        return servicio.multipart(servidor_.url(ruta), {{u"a"_s, u"1"_s}},
+                                  archivo(u"foto.jpg"_s, "jpeg"), limite);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(carpeta_.isValid());
+        QVERIFY(servidor_.iniciar());
+    }
+
+    void init() { servidor_.olvidar_peticiones(); }
+
+    // The answer's text comes from the charset that its Content-Type names, from Qt's built-in
+    // set only; anything else is read as ISO-8859-1.
+    void decodifica_por_charset_data()
+    {
+        QTest::addColumn<QByteArray>("tipo");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valido");
+
+        QTest::newRow("no Content-Type: ISO-8859-1") << QByteArray() << QByteArray("caf\xe9") << u"café"_s << true;
+        QTest::newRow("no charset: ISO-8859-1") << QByteArray("text/plain") << QByteArray("caf\xe9") << u"café"_s << true;
+        QTest::newRow("UTF-8") << QByteArray("text/html; charset=UTF-8") << QByteArray("caf\xc3\xa9") << u"café"_s << true;
+        QTest::newRow("utf-8, quoted, no space") << QByteArray("text/plain;charset=\"utf-8\"") << QByteArray("\xc3\xb1") << u"ñ"_s << true;
+        QTest::newRow("charset after another parameter") << QByteArray("text/plain; format=flowed; CHARSET=utf-8") << QByteArray("\xc3\xb1") << u"ñ"_s << true;
+        QTest::newRow("UTF-8 BOM dropped") << QByteArray("text/plain; charset=utf-8") << QByteArray("\xef\xbb\xbf" "1") << u"1"_s << true;
+        QTest::newRow("UTF-8, invalid byte") << QByteArray("text/plain; charset=utf-8") << QByteArray("a\xc3(") << u"a\ufffd("_s << false;
+        QTest::newRow("UTF-8, cut inside a character") << QByteArray("text/plain; charset=utf-8") << QByteArray("caf\xc3") << u"caf\ufffd"_s << false;
+        QTest::newRow("ISO-8859-1 named") << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("\xd1") << u"Ñ"_s << true;
+        QTest::newRow("windows-1252: not built in") << QByteArray("text/plain; charset=windows-1252") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("unknown charset") << QByteArray("text/plain; charset=klingon") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("locale is not a charset") << QByteArray("text/plain; charset=locale") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("system is not a charset") << QByteArray("text/plain; charset=system") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("UTF-16LE") << QByteArray("text/plain; charset=utf-16le") << QByteArray("h\0i\0", 4) << u"hi"_s << true;
+        QTest::newRow("UTF-16 with BOM") << QByteArray("text/plain; charset=utf-16") << QByteArray("\xfe\xff\0h", 4) << u"h"_s << true;
+        QTest::newRow("UTF-16LE, odd length") << QByteArray("text/plain; charset=utf-16le") << QByteArray("h\0i", 3) << u"h\ufffd"_s << false;
+        QTest::newRow("UTF-32BE") << QByteArray("application/json; charset=utf-32be") << QByteArray("\0\0\0" "1", 4) << u"1"_s << true;
+        QTest::newRow("empty body") << QByteArray("text/plain; charset=utf-8") << QByteArray() << QString() << true;
+    }
+
+    void decodifica_por_charset()
+    {
+        QFETCH(QByteArray, tipo);
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(QString, texto);
+        QFETCH(bool, valido);
+
+        servidor_.guion(u"/texto"_s, Guion::texto(cuerpo, tipo));
+        Servicio servicio(configuracion_);
+        const Resultado resultado = esperar(servicio.get(servidor_.url(u"/texto"_s)));
+        const auto *respuesta = std::get_if<Respuesta>(&resultado);
+        QVERIFY2(respuesta, descripcion(resultado).constData());
+        QCOMPARE(respuesta->estado, 200);
+        QCOMPARE(respuesta->tipo_contenido, QString::fromLatin1(tipo));
+        QCOMPARE(respuesta->cuerpo, cuerpo);
+        QCOMPARE(respuesta->texto, texto);
+        QCOMPARE(respuesta->texto_valido, valido);
+    }
+
+    // What the service receives: the fields in their order, UTF-8, every reserved character
+    // percent-encoded (a "+" left bare would reach PHP as a space).
+    void formulario_tal_como_llega_data()
+    {
+        QTest::addColumn<Campos>("campos");
+        QTest::addColumn<QByteArray>("cuerpo");
+
+        QTest::newRow("order kept, not sorted")
+            << Campos{{u"correo"_s, u"b"_s}, {u"pass"_s, u"c"_s}, {u"idemp"_s, u"a"_s}}
+            << QByteArray("correo=b&pass=c&idemp=a");
+        QTest::newRow("plus, ampersand, equals, space, percent")
+            << Campos{{u"pass"_s, u"a+b&c=d e%"_s}} << QByteArray("pass=a%2Bb%26c%3Dd%20e%25");
+        QTest::newRow("non-ASCII as UTF-8")
+            << Campos{{u"correo"_s, u"ñandú@ejemplo.mx"_s}} << QByteArray("correo=%C3%B1and%C3%BA%40ejemplo.mx");
+        QTest::newRow("empty values stay as fields")
+            << Campos{{u"value4"_s, u"1"_s}, {u"value5"_s, {}}, {u"value6"_s, u""_s}}
+            << QByteArray("value4=1&value5=&value6=");
+        QTest::newRow("line break and hash")
+            << Campos{{u"m"_s, u"a\r\nb#c"_s}} << QByteArray("m=a%0D%0Ab%23c");
+        QTest::newRow("no fields") << Campos{} << QByteArray();
+    }
+
+    void formulario_tal_como_llega()
+    {
+        QFETCH(Campos, campos);
+        QFETCH(QByteArray, cuerpo);
+
+        servidor_.guion(u"/formulario"_s, Guion::texto("1"));
+        Servicio servicio(configuracion_);
+        const Resultado resultado = esperar(servicio.post(servidor_.url(u"/formulario"_s), campos));
+        QVERIFY(std::holds_alternative<Respuesta>(resultado));
+
+        QCOMPARE(servidor_.peticiones().size(), 1);
+        const PeticionRecibida &peticion = servidor_.peticiones().constFirst();
+        QCOMPARE(peticion.metodo, QByteArray("POST"));
+        QCOMPARE(peticion.ruta, QByteArray("/formulario"));
+        QCOMPARE(peticion.cabecera("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(peticion.cuerpo, cuerpo);
+
+        // And a form reader gets the very fields back.
+        const auto leidos = QUrlQuery(QString::fromLatin1(peticion.cuerpo)).queryItems(QUrl::FullyDecoded);
+        QCOMPARE(leidos.size(), campos.size());
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            QCOMPARE(leidos[i].first, campos[i].first);
+            QCOMPARE(leidos[i].second, campos[i].second);
+        }
+    }
+
+    // Status codes decide nothing here: any answer is a Respuesta, 4xx/5xx with the transport's
+    // text beside the body. Only a missing answer is a Fallo.
+    void respuesta_o_fallo_data()
+    {
+        QTest::addColumn<Metodo>("metodo");
+        QTest::addColumn<Guion>("guion");
+        QTest::addColumn<int>("estado");  // 0: a transport Fallo is expected
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<bool>("con_error_http");
+
+        QTest::newRow("200") << Metodo::post << Guion::texto("1") << 200 << QByteArray("1") << false;
+        QTest::newRow("404 with a body") << Metodo::post << Guion::texto("sin ruta", "text/plain", 404) << 404 << QByteArray("sin ruta") << true;
+        QTest::newRow("500 with a body") << Metodo::get << Guion::texto("falla", "text/plain", 500) << 500 << QByteArray("falla") << true;
+        QTest::newRow("multipart 503") << Metodo::multipart << Guion::texto("ocupado", "text/plain", 503) << 503 << QByteArray("ocupado") << true;
+
+        Guion redirige = Guion::texto("movido", "text/plain", 302);
+        redirige.cabeceras.append(std::pair<QByteArray, QByteArray>("Location", "/destino"));
+        QTest::newRow("POST does not follow a redirect") << Metodo::post << redirige << 302 << QByteArray("movido") << false;
+        QTest::newRow("multipart does not follow a redirect") << Metodo::multipart << redirige << 302 << QByteArray("movido") << false;
+        QTest::newRow("GET follows a redirect") << Metodo::get << redirige << 200 << QByteArray("llegó") << false;
+
+        Guion cierra;
+        cierra.modo = Guion::Modo::cerrar;
+        QTest::newRow("closed without an answer") << Metodo::post << cierra << 0 << QByteArray() << false;
+        Guion corta = Guion::texto("una respuesta larga");
+        corta.modo = Guion::Modo::cortar;
+        QTest::newRow("closed in the middle of the body") << Metodo::get << corta << 0 << QByteArray() << false;
+        QTest::newRow("multipart closed in the middle of the body") << Metodo::multipart << corta << 0 << QByteArray() << false;
+    }
+
+    void respuesta_o_fallo()
+    {
+        QFETCH(Metodo, metodo);
+        QFETCH(Guion, guion);
+        QFETCH(int, estado);
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(bool, con_error_http);
+
+        servidor_.guion(u"/ruta"_s, guion);
+        servidor_.guion(u"/destino"_s, Guion::texto("llegó", "text/plain; charset=utf-8"));
+        Servicio servicio(configuracion_);
+        const Resultado resultado = esperar(pedir(servicio, metodo, u"/ruta"_s, {}));
+
+        if (estado == 0) {
+            const auto *fallo = std::get_if<Fallo>(&resultado);
+            QVERIFY(fallo);
+            QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+            QVERIFY(!fallo->texto.isEmpty());
+            QVERIFY(fallo->texto != u"Connection Timeout");
+            return;
+        }
+        const auto *respuesta = std::get_if<Respuesta>(&resultado);
+        QVERIFY2(respuesta, descripcion(resultado).constData());
+        QCOMPARE(respuesta->estado, estado);
+        QCOMPARE(respuesta->cuerpo, cuerpo);
+        QCOMPARE(!respuesta->error_http.isEmpty(), con_error_http);
+    }
+
+    void sin_servidor_es_fallo_de_transporte()
+    {
+        QTcpServer cerrado;
+        QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
+        const quint16 puerto = cerrado.serverPort();
+        cerrado.close();
+
+        Servicio servicio(configuracion_);
+        const QUrl url(u"http://127.0.0.1:%1/x"_s.arg(puerto));
+        const Resultado resultado = esperar(servicio.post(url, {}, 5s));
+        const auto *fallo = std::get_if<Fallo>(&resultado);
+        QVERIFY(fallo);
+        QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+        QCOMPARE(fallo->texto, u"Connection refused"_s);
+    }
+
+    // The limit covers the whole exchange: headers that arrived in time do not make it an answer.
+    void limite_de_todo_el_intercambio_data()
+    {
+        QTest::addColumn<Metodo>("metodo");
+        QTest::addColumn<Guion::Modo>("modo");
+
+        QTest::newRow("POST, no answer") << Metodo::post << Guion::Modo::nunca;
+        QTest::newRow("GET, no answer") << Metodo::get << Guion::Modo::nunca;
+        QTest::newRow("multipart, no answer") << Metodo::multipart << Guion::Modo::nunca;
+        QTest::newRow("POST, status 200 then no body") << Metodo::post << Guion::Modo::cabeceras_solas;
+        QTest::newRow("GET, status 200 then no body") << Metodo::get << Guion::Modo::cabeceras_solas;
+    }
+
+    void limite_de_todo_el_intercambio()
+    {
+        QFETCH(Metodo, metodo);
+        QFETCH(Guion::Modo, modo);
+
+        Guion guion = Guion::texto("nunca llega");
+        guion.modo = modo;
+        servidor_.guion(u"/lento"_s, guion);
+        Servicio servicio(configuracion_);
+        const Resultado resultado = esperar(pedir(servicio, metodo, u"/lento"_s, 200ms));
+        const auto *fallo = std::get_if<Fallo>(&resultado);
+        QVERIFY(fallo);
+        QCOMPARE(fallo->tipo, Fallo::Tipo::tiempo_agotado);
+        QCOMPARE(fallo->texto, u"Connection Timeout"_s);
+        QCOMPARE(servidor_.peticiones().size(), 1);
+    }
+
+    void sin_limite_espera_la_respuesta()
+    {
+        Guion guion = Guion::texto("tarde");
+        guion.retraso = 300ms;
+        servidor_.guion(u"/tarde"_s, guion);
+        Servicio servicio(configuracion_);
+        const Resultado resultado = esperar(servicio.post(servidor_.url(u"/tarde"_s), {}));
+        QVERIFY(std::holds_alternative<Respuesta>(resultado));
+        QCOMPARE(std::get<Respuesta>(resultado).texto, u"tarde"_s);
+    }
+
+    // The upload as the service receives it: the text parts in order, then "file" named after
+    // the path's last "/" with a name that cannot add a header of its own.
+    void multipart_tal_como_llega_data()
+    {
+        QTest::addColumn<QString>("nombre");            // of the file inside the test folder
+        QTest::addColumn<bool>("relativa");             // sent as a bare name from the current folder
+        QTest::addColumn<QByteArray>("nombre_enviado");
+
+        QTest::newRow("absolute path") << u"foto_1.jpg"_s << false << QByteArray("foto_1.jpg");
+        QTest::newRow("path without a slash") << u"foto.jpg"_s << true << QByteArray("foto.jpg");
+        QTest::newRow("back slashes only: the whole path") << u"C:\\fotos\\foto.jpg"_s << true << QByteArray("C:\\fotos\\foto.jpg");
+        QTest::newRow("non-ASCII name in UTF-8") << u"señal ñ.jpg"_s << false << QByteArray("se\xc3\xb1" "al \xc3\xb1.jpg");
+        QTest::newRow("quote, CR and LF cannot add a header")
+            << u"a\"; name=\"x\r\nX-Inyectada: 1\n.jpg"_s << false
+            << QByteArray("a%22; name=%22x%0D%0AX-Inyectada: 1%0A.jpg");
+    }
+
+    void multipart_tal_como_llega()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(bool, relativa);
+        QFETCH(QByteArray, nombre_enviado);
+
+        const QByteArray contenido("\xff\xd8\0\r\n--frontera\r\n\xff\xd9", 17);
+        const QString ruta = archivo(nombre, contenido);
+        const QString anterior = QDir::currentPath();
+        if (relativa)
+            QDir::setCurrent(carpeta_.path());
+        const auto volver = qScopeGuard([&] { QDir::setCurrent(anterior); });
+
+        servidor_.guion(u"/subir"_s, Guion::texto("1"));
+        Servicio servicio(configuracion_);
+        const Campos campos{{u"value1"_s, u"7"_s}, {u"value2"_s, u"19.5"_s},
+                            {u"value5"_s, u""_s}, {u"value6"_s, u"Sucursal ñ & \"centro\""_s}};
+        const Resultado resultado =
+            esperar(servicio.multipart(servidor_.url(u"/subir"_s), campos, relativa ? nombre : ruta));
+        QVERIFY(std::holds_alternative<Respuesta>(resultado));
+
+        QCOMPARE(servidor_.peticiones().size(), 1);
+        const PeticionRecibida &peticion = servidor_.peticiones().constFirst();
+        QCOMPARE(peticion.metodo, QByteArray("POST"));
+        QVERIFY(peticion.cabecera("Content-Type").startsWith("multipart/form-data; boundary="));
+        const QList<ParteRecibida> partes = peticion.partes();
+        QCOMPARE(partes.size(), campos.size() + 1);
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            QCOMPARE(partes[i].cabeceras.size(), 1);
+            QCOMPARE(partes[i].cabecera("Content-Disposition"),
+                     "form-data; name=\"" + campos[i].first.toUtf8() + '"');
+            QCOMPARE(partes[i].cuerpo, campos[i].second.toUtf8());
+        }
+        const ParteRecibida &foto = partes.constLast();
+        QCOMPARE(foto.cabeceras.size(), 2);
+        QCOMPARE(foto.cabecera("Content-Disposition"),
+                 "form-data; name=\"file\"; filename=\"" + nombre_enviado + '"');
+        QCOMPARE(foto.cabecera("Content-Type"), QByteArray("application/octet-stream"));
+        QCOMPARE(foto.cuerpo, contenido);
+    }
+
+    void multipart_sin_archivo_no_envia_nada()
+    {
+        servidor_.guion(u"/subir"_s, Guion::texto("1"));
+        Servicio servicio(configuracion_);
+        const QString ruta = carpeta_.filePath(u"no_existe.jpg"_s);
+        const Resultado resultado = esperar(servicio.multipart(servidor_.url(u"/subir"_s), {}, ruta));
+        const auto *fallo = std::get_if<Fallo>(&resultado);
+        QVERIFY(fallo);
+        QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+        QFile ausente(ruta);
+        QVERIFY(!ausente.open(QIODevice::ReadOnly));
+        QCOMPARE(fallo->texto, ausente.errorString());
+        QVERIFY(servidor_.peticiones().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaServicio)
+#include "prueba_servicio.moc"

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -65,8 +66,11 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
         reloj.start(*limite);
     }
 
+    const QPointer<QNetworkReply> vigilada(reply);
     co_await reply;
     reloj.stop();
+    if (!vigilada)  // went with the manager
+        co_return Fallo{Fallo::Tipo::transporte, QStringLiteral("Request dropped")};
     // Resumed inside the reply's finished(): it may only be released later.
     reply->deleteLater();
 
@@ -107,7 +111,7 @@ Servicio::Servicio(const Configuracion &configuracion, QObject *parent)
 {
 }
 
-// Requests still in flight go with the manager; their routines are never resumed.
+// Requests still in flight go with the manager; QCoro does not resume their routines.
 Servicio::~Servicio() = default;
 
 const Configuracion &Servicio::configuracion() const

@@ -157,6 +157,7 @@ private slots:
         QCOMPARE(peticion.metodo, QByteArray("POST"));
         QCOMPARE(peticion.ruta, QByteArray("/formulario"));
         QCOMPARE(peticion.cabecera("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(peticion.cabecera("Upgrade"), QByteArray());  // plain HTTP/1.1, no h2c offer
         QCOMPARE(peticion.cuerpo, cuerpo);
 
         // And a form reader gets the very fields back.
@@ -281,6 +282,24 @@ private slots:
         const Resultado resultado = esperar(servicio.post(servidor_.url(u"/tarde"_s), {}));
         QVERIFY(std::holds_alternative<Respuesta>(resultado));
         QCOMPARE(std::get<Respuesta>(resultado).texto, u"tarde"_s);
+    }
+
+    // The program may end with a request in flight: the manager goes, nothing crashes, and the
+    // waiting routine is not resumed with a half-made answer.
+    void cerrar_con_peticion_pendiente()
+    {
+        Guion nunca;
+        nunca.modo = Guion::Modo::nunca;
+        servidor_.guion(u"/pendiente"_s, nunca);
+        auto servicio = std::make_unique<Servicio>(configuracion_);
+        auto tarea = servicio->post(servidor_.url(u"/pendiente"_s), {{u"a"_s, u"1"_s}}, 10s);
+        QTRY_COMPARE(servidor_.peticiones().size(), 1);
+        servicio.reset();
+        QTest::qWait(50);
+        if (tarea.isReady()) {
+            const Resultado resultado = esperar(std::move(tarea));
+            QVERIFY(std::holds_alternative<Fallo>(resultado));
+        }
     }
 
     // The upload as the service receives it: the text parts in order, then "file" named after

@@ -14,10 +14,17 @@ void VistaCamara::mostrar(Camara *camara)
 {
     if (camara == camara_)
         return;
-    disconnect(conexion_);
+    for (const auto &conexion : std::as_const(conexiones_))
+        disconnect(conexion);
+    conexiones_.clear();
     camara_ = camara;
-    if (camara)
-        conexion_ = connect(camara, &Camara::cuadro_nuevo, this, qOverload<>(&QWidget::update));
+    if (camara) {
+        // A released or destroyed camera leaves the view empty at once.
+        const auto repintar = qOverload<>(&QWidget::update);
+        conexiones_ = {connect(camara, &Camara::cuadro_nuevo, this, repintar),
+                       connect(camara, &Camara::estado_cambiado, this, repintar),
+                       connect(camara, &QObject::destroyed, this, repintar)};
+    }
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,7 +27,7 @@ protected:
 
 private:
     QPointer<Camara> camara_;
-    QMetaObject::Connection conexion_;
+    QList<QMetaObject::Connection> conexiones_;
     qreal radio_ = 0;
     bool llenar_ = false;
 };

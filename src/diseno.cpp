@@ -1,0 +1,140 @@
+#include "diseno.h"
+
+#include "preferencias.h"
+#include "shell/consola.h"
+#include "shell/promesa.h"
+#include "shell/tarea.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+const QString logo_empaquetado = QStringLiteral("qrc:/assets/logo.png");
+const QString login_empaquetado = QStringLiteral("qrc:/assets/login.png");
+
+QUrl imagen_por_regla(const QString &valor, QStringView marcador, const QString &empaquetada)
+{
+    if (valor.isEmpty() || valor == marcador)
+        return QUrl(empaquetada);
+    return QUrl(valor, QUrl::TolerantMode);
+}
+
+} // namespace
+
+std::optional<QColor> color_de_texto(QStringView texto)
+{
+    texto = texto.trimmed();
+    if (!texto.startsWith(u"0x", Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView digitos = texto.mid(2);
+    if (digitos.isEmpty())
+        return std::nullopt;
+    for (const QChar c : digitos) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!hex)
+            return std::nullopt;
+    }
+    // Only the lowest 32 bits count: the last eight digits, however long the number.
+    return QColor::fromRgba(digitos.right(8).toUInt(nullptr, 16));
+}
+
+QColor color_o_defecto(const QString &texto, const QString &defecto)
+{
+    if (const auto color = color_de_texto(texto))
+        return *color;
+    // A redraw asks again and again; one line per bad text is enough.
+    static QSet<QString> avisados;
+    if (!avisados.contains(texto)) {
+        avisados.insert(texto);
+        consola(QStringLiteral("Color no válido: ") + texto);
+    }
+    return color_de_texto(defecto).value_or(QColor(Qt::black));
+}
+
+QString texto_de_color(QStringView guardado)
+{
+    QString sin_almohadilla = guardado.toString();
+    sin_almohadilla.remove(QLatin1Char('#'));
+    return QStringLiteral("0xff") + sin_almohadilla;
+}
+
+QUrl imagen_logo(const QString &valor)
+{
+    return imagen_por_regla(valor, u"imagenes/logo.png", logo_empaquetado);
+}
+
+QUrl imagen_login(const QString &valor)
+{
+    return imagen_por_regla(valor, u"imagenes/login.png", login_empaquetado);
+}
+
+Diseno::Diseno(Preferencias &preferencias, QObject *parent)
+    : QObject(parent), preferencias_(preferencias)
+{
+    sin_esperar(ver_diseno());
+}
+
+QCoro::Task<> Diseno::ver_diseno()
+{
+    QPointer self(this);
+    Preferencias *prefs = co_await preferencias_.abrir();
+    if (!self || !prefs)
+        co_return;
+
+    const auto leido = [prefs](const QString &clave) -> std::optional<QString> {
+        auto valor = prefs->leer(clave);
+        if (!valor || valor->isEmpty())
+            return std::nullopt;
+        return valor;
+    };
+    const std::pair<const char *, QString *> colores[] = {
+        {"cfondo", &color_fondo},
+        {"cboton", &color_boton},
+        {"ctxtboton", &color_txtboton},
+        {"ciconos", &color_iconos},
+    };
+    for (const auto &[clave, campo] : colores) {
+        if (const auto valor = leido(QString::fromLatin1(clave)))
+            *campo = texto_de_color(*valor);
+    }
+    if (const auto valor = leido(QStringLiteral("imglogin")))
+        img_login = *valor;
+    if (const auto valor = leido(QStringLiteral("imglogo")))
+        img_logo = *valor;
+
+    listo_ = true;
+    for (const auto &espera : std::exchange(esperas_, {}))
+        espera->cumplir(true);
+    emit cargado();
+}
+
+QCoro::Task<> Diseno::esperar()
+{
+    if (listo_)
+        co_return;
+    auto espera = std::make_shared<Promesa<bool>>(this);
+    esperas_.push_back(espera);
+    co_await *espera;
+}
+
+QColor Diseno::fondo() const
+{
+    return color_o_defecto(color_fondo, fondo_por_defecto);
+}
+
+QColor Diseno::boton() const
+{
+    return color_o_defecto(color_boton, boton_por_defecto);
+}
+
+QColor Diseno::txtboton() const
+{
+    return color_o_defecto(color_txtboton, txtboton_por_defecto);
+}
+
+QColor Diseno::iconos() const
+{
+    return color_o_defecto(color_iconos, iconos_por_defecto);
+}

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class Preferencias;
+template<typename T> class Promesa;
 
 // The company's design settings: four colour texts ("0xAARRGGBB") and two image addresses, read
 // from the preference store; the program's own design where nothing is stored.
@@ -49,6 +52,7 @@ signals:
 private:
     Preferencias &preferencias_;
     bool listo_ = false;
+    std::vector<std::shared_ptr<Promesa<bool>>> esperas_;
 };
 
 // The colour rule: "0x" + hexadecimal digits, of which the lowest 32 bits are alpha, red, green,

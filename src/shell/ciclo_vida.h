@@ -8,6 +8,8 @@ class CicloVida : public QObject {
     Q_OBJECT
 public:
     explicit CicloVida(QObject *parent = nullptr);
+    // Fed by QGuiApplication::applicationStateChanged; tests feed it directly.
+    void cambiar_estado(Qt::ApplicationState estado);
 
 signals:
     void reanudada();

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 #include <QList>
+#include <QWidget>
+
+#include <functional>
 
 class Navegador;
 
@@ -20,12 +23,16 @@ public:
     void cerrar_loading();
     int cargas_abiertas() const;
 
-    // "Tikora Desktop", the text in a scrollable area, "Aceptar". Completes when it is closed.
+    // "Tikora Desktop", the text in a scrollable area, "Aceptar". Completes when it is closed,
+    // also when it is taken away with the stack.
     QCoro::Task<> mensaje(QString texto);
-    // "Tikora Desktop", the text, "Aceptar" then "Cancelar". True for "Aceptar".
+    // "Tikora Desktop", the text, "Aceptar" then "Cancelar". True for "Aceptar"; false when it is
+    // taken away with the stack.
     QCoro::Task<bool> confirmar(QString texto);
 
 private:
+    std::function<void(QWidget *)> quitador();
+
     Navegador &navegador_;
     QList<QPointer<QWidget>> cargas_;
 };

@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 class QNetworkAccessManager;
 
-// Decoded pictures by address: packaged ("qrc:") ones at once, network ones fetched once through
-// the shared network manager. A failed fetch leaves nothing in the cache.
+// Decoded pictures by address: packaged ("qrc:") ones at once, network ones (http and https only)
+// fetched once through the shared network manager. A failed fetch leaves nothing in the cache and
+// is not tried again until vaciar().
 class Imagenes : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     // The picture when it is decoded; a null pixmap while it loads or after a failure
     // (a network fetch is started on the first ask).
     QPixmap imagen(const QUrl &direccion);
+    // Whether a network fetch of it is under way.
+    bool cargando(const QUrl &direccion) const { return pendientes_.contains(direccion); }
     // Drops every decoded picture.
     void vaciar();
 
@@ -29,6 +33,7 @@ private:
     QNetworkAccessManager &red_;
     QHash<QUrl, QPixmap> cache_;
     QHash<QUrl, bool> pendientes_;
+    QSet<QUrl> fallidas_;
 };
 
 // A picture at an address, scaled to a fixed width keeping its aspect. Draws nothing while the
@@ -38,11 +43,14 @@ class ImagenRed : public QLabel {
 public:
     ImagenRed(Imagenes &imagenes, int ancho, QWidget *parent = nullptr);
     void mostrar(const QUrl &direccion);
+    // A tall picture is scaled down to fit this height; the empty space keeps it too.
+    void limitar_alto(int alto);
     QUrl direccion() const { return direccion_; }
 
 private:
     void actualizar();
     Imagenes &imagenes_;
     int ancho_;
+    int alto_max_ = 0;
     QUrl direccion_;
 };

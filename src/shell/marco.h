@@ -12,6 +12,7 @@ class QToolButton;
 
 // The header bar of every screen but the sign-in one: the company's background colour, the
 // leading control (menu, back or close) in the icon colour, the logo 120 px wide as its title.
+// Shows the program's own design until aplicar() is given the company's.
 class Marco : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     QColor fondo_;
@@ -37,7 +39,8 @@ private:
     ImagenRed *logo_;
 };
 
-// The light grey band (#E6E6E6) with a screen's title centred in dark blue, 18 pt "rregular".
+// The light grey band (#E6E6E6) with a screen's title centred in dark blue, "rregular" 18 px,
+// 10 px of padding (the application style sheet draws it).
 class BandaTitulo : public QLabel {
     Q_OBJECT
 public:

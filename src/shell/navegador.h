@@ -56,6 +56,8 @@ public:
     // For Dialogos: layers drawn over the pages.
     void agregar_capa(QWidget *capa, bool es_carga);
     void quitar_capa(QWidget *capa);
+    // Whether the layer is still on the stack (a removed one lingers until deleteLater runs).
+    bool contiene(const QWidget *capa) const;
 
 signals:
     void cambio();
@@ -71,6 +73,8 @@ private:
     void agregar(QWidget *widget, Capa::Tipo tipo);
     void quitar(int indice);
     void ordenar();
+    QWidget *construir(const QString &ruta);
+    int indice_superior(bool con_dialogos) const;
 
     QWidget *anfitrion_;
     Entorno *entorno_ = nullptr;

@@ -1,0 +1,25 @@
+# Packaged pictures and fonts, reachable as ":/assets/..." (included from src/CMakeLists.txt).
+set(tikora_assets
+    assets/logo.png
+    assets/login.png
+    assets/btnentrada.png
+    assets/btnsalida.png
+    assets/foto-perfil.png
+    assets/iconos/check.png
+    assets/iconos/check@2x.png
+    assets/fonts/Roboto-Regular.ttf
+    assets/fonts/Roboto-Medium.ttf)
+list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
+# On a static library this makes an object library that CMake links into every executable using
+# tikora_ui, so the resource is always there.
+qt_add_resources(tikora_ui "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
+
+# The pictures are drawn by our own program and committed. To draw them again:
+#   cmake --build <build folder> --target dibujar_assets
+add_executable(generar_assets EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tools/generar_assets.cpp)
+target_link_libraries(generar_assets PRIVATE Qt6::Gui)
+add_custom_target(dibujar_assets
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:generar_assets> ${PROJECT_SOURCE_DIR}/assets
+    DEPENDS generar_assets
+    COMMENT "Drawing the packaged pictures into assets/"
+    VERBATIM)

@@ -1,0 +1,233 @@
+#include "shell/controles.h"
+
+#include "shell/estilo.h"
+
+#include <QFocusEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QVariantAnimation>
+
+#include <QtMath>
+
+namespace {
+
+const QColor acento = QColor::fromRgba(color_acento);
+
+} // namespace
+
+Indicador::Indicador(QWidget *parent, int radio, Forma forma)
+    : QWidget(parent), radio_(radio), forma_(forma),
+      color_(forma == Forma::arco ? acento : QColor(0x6E, 0x6E, 0x73)),
+      giro_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("indicador"));
+    setAccessibleName(QStringLiteral("Cargando"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(sizeHint());
+    giro_->setStartValue(0.0);
+    giro_->setEndValue(1.0);
+    giro_->setDuration(forma == Forma::arco ? 1400 : 1000);
+    giro_->setLoopCount(-1);
+    connect(giro_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void Indicador::poner_color(const QColor &color)
+{
+    color_ = color;
+    update();
+}
+
+QSize Indicador::sizeHint() const
+{
+    return {2 * radio_ + 4, 2 * radio_ + 4};
+}
+
+void Indicador::showEvent(QShowEvent *)
+{
+    giro_->start();
+}
+
+void Indicador::hideEvent(QHideEvent *)
+{
+    giro_->stop();
+}
+
+void Indicador::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const qreal fase = giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
+    pintar(pintor, QRectF(rect()).center(), radio_, fase, forma_, color_);
+}
+
+void Indicador::pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase, Forma forma,
+                       const QColor &color)
+{
+    pintor.save();
+    pintor.translate(centro);
+    if (forma == Forma::rayas) {
+        // Eight ticks; the brightest one walks round, the others fade behind it.
+        constexpr int rayas = 8;
+        const int activa = static_cast<int>(fase * rayas) % rayas;
+        const qreal ancho = radio / 4.0;
+        for (int i = 0; i < rayas; ++i) {
+            const int atraso = (activa - i + rayas) % rayas;
+            QColor c = color;
+            c.setAlphaF(1.0 - 0.1 * atraso);
+            pintor.save();
+            pintor.rotate(360.0 * i / rayas);
+            pintor.setPen(Qt::NoPen);
+            pintor.setBrush(c);
+            pintor.drawRoundedRect(QRectF(-ancho / 2, -radio, ancho, radio / 2.0), ancho / 2, ancho / 2);
+            pintor.restore();
+        }
+    } else {
+        // The material arc: it grows and shrinks while the whole turns.
+        const qreal grosor = qMax<qreal>(2.0, radio / 4.5);
+        const qreal r = radio - grosor / 2;
+        const qreal ola = 0.5 - 0.5 * qCos(2 * M_PI * fase);
+        const qreal barrido = 30 + 240 * ola;
+        const qreal inicio = -360.0 * 2 * fase - 120 * ola;
+        QPen pluma(color, grosor, Qt::SolidLine, Qt::RoundCap);
+        pintor.setPen(pluma);
+        pintor.setBrush(Qt::NoBrush);
+        pintor.drawArc(QRectF(-r, -r, 2 * r, 2 * r), qRound(inicio * 16), qRound(barrido * 16));
+    }
+    pintor.restore();
+}
+
+Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
+{
+    setProperty("clase", QStringLiteral("tarjeta"));
+    setAttribute(Qt::WA_StyledBackground);
+    if (elevacion > 0) {
+        auto *sombra = new QGraphicsDropShadowEffect(this);
+        sombra->setBlurRadius(8.0 * elevacion);
+        sombra->setOffset(0, elevacion);
+        sombra->setColor(QColor(0, 0, 0, 70));
+        setGraphicsEffect(sombra);
+    }
+}
+
+BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
+{
+    setProperty("clase", QStringLiteral("texto"));
+    setAccessibleName(texto);
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setAutoDefault(true);
+}
+
+BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
+{
+    setProperty("clase", QStringLiteral("relleno"));
+    setAccessibleName(texto);
+    setCursor(Qt::PointingHandCursor);
+    setAutoDefault(true);
+    auto *sombra = new QGraphicsDropShadowEffect(this);
+    sombra->setBlurRadius(10);
+    sombra->setOffset(0, 2);
+    sombra->setColor(QColor(0, 0, 0, 80));
+    setGraphicsEffect(sombra);
+}
+
+void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)
+{
+    if (fondo == fondo_ && texto == texto_)
+        return;
+    fondo_ = fondo;
+    texto_ = texto;
+    // The company's colours cannot live in the shared sheet; only they are set here.
+    const QColor presionado = fondo.darker(115);
+    setStyleSheet(QStringLiteral("QPushButton[clase=\"relleno\"] { background-color: %1; color: %2; }"
+                                 "QPushButton[clase=\"relleno\"]:pressed { background-color: %3; }")
+                      .arg(fondo.name(QColor::HexArgb), texto.name(QColor::HexArgb),
+                           presionado.name(QColor::HexArgb)));
+}
+
+BotonIcono::BotonIcono(Icono icono, QWidget *parent) : QToolButton(parent), icono_(icono)
+{
+    static const char *const nombres[] = {"boton_menu", "boton_atras", "boton_cerrar"};
+    static const char *const accesibles[] = {"Menú", "Atrás", "Cerrar"};
+    const auto i = static_cast<int>(icono);
+    setObjectName(QString::fromLatin1(nombres[i]));
+    setAccessibleName(QString::fromUtf8(accesibles[i]));
+    setToolTip(accessibleName());
+    setProperty("clase", QStringLiteral("icono"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(48, 48);
+    setAutoRaise(true);
+}
+
+void BotonIcono::poner_color(const QColor &color)
+{
+    color_ = color;
+    update();
+}
+
+void BotonIcono::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown() || (hasFocus() && foco_teclado_)) {
+        // The round ink of a material icon button, in the icon's own colour.
+        QColor tinta = color_;
+        tinta.setAlphaF(isDown() ? 0.24 : 0.12);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(tinta);
+        pintor.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+    const QRectF caja(QRectF(rect()).center() - QPointF(12, 12), QSizeF(24, 24));
+    pintar_icono(pintor, caja, icono_, color_);
+}
+
+void BotonIcono::focusInEvent(QFocusEvent *evento)
+{
+    // The ink marks keyboard focus only, not the focus a page hands its first control.
+    foco_teclado_ = evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason;
+    QToolButton::focusInEvent(evento);
+}
+
+void BotonIcono::focusOutEvent(QFocusEvent *evento)
+{
+    foco_teclado_ = false;
+    QToolButton::focusOutEvent(evento);
+}
+
+void BotonIcono::pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono, const QColor &color)
+{
+    // Drawn on a 24-unit grid like the material icons.
+    pintor.save();
+    pintor.translate(caja.topLeft());
+    pintor.scale(caja.width() / 24.0, caja.height() / 24.0);
+    QPen pluma(color, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    pintor.setBrush(Qt::NoBrush);
+    QPainterPath camino;
+    switch (icono) {
+    case Icono::menu:
+        pluma.setCapStyle(Qt::FlatCap);
+        for (const qreal y : {7.0, 12.0, 17.0}) {
+            camino.moveTo(3, y);
+            camino.lineTo(21, y);
+        }
+        break;
+    case Icono::atras:
+        camino.moveTo(20, 12);
+        camino.lineTo(5, 12);
+        camino.moveTo(11.5, 5.5);
+        camino.lineTo(5, 12);
+        camino.lineTo(11.5, 18.5);
+        break;
+    case Icono::cerrar:
+        camino.moveTo(6, 6);
+        camino.lineTo(18, 18);
+        camino.moveTo(18, 6);
+        camino.lineTo(6, 18);
+        break;
+    }
+    pintor.setPen(pluma);
+    pintor.drawPath(camino);
+    pintor.restore();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+class QPainter;
+class QVariantAnimation;
+
+// The painted pieces of the shared look. The application style sheet keys on the dynamic
+// property "clase" that each of them sets; screens use these instead of styling widgets.
+
+// A busy indicator: the material circular arc, or the ticks of an activity indicator.
+class Indicador : public QWidget {
+    Q_OBJECT
+public:
+    enum class Forma { arco, rayas };
+
+    explicit Indicador(QWidget *parent = nullptr, int radio = 18, Forma forma = Forma::arco);
+    void poner_color(const QColor &color);
+    QSize sizeHint() const override;
+
+    // fase runs from 0 to 1 once per turn.
+    static void pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase, Forma forma,
+                       const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+    void hideEvent(QHideEvent *evento) override;
+
+private:
+    int radio_;
+    Forma forma_;
+    QColor color_;
+    QVariantAnimation *giro_;
+};
+
+// A white card with rounded corners and a soft shadow.
+class Tarjeta : public QFrame {
+    Q_OBJECT
+public:
+    explicit Tarjeta(QWidget *parent = nullptr, int elevacion = 2);
+};
+
+// A flat text button in the accent colour (dialog actions).
+class BotonTexto : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BotonTexto(const QString &texto, QWidget *parent = nullptr);
+};
+
+// A raised button whose colours come from the company's design (the sign-in button).
+class BotonRelleno : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BotonRelleno(const QString &texto, QWidget *parent = nullptr);
+    void poner_colores(const QColor &fondo, const QColor &texto);
+
+private:
+    QColor fondo_;
+    QColor texto_;
+};
+
+// A round icon button drawn in one colour: menu, back, close.
+class BotonIcono : public QToolButton {
+    Q_OBJECT
+public:
+    enum class Icono { menu, atras, cerrar };
+
+    explicit BotonIcono(Icono icono, QWidget *parent = nullptr);
+    void poner_color(const QColor &color);
+    QColor color() const { return color_; }
+    Icono icono() const { return icono_; }
+    QSize sizeHint() const override { return {48, 48}; }
+
+    static void pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono, const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+    void focusInEvent(QFocusEvent *evento) override;
+    void focusOutEvent(QFocusEvent *evento) override;
+
+private:
+    Icono icono_;
+    QColor color_ = Qt::white;
+    bool foco_teclado_ = false;
+};

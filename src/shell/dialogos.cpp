@@ -1,0 +1,338 @@
+#include "shell/dialogos.h"
+
+#include "shell/controles.h"
+#include "shell/promesa.h"
+#include "shell/navegador.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString titulo_dialogos = QStringLiteral("Tikora Desktop");
+
+// A layer over the whole window: a dimmed backdrop that takes every click and keeps the
+// keyboard focus among its own controls, so nothing below can be used.
+class CapaModal : public QWidget {
+public:
+    CapaModal(const QString &nombre, int alfa) : alfa_(alfa)
+    {
+        setObjectName(nombre);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.fillRect(rect(), QColor(0, 0, 0, alfa_));
+    }
+    void mousePressEvent(QMouseEvent *evento) override { evento->accept(); }
+    void mouseReleaseEvent(QMouseEvent *evento) override { evento->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *evento) override { evento->accept(); }
+    void wheelEvent(QWheelEvent *evento) override { evento->accept(); }
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        // Alt+Left and the like must not reach the window's back handling either.
+        evento->accept();
+    }
+
+    bool focusNextPrevChild(bool siguiente) override
+    {
+        QList<QWidget *> orden;
+        const auto hijos = findChildren<QWidget *>();
+        for (QWidget *w : hijos) {
+            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                orden.append(w);
+        }
+        if (orden.isEmpty())
+            return true;
+        const int actual = int(orden.indexOf(focusWidget()));
+        const int n = int(orden.size());
+        const int proximo = actual < 0 ? 0 : (actual + (siguiente ? 1 : n - 1)) % n;
+        orden[proximo]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    int alfa_;
+};
+
+// The loading overlay: black at 46 % over everything and a white disc that zooms in from the
+// centre holding an activity indicator. Released clicks and Escape close it.
+class CapaCarga : public CapaModal {
+public:
+    explicit CapaCarga(std::function<void(QWidget *)> al_soltar)
+        : CapaModal(QStringLiteral("carga"), 117), al_soltar_(std::move(al_soltar)),
+          zoom_(new QVariantAnimation(this)), giro_(new QVariantAnimation(this))
+    {
+        setAccessibleName(QStringLiteral("Cargando"));
+        zoom_->setStartValue(0.0);
+        zoom_->setEndValue(1.0);
+        zoom_->setDuration(200);
+        zoom_->setEasingCurve(QEasingCurve::OutCubic);
+        giro_->setStartValue(0.0);
+        giro_->setEndValue(1.0);
+        giro_->setDuration(1000);
+        giro_->setLoopCount(-1);
+        connect(zoom_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(giro_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void showEvent(QShowEvent *) override
+    {
+        zoom_->start();
+        giro_->start();
+    }
+    void hideEvent(QHideEvent *) override
+    {
+        zoom_->stop();
+        giro_->stop();
+    }
+
+    void paintEvent(QPaintEvent *evento) override
+    {
+        CapaModal::paintEvent(evento);
+        const qreal escala = zoom_->state() != QAbstractAnimation::Running
+                                 ? 1.0
+                                 : zoom_->currentValue().toReal();
+        const qreal fase = giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.translate(QRectF(rect()).center());
+        pintor.scale(escala, escala);
+        // A 60 x 60 square rounded with radius 100 is a disc.
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(Qt::white);
+        pintor.drawEllipse(QRectF(-30, -30, 60, 60));
+        Indicador::pintar(pintor, QPointF(0, 0), 15, fase, Indicador::Forma::rayas, QColor(0x6E, 0x6E, 0x73));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        evento->accept();
+        soltar();
+    }
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        evento->accept();
+        if (evento->key() == Qt::Key_Escape)
+            soltar();
+    }
+
+private:
+    void soltar()
+    {
+        if (auto al_soltar = std::exchange(al_soltar_, nullptr))
+            al_soltar(this);
+    }
+
+    std::function<void(QWidget *)> al_soltar_;
+    QVariantAnimation *zoom_;
+    QVariantAnimation *giro_;
+};
+
+// The alert dialog: title at the top left, content, text buttons at the bottom right. A click on
+// its backdrop does nothing. Its result reaches the waiting routine also when it is destroyed.
+class DialogoAlerta : public CapaModal {
+public:
+    DialogoAlerta(const QString &nombre, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+        : CapaModal(nombre, 138), espera_(std::move(espera)), quitar_(std::move(quitar)),
+          tarjeta_(new Tarjeta(this, 12))
+    {
+        setAccessibleName(titulo_dialogos);
+        auto *columna = new QVBoxLayout(tarjeta_);
+        columna->setContentsMargins(24, 20, 16, 8);
+        columna->setSpacing(16);
+        auto *titulo = new QLabel(titulo_dialogos, tarjeta_);
+        titulo->setObjectName(QStringLiteral("titulo_dialogo"));
+        titulo->setProperty("clase", QStringLiteral("titulo_dialogo"));
+        titulo->setTextFormat(Qt::PlainText);
+        columna->addWidget(titulo);
+        acciones_ = new QHBoxLayout;
+        acciones_->setSpacing(8);
+        acciones_->addStretch(1);
+    }
+
+    ~DialogoAlerta() override { espera_->cumplir(false); }
+
+    void terminar(bool resultado)
+    {
+        espera_->cumplir(resultado);
+        if (auto quitar = std::exchange(quitar_, nullptr))
+            quitar(this);
+    }
+
+protected:
+    QBoxLayout *columna() const { return static_cast<QBoxLayout *>(tarjeta_->layout()); }
+
+    // Lays out the content; the action row comes last.
+    void terminar_armado(QWidget *contenido, BotonTexto *aceptar, BotonTexto *cancelar)
+    {
+        contenido_ = contenido;
+        columna()->addWidget(contenido);
+        columna()->addLayout(acciones_);
+        for (BotonTexto *boton : {aceptar, cancelar}) {
+            if (!boton)
+                continue;
+            acciones_->addWidget(boton);
+            connect(boton, &QPushButton::clicked, this, [this, boton, aceptar] { terminar(boton == aceptar); });
+        }
+        cancelable_ = cancelar != nullptr;
+        setFocusProxy(aceptar);
+    }
+
+    // The height the content wants at a given width.
+    virtual int alto_contenido(int ancho) const { return contenido_->heightForWidth(ancho); }
+
+    void colocar()
+    {
+        const int ancho = qBound(280, width() - 80, 560);
+        const int ancho_contenido = ancho - 24 - 16;
+        const int resto = 20 + 28 + 16 + 16 + 52;  // margins, title, spacing, actions
+        const int alto_max = qMax(60, height() - 80 - resto);
+        contenido_->setFixedHeight(qMin(qMax(alto_contenido(ancho_contenido), 20), alto_max));
+        tarjeta_->setFixedWidth(ancho);
+        tarjeta_->adjustSize();
+        tarjeta_->move((width() - tarjeta_->width()) / 2, (height() - tarjeta_->height()) / 2);
+    }
+
+    void resizeEvent(QResizeEvent *) override { colocar(); }
+    void showEvent(QShowEvent *) override { colocar(); }
+
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        evento->accept();
+        if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+            terminar(true);
+        else if (evento->key() == Qt::Key_Escape && cancelable_)
+            terminar(false);
+    }
+
+private:
+    std::shared_ptr<Promesa<bool>> espera_;
+    std::function<void(QWidget *)> quitar_;
+    Tarjeta *tarjeta_;
+    QHBoxLayout *acciones_;
+    QWidget *contenido_ = nullptr;
+    bool cancelable_ = false;
+};
+
+class DialogoMensaje : public DialogoAlerta {
+public:
+    DialogoMensaje(const QString &mensaje, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+        : DialogoAlerta(QStringLiteral("dialogo_mensaje"), std::move(espera), std::move(quitar))
+    {
+        // A read-only plain-text editor: a server's error page is shown as the text it is, long
+        // lines wrap anywhere, and it scrolls.
+        texto_ = new QTextEdit;
+        texto_->setObjectName(QStringLiteral("texto_mensaje"));
+        texto_->setAccessibleName(QStringLiteral("Mensaje"));
+        texto_->setProperty("clase", QStringLiteral("texto_dialogo"));
+        texto_->setReadOnly(true);
+        texto_->setAcceptRichText(false);
+        texto_->setFrameShape(QFrame::NoFrame);
+        texto_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        texto_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        texto_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        texto_->setPlainText(mensaje);
+        auto *aceptar = new BotonTexto(QStringLiteral("Aceptar"));
+        aceptar->setObjectName(QStringLiteral("boton_aceptar"));
+        terminar_armado(texto_, aceptar, nullptr);
+    }
+
+protected:
+    int alto_contenido(int ancho) const override
+    {
+        QTextDocument *doc = texto_->document();
+        doc->setTextWidth(ancho);
+        return qCeil(doc->size().height()) + 2;
+    }
+
+private:
+    QTextEdit *texto_;
+};
+
+class DialogoConfirmar : public DialogoAlerta {
+public:
+    DialogoConfirmar(const QString &pregunta, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+        : DialogoAlerta(QStringLiteral("dialogo_confirmar"), std::move(espera), std::move(quitar))
+    {
+        auto *texto = new QLabel(pregunta);
+        texto->setObjectName(QStringLiteral("texto_confirmar"));
+        texto->setAccessibleName(QStringLiteral("Pregunta"));
+        texto->setProperty("clase", QStringLiteral("texto_dialogo"));
+        texto->setTextFormat(Qt::PlainText);
+        texto->setWordWrap(true);
+        texto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        auto *aceptar = new BotonTexto(QStringLiteral("Aceptar"));
+        aceptar->setObjectName(QStringLiteral("boton_aceptar"));
+        auto *cancelar = new BotonTexto(QStringLiteral("Cancelar"));
+        cancelar->setObjectName(QStringLiteral("boton_cancelar"));
+        terminar_armado(texto, aceptar, cancelar);
+    }
+};
+
+} // namespace
+
+Dialogos::Dialogos(Navegador &navegador, QObject *parent) : QObject(parent), navegador_(navegador) {}
+
+std::function<void(QWidget *)> Dialogos::quitador()
+{
+    return [navegador = QPointer<Navegador>(&navegador_)](QWidget *capa) {
+        if (navegador)
+            navegador->quitar_capa(capa);
+    };
+}
+
+void Dialogos::mostrar_loading()
+{
+    auto *carga = new CapaCarga(quitador());
+    cargas_.append(carga);
+    navegador_.agregar_capa(carga, true);
+}
+
+void Dialogos::cerrar_loading()
+{
+    while (!cargas_.isEmpty()) {
+        const QPointer<QWidget> carga = cargas_.takeLast();
+        if (carga && navegador_.contiene(carga)) {
+            navegador_.quitar_capa(carga);
+            return;
+        }
+    }
+}
+
+int Dialogos::cargas_abiertas() const
+{
+    int abiertas = 0;
+    for (const auto &carga : cargas_) {
+        if (carga && navegador_.contiene(carga))
+            ++abiertas;
+    }
+    return abiertas;
+}
+
+QCoro::Task<> Dialogos::mensaje(QString texto)
+{
+    auto espera = std::make_shared<Promesa<bool>>(this);
+    navegador_.agregar_capa(new DialogoMensaje(texto, espera, quitador()), false);
+    co_await *espera;
+}
+
+QCoro::Task<bool> Dialogos::confirmar(QString texto)
+{
+    auto espera = std::make_shared<Promesa<bool>>(this);
+    navegador_.agregar_capa(new DialogoConfirmar(texto, espera, quitador()), false);
+    co_return co_await *espera;
+}

@@ -1,0 +1,111 @@
+#include "shell/marco.h"
+
+#include "diseno.h"
+#include "shell/controles.h"
+#include "shell/imagenes.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace {
+
+BotonIcono *boton_de(Marco::Control control, QWidget *padre)
+{
+    switch (control) {
+    case Marco::Control::menu:
+        return new BotonIcono(BotonIcono::Icono::menu, padre);
+    case Marco::Control::atras:
+        return new BotonIcono(BotonIcono::Icono::atras, padre);
+    case Marco::Control::cerrar:
+        return new BotonIcono(BotonIcono::Icono::cerrar, padre);
+    case Marco::Control::ninguno:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
+    : QWidget(parent), fondo_(color_o_defecto(Diseno::fondo_por_defecto, Diseno::fondo_por_defecto)),
+      logo_(new ImagenRed(imagenes, 120, this))
+{
+    setObjectName(QStringLiteral("marco"));
+    setFixedHeight(56);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The material app bar's elevation: its shadow falls on what lies below.
+    auto *sombra = new QGraphicsDropShadowEffect(this);
+    sombra->setBlurRadius(10);
+    sombra->setOffset(0, 2);
+    sombra->setColor(QColor(0, 0, 0, 90));
+    setGraphicsEffect(sombra);
+
+    auto *fila = new QHBoxLayout(this);
+    fila->setSpacing(0);
+    control_ = boton_de(control, this);
+    if (control_) {
+        fila->setContentsMargins(4, 0, 12, 0);
+        fila->addWidget(control_);
+        fila->addSpacing(20);
+        connect(control_, &QToolButton::clicked, this, &Marco::control_pulsado);
+    } else {
+        fila->setContentsMargins(16, 0, 12, 0);
+    }
+    logo_->setObjectName(QStringLiteral("logo"));
+    logo_->setAccessibleName(QStringLiteral("Logo"));
+    logo_->limitar_alto(40);
+    fila->addWidget(logo_, 0, Qt::AlignVCenter);
+    fila->addStretch(1);
+    aplicar(Diseno::fondo_por_defecto, Diseno::iconos_por_defecto, QString());
+}
+
+void Marco::aplicar(const QString &color_fondo, const QString &color_iconos, const QString &img_logo)
+{
+    fondo_ = color_o_defecto(color_fondo, Diseno::fondo_por_defecto);
+    const QColor iconos = color_o_defecto(color_iconos, Diseno::iconos_por_defecto);
+    for (QToolButton *boton : {control_, derecho_}) {
+        if (auto *icono = qobject_cast<BotonIcono *>(boton))
+            icono->poner_color(iconos);
+    }
+    logo_->mostrar(imagen_logo(img_logo));
+    update();
+}
+
+QToolButton *Marco::agregar_control_derecho(Control control)
+{
+    if (derecho_ || control == Control::ninguno)
+        return derecho_;
+    auto *boton = boton_de(control, this);
+    boton->setObjectName(boton->objectName() + QStringLiteral("_derecho"));
+    if (control_)
+        boton->poner_color(static_cast<BotonIcono *>(control_)->color());
+    derecho_ = boton;
+    layout()->addWidget(boton);
+    connect(boton, &QToolButton::clicked, this, &Marco::control_derecho_pulsado);
+    return boton;
+}
+
+void Marco::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.fillRect(rect(), fondo_);
+}
+
+void Marco::showEvent(QShowEvent *)
+{
+    // Above the band below it, so the shadow shows.
+    raise();
+}
+
+BandaTitulo::BandaTitulo(const QString &titulo, QWidget *parent) : QLabel(titulo, parent)
+{
+    setObjectName(QStringLiteral("banda_titulo"));
+    setProperty("clase", QStringLiteral("banda_titulo"));
+    setAccessibleName(titulo);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}

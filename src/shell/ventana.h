@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+// The one main window: a plain host for the navigator's layers.
+class Ventana : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize tamano{950, 750};
+    explicit Ventana(QWidget *parent = nullptr);
+};
+
+// A display as the window placement sees it.
+struct Pantalla {
+    QRect geometria;
+    QRect area_trabajo;  // empty when the platform does not know it
+};
+
+// The work area (else the whole area) of the display holding the pointer; of the first display
+// (the primary) when none holds it.
+QRect area_de_trabajo(QPoint puntero, const QList<Pantalla> &pantallas);
+// The same for the real displays and mouse pointer, primary first.
+QRect area_de_trabajo_actual();
+// Centred in the area; at its top-left when the window does not fit, so its header stays reachable.
+QPoint posicion_ventana(QSize tamano, const QRect &area);
+
+// Brings the window out of full screen, maximised or minimised, sets 950 x 750 as its size and its
+// limits, centres it on the area, makes its background transparent, then shows and focuses it.
+QCoro::Task<> preparar_ventana(QWidget &ventana, QRect area);
+// The same on the work area of the display under the mouse pointer.
+QCoro::Task<> preparar_ventana(QWidget &ventana);

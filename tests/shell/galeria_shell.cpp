@@ -1,0 +1,162 @@
+#include "banco.h"
+#include "galeria.h"
+
+#include "diseno.h"
+#include "shell/controles.h"
+#include "shell/estilo.h"
+#include "shell/marco.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A framed page as the screens build it: header, title band, a card of content.
+class PaginaMuestra : public Pagina {
+public:
+    PaginaMuestra(Imagenes &imagenes, const QString &fondo, const QString &iconos)
+    {
+        auto *columna = new QVBoxLayout(this);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(0);
+        auto *marco = new Marco(imagenes, Marco::Control::menu, this);
+        marco->aplicar(fondo, iconos, QString());
+        columna->addWidget(marco);
+        columna->addWidget(new BandaTitulo(u"¿Quieres registrar?"_s, this));
+
+        auto *cuerpo = new QVBoxLayout;
+        cuerpo->setContentsMargins(24, 24, 24, 24);
+        cuerpo->setSpacing(16);
+        auto *tarjeta = new Tarjeta(this);
+        auto *interior = new QVBoxLayout(tarjeta);
+        interior->setContentsMargins(20, 16, 20, 16);
+        auto *sucursal = new QLabel(u"Sucursal Centro"_s, tarjeta);
+        sucursal->setProperty("clase", u"titulo_dialogo"_s);
+        interior->addWidget(sucursal);
+        auto *detalle = new QLabel(u"Usuario 1042 · Fotografía y ubicación"_s, tarjeta);
+        detalle->setProperty("clase", u"secundario"_s);
+        interior->addWidget(detalle);
+        auto *campo = new QLineEdit(tarjeta);
+        campo->setPlaceholderText(u"Correo o número de empleado"_s);
+        interior->addWidget(campo);
+        auto *casilla = new QCheckBox(u"Recordar datos"_s, tarjeta);
+        casilla->setChecked(true);
+        interior->addWidget(casilla);
+        auto *progreso = new QProgressBar(tarjeta);
+        progreso->setRange(0, 100);
+        progreso->setValue(40);
+        interior->addWidget(progreso);
+        auto *botones = new QHBoxLayout;
+        botones->addWidget(new Indicador(tarjeta));
+        botones->addStretch(1);
+        auto *ingresar = new BotonRelleno(u"Ingresar"_s, tarjeta);
+        ingresar->poner_colores(color_o_defecto(Diseno::boton_por_defecto, Diseno::boton_por_defecto),
+                                color_o_defecto(Diseno::txtboton_por_defecto, Diseno::txtboton_por_defecto));
+        botones->addWidget(ingresar);
+        botones->addWidget(new BotonTexto(u"Cancelar"_s, tarjeta));
+        interior->addLayout(botones);
+        cuerpo->addWidget(tarjeta);
+
+        auto *imagenes_fila = new QHBoxLayout;
+        for (const QString &archivo : {u":/assets/btnentrada.png"_s, u":/assets/btnsalida.png"_s}) {
+            auto *boton = new QLabel(this);
+            boton->setPixmap(QPixmap(archivo).scaledToWidth(260, Qt::SmoothTransformation));
+            imagenes_fila->addWidget(boton);
+        }
+        cuerpo->addLayout(imagenes_fila);
+        cuerpo->addStretch(1);
+        columna->addLayout(cuerpo, 1);
+    }
+};
+
+QCoro::Task<> mensaje_en(Dialogos *dialogos, QString texto)
+{
+    co_await dialogos->mensaje(std::move(texto));
+}
+
+QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto)
+{
+    co_await dialogos->confirmar(std::move(texto));
+}
+
+QString pagina_de_error()
+{
+    QString html = u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head><body>\n"_s
+                   u"<h1>Internal Server Error</h1>\n<p>The server encountered an internal error or "_s
+                   u"misconfiguration and was unable to complete your request.</p>\n"_s;
+    for (int i = 0; i < 30; ++i)
+        html += u"<p>#"_s + QString::number(i) + u" /var/www/html/pontix/php/ingresar.php(42): mysqli_connect()</p>\n"_s;
+    return html + u"<hr><address>Apache/2.4.57 (Debian) Server at 127.0.0.1 Port 80</address>\n</body></html>"_s;
+}
+
+} // namespace
+
+class GaleriaShell : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { instalar_estilo(*qApp); }
+    void marcos_data();
+    void marcos();
+    void dialogos_data();
+    void dialogos();
+};
+
+void GaleriaShell::marcos_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("fondo");
+    QTest::addColumn<QString>("iconos");
+    QTest::newRow("propio") << u"shell_marco"_s << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto;
+    QTest::newRow("rojo") << u"shell_marco_rojo"_s << texto_de_color(u"#FF0000") << texto_de_color(u"FFEB3B");
+}
+
+void GaleriaShell::marcos()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, fondo);
+    QFETCH(QString, iconos);
+    Banco banco;
+    banco.navegador.empujar_pagina(new PaginaMuestra(*banco.imagenes, fondo, iconos));
+    QVERIFY(QTest::qWaitForWindowExposed(&banco.ventana));
+    QVERIFY(!guardar_galeria(banco.ventana, nombre).isEmpty());
+}
+
+void GaleriaShell::dialogos_data()
+{
+    QTest::addColumn<QString>("que");
+    QTest::newRow("carga") << u"carga"_s;
+    QTest::newRow("mensaje") << u"mensaje"_s;
+    QTest::newRow("mensaje corto") << u"mensaje_corto"_s;
+    QTest::newRow("confirmar") << u"confirmar"_s;
+}
+
+void GaleriaShell::dialogos()
+{
+    QFETCH(QString, que);
+    Banco banco;
+    banco.navegador.empujar_pagina(
+        new PaginaMuestra(*banco.imagenes, Diseno::fondo_por_defecto, Diseno::iconos_por_defecto));
+    if (que == u"carga")
+        banco.dialogos.mostrar_loading();
+    else if (que == u"mensaje")
+        mensaje_en(&banco.dialogos, pagina_de_error());
+    else if (que == u"mensaje_corto")
+        mensaje_en(&banco.dialogos, u"Tu Entrada se registró correctamente"_s);
+    else
+        confirmar_en(&banco.dialogos, u"Realmente quieres registrar tu Entrada"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(&banco.ventana));
+    // Let the overlay's zoom finish so the picture shows it at rest.
+    QTest::qWait(300);
+    QVERIFY(!guardar_galeria(banco.ventana, u"shell_"_s + que).isEmpty());
+}
+
+QTEST_MAIN(GaleriaShell)
+#include "galeria_shell.moc"

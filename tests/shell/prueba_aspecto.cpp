@@ -1,0 +1,237 @@
+#include "banco.h"
+
+#include "diseno.h"
+#include "shell/controles.h"
+#include "shell/estilo.h"
+#include "shell/marco.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray png_de(QSize tamano, QColor color)
+{
+    QImage imagen(tamano, QImage::Format_ARGB32);
+    imagen.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagen.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class PruebaAspecto : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void recursos_empaquetados_data();
+    void recursos_empaquetados();
+    void fuentes_data();
+    void fuentes();
+    void marco_con_el_diseno_data();
+    void marco_con_el_diseno();
+    void banda_titulo();
+    void imagen_de_red();
+};
+
+void PruebaAspecto::initTestCase()
+{
+    instalar_estilo(*qApp);
+}
+
+void PruebaAspecto::recursos_empaquetados_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QSize>("tamano");
+
+    QTest::newRow("logo") << u":/assets/logo.png"_s << QSize(480, 120);
+    QTest::newRow("login") << u":/assets/login.png"_s << QSize(480, 360);
+    QTest::newRow("entrada") << u":/assets/btnentrada.png"_s << QSize(360, 120);
+    QTest::newRow("salida") << u":/assets/btnsalida.png"_s << QSize(360, 120);
+    QTest::newRow("foto de perfil") << u":/assets/foto-perfil.png"_s << QSize(400, 400);
+}
+
+void PruebaAspecto::recursos_empaquetados()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QSize, tamano);
+    const QImage imagen(ruta);
+    QVERIFY2(!imagen.isNull(), qPrintable(ruta));
+    QCOMPARE(imagen.size(), tamano);
+    QVERIFY(imagen.hasAlphaChannel());
+}
+
+void PruebaAspecto::fuentes_data()
+{
+    QTest::addColumn<QString>("familia");
+    QTest::addColumn<QString>("cara");
+
+    QTest::newRow("rregular") << u"rregular"_s << u"Regular"_s;
+    QTest::newRow("rmedium") << u"rmedium"_s << u"Medium"_s;
+}
+
+void PruebaAspecto::fuentes()
+{
+    QFETCH(QString, familia);
+    QFETCH(QString, cara);
+    QVERIFY(registrar_fuentes());
+    QFont fuente(familia);
+    fuente.setPixelSize(40);
+    const QFontInfo info(fuente);
+    QVERIFY2(info.family().startsWith(u"Roboto"_s), qPrintable(info.family()));
+    QCOMPARE(info.styleName(), cara);
+
+    // The medium face is drawn heavier and so wider than the regular one.
+    QFont regular(u"rregular"_s);
+    regular.setPixelSize(40);
+    const int ancho_regular = QFontMetrics(regular).horizontalAdvance(u"Tikora Desktop"_s);
+    const int ancho = QFontMetrics(fuente).horizontalAdvance(u"Tikora Desktop"_s);
+    QCOMPARE(ancho > ancho_regular, cara == u"Medium");
+}
+
+void PruebaAspecto::marco_con_el_diseno_data()
+{
+    QTest::addColumn<QString>("fondo");
+    QTest::addColumn<QString>("iconos");
+    QTest::addColumn<QColor>("fondo_visto");
+    QTest::addColumn<QColor>("iconos_vistos");
+
+    QTest::newRow("el propio") << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto << QColor(0x03, 0x3f, 0x75)
+                               << QColor(Qt::white);
+    QTest::newRow("rojo con iconos negros") << u"0xffFF0000"_s << u"0xff000000"_s << QColor(Qt::red)
+                                            << QColor(Qt::black);
+    QTest::newRow("no hexadecimal: el propio") << u"0xffrojo"_s << u"0xffnegro"_s << QColor(0x03, 0x3f, 0x75)
+                                               << QColor(Qt::white);
+}
+
+void PruebaAspecto::marco_con_el_diseno()
+{
+    QFETCH(QString, fondo);
+    QFETCH(QString, iconos);
+    QFETCH(QColor, fondo_visto);
+    QFETCH(QColor, iconos_vistos);
+
+    Banco banco;
+    QWidget pagina;
+    pagina.resize(950, 200);
+    auto *columna = new QVBoxLayout(&pagina);
+    columna->setContentsMargins(0, 0, 0, 0);
+    auto *marco = new Marco(*banco.imagenes, Marco::Control::atras, &pagina);
+    columna->addWidget(marco);
+    columna->addStretch(1);
+    marco->aplicar(fondo, iconos, QString());
+    QSignalSpy pulsado(marco, &Marco::control_pulsado);
+    pagina.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+
+    QCOMPARE(marco->height(), 56);
+    const QImage imagen = pagina.grab().toImage();
+    // Past the logo the bar is plain background.
+    QCOMPARE(imagen.pixelColor(600, 28).rgb(), fondo_visto.rgb());
+
+    auto *atras = marco->findChild<BotonIcono *>(u"boton_atras"_s);
+    QVERIFY(atras);
+    QCOMPARE(atras->color().rgb(), iconos_vistos.rgb());
+    // The arrow's shaft is drawn in the icon colour.
+    const QPoint centro = atras->mapTo(&pagina, atras->rect().center());
+    bool hay_icono = false;
+    for (int dx = -6; dx <= 6 && !hay_icono; ++dx)
+        hay_icono = imagen.pixelColor(centro + QPoint(dx, 0)).rgb() == iconos_vistos.rgb();
+    QVERIFY(hay_icono);
+    QTest::mouseClick(atras, Qt::LeftButton);
+    QCOMPARE(pulsado.size(), 1);
+
+    // The packaged logo sits after the control, 120 wide.
+    auto *logo = marco->findChild<ImagenRed *>(u"logo"_s);
+    QCOMPARE(logo->direccion(), QUrl(u"qrc:/assets/logo.png"_s));
+    QCOMPARE(logo->width(), 120);
+    QVERIFY(!logo->pixmap().isNull());
+    QVERIFY(logo->x() > atras->geometry().right());
+}
+
+void PruebaAspecto::banda_titulo()
+{
+    QWidget pagina;
+    pagina.resize(950, 120);
+    auto *columna = new QVBoxLayout(&pagina);
+    columna->setContentsMargins(0, 0, 0, 0);
+    auto *banda = new BandaTitulo(u"<b>Calendario</b>"_s, &pagina);
+    columna->addWidget(banda);
+    columna->addStretch(1);
+    pagina.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+
+    QCOMPARE(banda->width(), 950);
+    QCOMPARE(banda->textFormat(), Qt::PlainText);
+    const QImage imagen = pagina.grab().toImage();
+    QCOMPARE(imagen.pixelColor(3, 3).rgb(), QColor(0xe6, 0xe6, 0xe6).rgb());
+    QCOMPARE(imagen.pixelColor(940, banda->height() - 3).rgb(), QColor(0xe6, 0xe6, 0xe6).rgb());
+    // The title is in dark blue, 18 px "rregular", centred.
+    QCOMPARE(banda->palette().color(QPalette::WindowText).rgb(), QColor(0x02, 0x33, 0x5e).rgb());
+    QCOMPARE(banda->font().pixelSize(), 18);
+    QCOMPARE(QFontInfo(banda->font()).weight(), int(QFont::Normal));
+    QVERIFY(banda->alignment() & Qt::AlignHCenter);
+    QVERIFY(banda->height() >= QFontMetrics(banda->font()).height() + 20);
+}
+
+void PruebaAspecto::imagen_de_red()
+{
+    Banco banco;
+    ServidorPrueba &servidor = banco.servidor;
+    Guion foto = Guion::texto(png_de(QSize(200, 100), Qt::green), "image/png");
+    servidor.guion(u"/logo.png"_s, foto);
+    servidor.guion(u"/roto.png"_s, Guion::texto("no es una imagen", "image/png"));
+
+    ImagenRed bien(*banco.imagenes, 120);
+    ImagenRed mal(*banco.imagenes, 120);
+    ImagenRed falta(*banco.imagenes, 120);
+    for (ImagenRed *imagen : {&bien, &mal, &falta})
+        imagen->limitar_alto(40);
+    QSignalSpy listas(banco.imagenes.get(), &Imagenes::lista);
+    bien.mostrar(servidor.url(u"/logo.png"_s));
+    mal.mostrar(servidor.url(u"/roto.png"_s));
+    falta.mostrar(servidor.url(u"/no-existe.png"_s));
+
+    // Nothing drawn while loading; the space is kept.
+    for (ImagenRed *imagen : {&bien, &mal, &falta}) {
+        QVERIFY(imagen->pixmap().isNull());
+        QCOMPARE(imagen->size(), QSize(120, 40));
+    }
+    QTRY_COMPARE(servidor.peticiones().size(), 3);
+    QTRY_VERIFY(!bien.pixmap().isNull());
+    QCOMPARE(bien.pixmap().deviceIndependentSize().toSize(), QSize(80, 40));
+    QCOMPARE(listas.size(), 1);
+    // Failures draw nothing and are not asked again on each redraw.
+    QTRY_VERIFY(!banco.imagenes->cargando(servidor.url(u"/roto.png"_s)));
+    QTRY_VERIFY(!banco.imagenes->cargando(servidor.url(u"/no-existe.png"_s)));
+    QVERIFY(mal.pixmap().isNull());
+    QVERIFY(falta.pixmap().isNull());
+    QCOMPARE(mal.size(), QSize(120, 40));
+    banco.imagenes->imagen(servidor.url(u"/roto.png"_s));
+    banco.imagenes->imagen(servidor.url(u"/logo.png"_s));
+    QCoreApplication::processEvents();
+    QCOMPARE(servidor.peticiones().size(), 3);
+
+    // An address that is not on the network is never read.
+    QVERIFY(banco.imagenes->imagen(QUrl(u"file:///etc/hostname"_s)).isNull());
+
+    // Emptied, the cache fetches again.
+    banco.imagenes->vaciar();
+    QVERIFY(banco.imagenes->imagen(servidor.url(u"/logo.png"_s)).isNull());
+    QTRY_COMPARE(servidor.peticiones().size(), 4);
+    QTRY_VERIFY(!banco.imagenes->imagen(servidor.url(u"/logo.png"_s)).isNull());
+}
+
+QTEST_MAIN(PruebaAspecto)
+#include "prueba_aspecto.moc"

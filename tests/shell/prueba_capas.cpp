@@ -1,0 +1,451 @@
+// Mouse events go through the window, which picks the widget under the pointer as a click would.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "banco.h"
+
+#include <QCoroTask>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page that counts its deaths and may keep the back request for itself.
+class PaginaPrueba : public Pagina {
+public:
+    explicit PaginaPrueba(const QString &nombre, bool guarda_atras = false) : guarda_atras_(guarda_atras)
+    {
+        setObjectName(nombre);
+        boton = new QPushButton(u"Pulsar"_s, this);
+        boton->setGeometry(400, 350, 150, 50);
+        connect(boton, &QPushButton::clicked, this, [this] { ++pulsaciones; });
+    }
+    ~PaginaPrueba() override { ++muertes; }
+    bool atras() override
+    {
+        if (guarda_atras_)
+            ++atras_propios;
+        return guarda_atras_;
+    }
+
+    static inline int muertes = 0;
+    QPushButton *boton;
+    int pulsaciones = 0;
+    int atras_propios = 0;
+
+private:
+    bool guarda_atras_;
+};
+
+void registrar_pruebas(Navegador &navegador)
+{
+    for (const QString &ruta : {u"/a"_s, u"/b"_s, u"/c"_s})
+        navegador.registrar(ruta, [ruta](Entorno &) { return new PaginaPrueba(ruta); });
+    navegador.registrar(u"/propia"_s, [](Entorno &) { return new PaginaPrueba(u"/propia"_s, true); });
+}
+
+QStringList nombres(const Navegador &navegador)
+{
+    QStringList lista;
+    const auto paginas = navegador.paginas();
+    for (const QWidget *pagina : paginas)
+        lista.append(pagina->objectName());
+    return lista;
+}
+
+// Runs what deleteLater() left for later.
+void borrar_pendientes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QCoro::Task<> mensaje_en(Dialogos *dialogos, QString texto, bool *cerrado)
+{
+    co_await dialogos->mensaje(std::move(texto));
+    *cerrado = true;
+}
+
+QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto, std::optional<bool> *respuesta)
+{
+    *respuesta = co_await dialogos->confirmar(std::move(texto));
+}
+
+template<typename T = QWidget>
+T *buscar(QWidget &raiz, const QString &nombre)
+{
+    const auto todos = raiz.findChildren<T *>(nombre);
+    for (T *w : todos) {
+        if (w->isVisibleTo(&raiz))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class PruebaCapas : public QObject {
+    Q_OBJECT
+private slots:
+    void navegacion_data();
+    void navegacion();
+    void ruta_desconocida_no_abre_nada();
+    void peticion_atras_data();
+    void peticion_atras();
+    void carga_se_cierra_al_soltar_sobre_el_fondo();
+    void cerrar_carga_sin_ninguna_no_hace_nada();
+    void cargas_apiladas_se_cierran_de_la_mas_reciente();
+    void mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra();
+    void mensaje_con_teclado();
+    void dialogos_terminan_al_reemplazar_la_pila();
+    void confirmar_data();
+    void confirmar();
+};
+
+void PruebaCapas::navegacion_data()
+{
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QStringList>("paginas");
+    QTest::addColumn<int>("muertas");
+
+    QTest::newRow("reemplazar") << QStringList{u"reemplazar /a"_s} << QStringList{u"/a"_s} << 0;
+    QTest::newRow("empujar") << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"empujar /c"_s}
+                             << QStringList{u"/a"_s, u"/b"_s, u"/c"_s} << 0;
+    QTest::newRow("reemplazar quita todo")
+        << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"dialogo /c"_s, u"carga"_s, u"mensaje"_s,
+                       u"reemplazar /a"_s}
+        << QStringList{u"/a"_s} << 3;
+    QTest::newRow("cerrar la de arriba") << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"cerrar"_s}
+                                         << QStringList{u"/a"_s} << 1;
+    QTest::newRow("cerrar un dialogo de pagina") << QStringList{u"reemplazar /a"_s, u"dialogo /b"_s, u"cerrar"_s}
+                                                 << QStringList{u"/a"_s} << 1;
+    QTest::newRow("la de abajo no se cierra") << QStringList{u"reemplazar /a"_s, u"cerrar"_s, u"cerrar"_s}
+                                              << QStringList{u"/a"_s} << 0;
+    QTest::newRow("pagina con datos") << QStringList{u"reemplazar /a"_s, u"pagina datos"_s}
+                                      << QStringList{u"/a"_s, u"datos"_s} << 0;
+}
+
+void PruebaCapas::navegacion()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QStringList, paginas);
+    QFETCH(int, muertas);
+
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    int cambios = 0;
+    bool mensaje_cerrado = false;
+    connect(&banco.navegador, &Navegador::cambio, this, [&cambios] { ++cambios; });
+    for (const QString &paso : std::as_const(pasos)) {
+        const QString orden = paso.section(u' ', 0, 0);
+        const QString argumento = paso.section(u' ', 1);
+        if (orden == u"reemplazar")
+            QVERIFY(banco.navegador.reemplazar(argumento));
+        else if (orden == u"empujar")
+            QVERIFY(banco.navegador.empujar(argumento));
+        else if (orden == u"dialogo")
+            banco.navegador.empujar_dialogo(new PaginaPrueba(argumento));
+        else if (orden == u"pagina")
+            banco.navegador.empujar_pagina(new PaginaPrueba(argumento));
+        else if (orden == u"cerrar")
+            banco.navegador.cerrar();
+        else if (orden == u"carga")
+            banco.dialogos.mostrar_loading();
+        else if (orden == u"mensaje")
+            mensaje_en(&banco.dialogos, u"hola"_s, &mensaje_cerrado);
+        else
+            QFAIL(qPrintable(u"paso desconocido "_s + paso));
+    }
+
+    PaginaPrueba::muertes = 0;
+    borrar_pendientes();
+    QCOMPARE(PaginaPrueba::muertes, muertas);
+    QCOMPARE(nombres(banco.navegador), paginas);
+    QVERIFY(cambios >= pasos.size() - pasos.count(u"cerrar"_s));
+
+    // Every layer fills the window; only the top page is drawn.
+    const auto hijos = banco.ventana.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(hijos.size(), paginas.size());
+    const QList<QWidget *> pila = banco.navegador.paginas();
+    for (QWidget *pagina : pila) {
+        QCOMPARE(pagina->geometry(), banco.ventana.rect());
+        QCOMPARE(pagina->isVisibleTo(&banco.ventana), pagina == pila.last());
+    }
+    QCOMPARE(banco.navegador.actual(), pila.last());
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
+
+    // Layers follow the window's size.
+    banco.ventana.resize(640, 480);
+    QCOMPARE(pila.last()->size(), QSize(640, 480));
+}
+
+void PruebaCapas::ruta_desconocida_no_abre_nada()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    QVERIFY(banco.navegador.reemplazar(u"/a"_s));
+    QVERIFY(!banco.navegador.reemplazar(u"/nada"_s));
+    QVERIFY(!banco.navegador.empujar(u"/nada"_s));
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
+    QVERIFY(banco.navegador.tiene(u"/b"_s));
+    QVERIFY(!banco.navegador.tiene(u"/nada"_s));
+}
+
+void PruebaCapas::peticion_atras_data()
+{
+    QTest::addColumn<QString>("encima");
+    QTest::addColumn<QString>("gesto");
+    QTest::addColumn<QStringList>("quedan");
+
+    for (const QString &gesto : {u"alt+izquierda"_s, u"boton atras"_s}) {
+        QTest::newRow(qPrintable(u"cierra la de arriba, "_s + gesto)) << u"/b"_s << gesto << QStringList{u"/a"_s};
+        QTest::newRow(qPrintable(u"la pagina lo atiende, "_s + gesto))
+            << u"/propia"_s << gesto << QStringList{u"/a"_s, u"/propia"_s};
+        QTest::newRow(qPrintable(u"un mensaje encima lo impide, "_s + gesto))
+            << u"mensaje"_s << gesto << QStringList{u"/a"_s, u"/b"_s};
+        QTest::newRow(qPrintable(u"una carga encima lo impide, "_s + gesto))
+            << u"carga"_s << gesto << QStringList{u"/a"_s, u"/b"_s};
+    }
+    QTest::newRow("la unica pagina se queda") << QString() << u"alt+izquierda"_s << QStringList{u"/a"_s};
+}
+
+void PruebaCapas::peticion_atras()
+{
+    QFETCH(QString, encima);
+    QFETCH(QString, gesto);
+    QFETCH(QStringList, quedan);
+
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    bool cerrado = false;
+    if (encima == u"mensaje" || encima == u"carga")
+        banco.navegador.empujar(u"/b"_s);
+    if (encima == u"mensaje")
+        mensaje_en(&banco.dialogos, u"hola"_s, &cerrado);
+    else if (encima == u"carga")
+        banco.dialogos.mostrar_loading();
+    else if (!encima.isEmpty())
+        banco.navegador.empujar(encima);
+
+    // The gesture goes to the widget under focus or pointer and reaches the window unless taken.
+    QWidget *arriba = banco.ventana.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
+    if (gesto == u"alt+izquierda") {
+        QTest::keyClick(arriba, Qt::Key_Left, Qt::AltModifier);
+    } else {
+        QTest::mousePress(arriba, Qt::BackButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(arriba, Qt::BackButton, {}, QPoint(10, 10));
+    }
+    borrar_pendientes();
+    QCOMPARE(nombres(banco.navegador), quedan);
+    if (auto *propia = dynamic_cast<PaginaPrueba *>(banco.navegador.actual()); propia && encima == u"/propia")
+        QCOMPARE(propia->atras_propios, 1);
+    QVERIFY(!cerrado);
+}
+
+void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    auto *pagina = static_cast<PaginaPrueba *>(banco.navegador.actual());
+    banco.dialogos.mostrar_loading();
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 1);
+
+    QWidget *carga = buscar(banco.ventana, u"carga"_s);
+    QVERIFY(carga);
+    QCOMPARE(carga->geometry(), banco.ventana.rect());
+    // A press alone leaves it open; the click lands on the backdrop, not on the button below it.
+    const QPoint sobre_boton = pagina->boton->geometry().center();
+    QCOMPARE(banco.ventana.childAt(sobre_boton), carga);
+    QTest::mousePress(&banco.ventana, Qt::LeftButton, {}, sobre_boton);
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 1);
+    QTest::mouseRelease(&banco.ventana, Qt::LeftButton, {}, sobre_boton);
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
+    QCOMPARE(pagina->pulsaciones, 0);
+    borrar_pendientes();
+    QVERIFY(!buscar(banco.ventana, u"carga"_s));
+
+    // The screen's own closing later finds none and changes nothing.
+    banco.dialogos.cerrar_loading();
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
+}
+
+void PruebaCapas::cerrar_carga_sin_ninguna_no_hace_nada()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    bool cerrado = false;
+    mensaje_en(&banco.dialogos, u"sigue"_s, &cerrado);
+    banco.dialogos.cerrar_loading();
+    banco.dialogos.cerrar_loading();
+    borrar_pendientes();
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
+    QVERIFY(buscar(banco.ventana, u"dialogo_mensaje"_s));
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
+    QVERIFY(!cerrado);
+}
+
+void PruebaCapas::cargas_apiladas_se_cierran_de_la_mas_reciente()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    banco.dialogos.mostrar_loading();
+    QWidget *primera = banco.ventana.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
+    banco.dialogos.mostrar_loading();
+    QWidget *segunda = banco.ventana.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
+    QVERIFY(primera != segunda);
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 2);
+
+    // Escape on the top one is the keyboard's click beside it.
+    QTest::keyClick(segunda, Qt::Key_Escape);
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 1);
+    QVERIFY(segunda->isHidden());
+    QVERIFY(!primera->isHidden());
+
+    // A page pushed meanwhile goes on top; the overlay under it closes all the same.
+    banco.navegador.empujar(u"/b"_s);
+    banco.dialogos.cerrar_loading();
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
+    QCOMPARE(nombres(banco.navegador), (QStringList{u"/a"_s, u"/b"_s}));
+    banco.dialogos.cerrar_loading();
+    QCOMPARE(nombres(banco.navegador), (QStringList{u"/a"_s, u"/b"_s}));
+}
+
+void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    QString pagina_error = u"<html><head><title>500 Internal Server Error</title></head><body>"_s
+                           u"<h1>Internal Server Error</h1><p>The server encountered an <b>internal</b> error "_s
+                           u"&amp; could not complete your request.</p><img src=\"file:///etc/passwd\">"_s;
+    for (int i = 0; i < 80; ++i)
+        pagina_error += u"<p>Línea de traza número "_s + QString::number(i) + u" en /var/www/ingresar.php</p>\n"_s;
+    pagina_error += u"</body></html>"_s;
+    bool cerrado = false;
+    mensaje_en(&banco.dialogos, pagina_error, &cerrado);
+
+    QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
+    QVERIFY(dialogo);
+    QCOMPARE(buscar<QLabel>(*dialogo, u"titulo_dialogo"_s)->text(), u"Tikora Desktop"_s);
+    auto *texto = buscar<QTextEdit>(*dialogo, u"texto_mensaje"_s);
+    QVERIFY(texto);
+    QCOMPARE(texto->toPlainText(), pagina_error);
+    QVERIFY(texto->isReadOnly());
+    auto *aceptar = buscar<QPushButton>(*dialogo, u"boton_aceptar"_s);
+    QCOMPARE(aceptar->text(), u"Aceptar"_s);
+
+    // The long text scrolls inside the card, which stays within the window.
+    QTRY_VERIFY(texto->verticalScrollBar()->maximum() > 0);
+    const QRect zona_texto(texto->mapTo(dialogo, QPoint(0, 0)), texto->size());
+    QVERIFY(dialogo->rect().contains(zona_texto));
+
+    // A click beside the dialog does nothing.
+    QCOMPARE(banco.ventana.childAt(5, 5), dialogo);
+    QTest::mouseClick(&banco.ventana, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(!cerrado);
+    QVERIFY(banco.navegador.contiene(dialogo));
+
+    QTest::mouseClick(aceptar, Qt::LeftButton);
+    QTRY_VERIFY(cerrado);
+    QVERIFY(!banco.navegador.contiene(dialogo));
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
+}
+
+void PruebaCapas::mensaje_con_teclado()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    bool cerrado = false;
+    mensaje_en(&banco.dialogos, u"Listo"_s, &cerrado);
+    QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
+    // The focus is inside the dialog, on its button.
+    QCOMPARE(banco.ventana.focusWidget(), buscar(*dialogo, u"boton_aceptar"_s));
+    // Enter from the text area is Aceptar too.
+    QWidget *texto = buscar(*dialogo, u"texto_mensaje"_s);
+    QTest::keyClick(texto, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!cerrado);
+    QTest::keyClick(texto, Qt::Key_Return);
+    QTRY_VERIFY(cerrado);
+}
+
+void PruebaCapas::dialogos_terminan_al_reemplazar_la_pila()
+{
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    bool cerrado = false;
+    std::optional<bool> respuesta;
+    mensaje_en(&banco.dialogos, u"uno"_s, &cerrado);
+    confirmar_en(&banco.dialogos, u"dos"_s, &respuesta);
+    banco.dialogos.mostrar_loading();
+
+    banco.navegador.reemplazar(u"/b"_s);
+    borrar_pendientes();
+    QTRY_VERIFY(cerrado);
+    QTRY_VERIFY(respuesta.has_value());
+    QCOMPARE(*respuesta, false);
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/b"_s});
+}
+
+void PruebaCapas::confirmar_data()
+{
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<bool>("esperada");
+
+    QTest::newRow("Aceptar") << u"boton_aceptar"_s << true;
+    QTest::newRow("Cancelar") << u"boton_cancelar"_s << false;
+    QTest::newRow("Enter") << u"enter"_s << true;
+    QTest::newRow("Escape") << u"escape"_s << false;
+    QTest::newRow("Enter sobre Cancelar") << u"enter en cancelar"_s << false;
+}
+
+void PruebaCapas::confirmar()
+{
+    QFETCH(QString, accion);
+    QFETCH(bool, esperada);
+
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    banco.navegador.reemplazar(u"/a"_s);
+    std::optional<bool> respuesta;
+    confirmar_en(&banco.dialogos, u"Realmente quieres registrar tu Entrada"_s, &respuesta);
+    QWidget *dialogo = buscar(banco.ventana, u"dialogo_confirmar"_s);
+    QVERIFY(dialogo);
+    QCOMPARE(buscar<QLabel>(*dialogo, u"texto_confirmar"_s)->text(), u"Realmente quieres registrar tu Entrada"_s);
+    auto *aceptar = buscar<QPushButton>(*dialogo, u"boton_aceptar"_s);
+    auto *cancelar = buscar<QPushButton>(*dialogo, u"boton_cancelar"_s);
+    QCOMPARE(aceptar->text(), u"Aceptar"_s);
+    QCOMPARE(cancelar->text(), u"Cancelar"_s);
+    QVERIFY(aceptar->mapTo(dialogo, QPoint()).x() < cancelar->mapTo(dialogo, QPoint()).x());
+
+    QTest::mouseClick(&banco.ventana, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(!respuesta);
+
+    if (accion == u"enter")
+        QTest::keyClick(dialogo, Qt::Key_Return);
+    else if (accion == u"escape")
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+    else if (accion == u"enter en cancelar")
+        QTest::keyClick(cancelar, Qt::Key_Return);
+    else
+        QTest::mouseClick(buscar<QPushButton>(*dialogo, accion), Qt::LeftButton);
+    QTRY_VERIFY(respuesta.has_value());
+    QCOMPARE(*respuesta, esperada);
+    QVERIFY(!banco.navegador.contiene(dialogo));
+}
+
+QTEST_MAIN(PruebaCapas)
+#include "prueba_capas.moc"

@@ -3,6 +3,7 @@
 #include "shell/estilo.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -98,17 +99,21 @@ void Indicador::pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase
     pintor.restore();
 }
 
+void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad)
+{
+    auto *sombra = new QGraphicsDropShadowEffect(widget);
+    sombra->setBlurRadius(desenfoque);
+    sombra->setOffset(0, caida);
+    sombra->setColor(QColor(0, 0, 0, opacidad));
+    widget->setGraphicsEffect(sombra);
+}
+
 Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
 {
     setProperty("clase", QStringLiteral("tarjeta"));
     setAttribute(Qt::WA_StyledBackground);
-    if (elevacion > 0) {
-        auto *sombra = new QGraphicsDropShadowEffect(this);
-        sombra->setBlurRadius(8.0 * elevacion);
-        sombra->setOffset(0, elevacion);
-        sombra->setColor(QColor(0, 0, 0, 70));
-        setGraphicsEffect(sombra);
-    }
+    if (elevacion > 0)
+        poner_sombra(this, 8.0 * elevacion, elevacion, 70);
 }
 
 BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
@@ -126,11 +131,7 @@ BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent) : QPushButton(
     setAccessibleName(texto);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(true);
-    auto *sombra = new QGraphicsDropShadowEffect(this);
-    sombra->setBlurRadius(10);
-    sombra->setOffset(0, 2);
-    sombra->setColor(QColor(0, 0, 0, 80));
-    setGraphicsEffect(sombra);
+    poner_sombra(this, 10, 2, 80);
 }
 
 void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)
@@ -183,11 +184,15 @@ void BotonIcono::paintEvent(QPaintEvent *)
     pintar_icono(pintor, caja, icono_, color_);
 }
 
-void BotonIcono::focusInEvent(QFocusEvent *evento)
+void BotonIcono::keyReleaseEvent(QKeyEvent *evento)
 {
-    // The ink marks keyboard focus only, not the focus a page hands its first control.
-    foco_teclado_ = evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason;
-    QToolButton::focusInEvent(evento);
+    // The ink marks focus that a person moved here with the keyboard (the Tab key is released on
+    // the control it moved to), not the focus a window hands its first control when it opens.
+    if (evento->key() == Qt::Key_Tab || evento->key() == Qt::Key_Backtab) {
+        foco_teclado_ = true;
+        update();
+    }
+    QToolButton::keyReleaseEvent(evento);
 }
 
 void BotonIcono::focusOutEvent(QFocusEvent *evento)

@@ -38,6 +38,9 @@ private:
     QVariantAnimation *giro_;
 };
 
+// The soft shadow of a raised material surface, cast downwards.
+void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad);
+
 // A white card with rounded corners and a soft shadow.
 class Tarjeta : public QFrame {
     Q_OBJECT
@@ -80,7 +83,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
-    void focusInEvent(QFocusEvent *evento) override;
+    void keyReleaseEvent(QKeyEvent *evento) override;
     void focusOutEvent(QFocusEvent *evento) override;
 
 private:

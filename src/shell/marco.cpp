@@ -4,7 +4,6 @@
 #include "shell/controles.h"
 #include "shell/imagenes.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -35,11 +34,7 @@ Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The material app bar's elevation: its shadow falls on what lies below.
-    auto *sombra = new QGraphicsDropShadowEffect(this);
-    sombra->setBlurRadius(10);
-    sombra->setOffset(0, 2);
-    sombra->setColor(QColor(0, 0, 0, 90));
-    setGraphicsEffect(sombra);
+    poner_sombra(this, 10, 2, 90);
 
     auto *fila = new QHBoxLayout(this);
     fila->setSpacing(0);

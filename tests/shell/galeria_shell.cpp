@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoroTask>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -102,7 +103,12 @@ QString pagina_de_error()
 class GaleriaShell : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { instalar_estilo(*qApp); }
+    void initTestCase()
+    {
+        instalar_estilo(*qApp);
+        // The pointer away from the windows, so no control shows its hover ink.
+        QCursor::setPos(-500, -500);
+    }
     void marcos_data();
     void marcos();
     void dialogos_data();

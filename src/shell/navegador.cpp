@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -47,6 +48,8 @@ QWidget *Navegador::construir(const QString &ruta)
         consola(QStringLiteral("Sin entorno para abrir la ruta: ") + ruta);
         return nullptr;
     }
+    ++construyendo_;
+    const auto al_salir = qScopeGuard([this] { --construyendo_; });
     try {
         return (*fabrica)(*entorno_);
     } catch (const std::exception &error) {
@@ -57,43 +60,74 @@ QWidget *Navegador::construir(const QString &ruta)
     return nullptr;
 }
 
+bool Navegador::diferir(std::function<void()> cambio)
+{
+    if (construyendo_ == 0)
+        return false;
+    diferidos_.append(std::move(cambio));
+    return true;
+}
+
+void Navegador::terminar_construccion()
+{
+    if (construyendo_ > 0)
+        return;
+    while (!diferidos_.isEmpty())
+        diferidos_.takeFirst()();
+}
+
 bool Navegador::reemplazar(const QString &ruta)
 {
+    if (diferir([this, ruta] { reemplazar(ruta); }))
+        return tiene(ruta);
     QWidget *pagina = construir(ruta);
-    if (!pagina)
-        return false;
-    while (!capas_.isEmpty())
-        quitar(int(capas_.size()) - 1);
-    agregar(pagina, Capa::Tipo::pagina);
-    return true;
+    if (pagina) {
+        while (!capas_.isEmpty())
+            quitar(int(capas_.size()) - 1);
+        agregar(pagina, Capa::Tipo::pagina);
+    }
+    terminar_construccion();
+    return pagina != nullptr;
 }
 
 bool Navegador::empujar(const QString &ruta)
 {
+    if (diferir([this, ruta] { empujar(ruta); }))
+        return tiene(ruta);
     QWidget *pagina = construir(ruta);
-    if (!pagina)
-        return false;
-    agregar(pagina, Capa::Tipo::pagina);
-    return true;
+    if (pagina)
+        agregar(pagina, Capa::Tipo::pagina);
+    terminar_construccion();
+    return pagina != nullptr;
 }
 
 void Navegador::empujar_pagina(QWidget *pagina)
 {
-    agregar(pagina, Capa::Tipo::pagina);
+    QPointer<QWidget> p(pagina);
+    if (!diferir([this, p] { if (p) agregar(p, Capa::Tipo::pagina); }))
+        agregar(pagina, Capa::Tipo::pagina);
 }
 
 void Navegador::empujar_dialogo(QWidget *pagina)
 {
-    agregar(pagina, Capa::Tipo::dialogo_pagina);
+    QPointer<QWidget> p(pagina);
+    if (!diferir([this, p] { if (p) agregar(p, Capa::Tipo::dialogo_pagina); }))
+        agregar(pagina, Capa::Tipo::dialogo_pagina);
 }
 
 void Navegador::agregar_capa(QWidget *capa, bool es_carga)
 {
-    agregar(capa, es_carga ? Capa::Tipo::carga : Capa::Tipo::dialogo);
+    const auto tipo = es_carga ? Capa::Tipo::carga : Capa::Tipo::dialogo;
+    QPointer<QWidget> p(capa);
+    if (!diferir([this, p, tipo] { if (p) agregar(p, tipo); }))
+        agregar(capa, tipo);
 }
 
 void Navegador::quitar_capa(QWidget *capa)
 {
+    QPointer<QWidget> p(capa);
+    if (diferir([this, p] { if (p) quitar_capa(p); }))
+        return;
     for (int i = int(capas_.size()) - 1; i >= 0; --i) {
         if (capas_[i].widget == capa) {
             quitar(i);
@@ -124,6 +158,8 @@ int Navegador::indice_superior(bool con_dialogos) const
 
 void Navegador::cerrar()
 {
+    if (diferir([this] { cerrar(); }))
+        return;
     const int i = indice_superior(true);
     if (i < 0)
         return;

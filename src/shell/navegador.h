@@ -74,10 +74,16 @@ private:
     void quitar(int indice);
     void ordenar();
     QWidget *construir(const QString &ruta);
+    // A screen may change screens from its constructor (the sign-in screen forwards a signed-in
+    // user at once): such a change waits until the change that builds it has finished.
+    bool diferir(std::function<void()> cambio);
+    void terminar_construccion();
     int indice_superior(bool con_dialogos) const;
 
     QWidget *anfitrion_;
     Entorno *entorno_ = nullptr;
     QMap<QString, Fabrica> rutas_;
     QList<Capa> capas_;
+    int construyendo_ = 0;
+    QList<std::function<void()>> diferidos_;
 };

@@ -7,5 +7,6 @@
 // The shared test Entorno with its window already on screen, so clicks go through the window
 // to whatever lies under the pointer.
 struct Banco : EntornoPrueba {
-    Banco() { QTest::qWaitForWindowExposed(&ventana); }
+    Banco() { expuesta = QTest::qWaitForWindowExposed(&ventana); }
+    bool expuesta = false;
 };

@@ -136,6 +136,7 @@ void PruebaCapas::navegacion()
     QFETCH(int, muertas);
 
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     int cambios = 0;
     bool mensaje_cerrado = false;
@@ -186,6 +187,7 @@ void PruebaCapas::navegacion()
 void PruebaCapas::ruta_desconocida_no_abre_nada()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     QVERIFY(banco.navegador.reemplazar(u"/a"_s));
     QVERIFY(!banco.navegador.reemplazar(u"/nada"_s));
@@ -220,6 +222,7 @@ void PruebaCapas::peticion_atras()
     QFETCH(QStringList, quedan);
 
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     bool cerrado = false;
@@ -250,6 +253,7 @@ void PruebaCapas::peticion_atras()
 void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     auto *pagina = static_cast<PaginaPrueba *>(banco.navegador.actual());
@@ -278,6 +282,7 @@ void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
 void PruebaCapas::cerrar_carga_sin_ninguna_no_hace_nada()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     bool cerrado = false;
@@ -294,6 +299,7 @@ void PruebaCapas::cerrar_carga_sin_ninguna_no_hace_nada()
 void PruebaCapas::cargas_apiladas_se_cierran_de_la_mas_reciente()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     banco.dialogos.mostrar_loading();
@@ -321,6 +327,7 @@ void PruebaCapas::cargas_apiladas_se_cierran_de_la_mas_reciente()
 void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     QString pagina_error = u"<html><head><title>500 Internal Server Error</title></head><body>"_s
@@ -363,6 +370,7 @@ void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
 void PruebaCapas::mensaje_con_teclado()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     bool cerrado = false;
@@ -382,6 +390,7 @@ void PruebaCapas::mensaje_con_teclado()
 void PruebaCapas::dialogos_terminan_al_reemplazar_la_pila()
 {
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     bool cerrado = false;
@@ -417,6 +426,7 @@ void PruebaCapas::confirmar()
     QFETCH(bool, esperada);
 
     Banco banco;
+    QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
     std::optional<bool> respuesta;

@@ -4,6 +4,7 @@
 #include "preferencias.h"
 #include "configuracion.h"
 #include "shell/consola.h"
+#include "shell/controles.h"
 #include "shell/dialogos.h"
 #include "shell/entorno.h"
 #include "shell/imagenes.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -94,7 +94,10 @@ QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString i
     QPointer self(this);
     Entorno &e = entorno_;
     mostrar_loading();
-    const Campos campos{{u"correo"_s, correo}, {u"pass"_s, pass}, {u"idemp"_s, idemp}};
+    Campos campos;
+    campos.append({u"correo"_s, correo});
+    campos.append({u"pass"_s, pass});
+    campos.append({u"idemp"_s, idemp});
     const Resultado resultado = co_await e.servicio.post(
         e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos, e.tiempos.limite_peticion);
     if (!self)
@@ -121,10 +124,13 @@ QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QStr
 {
     Preferencias &prefs = *co_await entorno_.preferencias.abrir();
     // What is remembered is decided now; the rest of the routine does not touch the state.
-    const bool recordar_datos = recordar;
-    co_await prefs.escribir(u"correo"_s, recordar_datos ? correo : QString(u""_s));
-    co_await prefs.escribir_password(recordar_datos ? pass : QString(u""_s));
-    co_await prefs.escribir(u"idempresa"_s, recordar_datos ? idemp : QString(u""_s));
+    // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
+    if (!recordar) {
+        correo = pass = idemp = u""_s;
+    }
+    co_await prefs.escribir(u"correo"_s, correo);
+    co_await prefs.escribir_password(pass);
+    co_await prefs.escribir(u"idempresa"_s, idemp);
     co_await prefs.escribir(u"usuario"_s, usuario);
     co_await prefs.escribir(u"cfondo"_s, cfondo);
     co_await prefs.escribir(u"cboton"_s, cboton);
@@ -213,10 +219,8 @@ Home::Home(Entorno &entorno, QWidget *parent)
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
 
-    auto *indicador = new QProgressBar(this);
-    indicador->setRange(0, 0);
-    indicador->setTextVisible(false);
-    indicador->setFixedWidth(120);
+    auto *indicador = new Indicador(this);
+    indicador->poner_color(Qt::white);
     espera_ = new QWidget(this);
     espera_->setObjectName(u"espera"_s);
     auto *centro = new QHBoxLayout(espera_);
@@ -260,7 +264,7 @@ Home::Home(Entorno &entorno, QWidget *parent)
     capas->addWidget(recordar_);
     capas->addSpacing(8);
 
-    ingresar_ = new QPushButton(u"Ingresar"_s, columna);
+    ingresar_ = new BotonRelleno(u"Ingresar"_s, columna);
     ingresar_->setObjectName(u"ingresar"_s);
     ingresar_->setAccessibleName(u"Ingresar"_s);
     ingresar_->setFixedWidth(ancho_ventana / 2);
@@ -298,8 +302,7 @@ void Home::redibujar()
     poner(idemp_, s.idemp);
     recordar_->setChecked(s.recordar);
     imagen_->mostrar(imagen_login(s.diseno.img_login));
-    ingresar_->setStyleSheet(u"QPushButton#ingresar { background: %1; color: %2; }"_s.arg(
-        s.diseno.boton().name(QColor::HexArgb), s.diseno.txtboton().name(QColor::HexArgb)));
+    ingresar_->poner_colores(s.diseno.boton(), s.diseno.txtboton());
     update();
 }
 

@@ -13,7 +13,7 @@ struct Entorno;
 class ImagenRed;
 class QCheckBox;
 class QLineEdit;
-class QPushButton;
+class BotonRelleno;
 class QScrollArea;
 class QWidget;
 
@@ -90,5 +90,5 @@ private:
     QLineEdit *pass_;
     QLineEdit *idemp_;
     QCheckBox *recordar_;
-    QPushButton *ingresar_;
+    BotonRelleno *ingresar_;
 };

@@ -2,12 +2,13 @@
 
 #include "preferencias.h"
 #include "shell/entorno.h"
+#include "shell/controles.h"
 #include "shell/marco.h"
 #include "shell/tarea.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -87,6 +88,46 @@ QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A branch card: the name as plain text (it comes from the service), clickable and focusable.
+class TarjetaSucursal : public Tarjeta {
+public:
+    TarjetaSucursal(const QString &nombre, std::function<void()> elegir)
+        : elegir_(std::move(elegir))
+    {
+        setAccessibleName(nombre);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        auto *texto = new QLabel(nombre, this);
+        texto->setTextFormat(Qt::PlainText);
+        texto->setWordWrap(true);
+        auto *fila = new QVBoxLayout(this);
+        fila->setContentsMargins(20, 18, 20, 18);
+        fila->addWidget(texto);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        if (rect().contains(evento->position().toPoint()))
+            elegir_();
+    }
+    void keyPressEvent(QKeyEvent *evento) override
+    {
+        if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter
+            || evento->key() == Qt::Key_Space)
+            elegir_();
+        else
+            Tarjeta::keyPressEvent(evento);
+    }
+
+private:
+    std::function<void()> elegir_;
+};
+
+} // namespace
+
 Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QStringList sucursales, QWidget *parent)
     : Pagina(parent), entorno_(entorno),
       estado_(new Layout_SucursalesState(entorno, std::move(sucursales), this))
@@ -132,13 +173,9 @@ void Layout_Sucursales::redibujar()
     while (lista_->count() > 1)
         delete lista_->takeAt(0)->widget();
     for (int i = 0; i < s.sucursales.size(); ++i) {
-        const QString nombre = s.separar(i).at(0);
-        auto *tarjeta = new QPushButton(nombre);
+        auto *tarjeta = new TarjetaSucursal(s.separar(i).at(0),
+                                            [this, i] { sin_esperar(estado_->elegir(i)); });
         tarjeta->setObjectName(u"sucursal_%1"_s.arg(i));
-        tarjeta->setAccessibleName(nombre);
-        tarjeta->setProperty("tarjeta", true);
-        tarjeta->setCursor(Qt::PointingHandCursor);
-        connect(tarjeta, &QPushButton::clicked, this, [this, i] { sin_esperar(estado_->elegir(i)); });
         lista_->insertWidget(i, tarjeta);
     }
 }

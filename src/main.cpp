@@ -1,1 +1,114 @@
-int main() { return 0; }
+#include "configuracion.h"
+#include "home.h"
+#include "layout_sucursales.h"
+#include "preferencias.h"
+#include "rutas.h"
+#include "plataforma/camaras.h"
+#include "plataforma/credenciales.h"
+#include "plataforma/lanzador.h"
+#include "plataforma/permisos.h"
+#include "plataforma/ubicacion.h"
+#include "shell/ciclo_vida.h"
+#include "shell/consola.h"
+#include "shell/dialogos.h"
+#include "shell/entorno.h"
+#include "shell/estilo.h"
+#include "shell/imagenes.h"
+#include "shell/navegador.h"
+#include "shell/servicio.h"
+#include "shell/tarea.h"
+#include "shell/ventana.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QPaintEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// --medir-arranque: one line "pintado" on the first painted frame of the sign-in form.
+class MedidorArranque : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && objeto->objectName() == u"formulario"_s) {
+            consola(u"pintado"_s);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication aplicacion(argc, argv);
+    QApplication::setApplicationName(u"tikora"_s);
+    QApplication::setApplicationVersion(u"1.0.0"_s);
+
+    QCommandLineParser opciones;
+    opciones.setApplicationDescription(u"Tikora Desktop: the employees' time clock."_s);
+    opciones.addHelpOption();
+    opciones.addVersionOption();
+    const QCommandLineOption config(u"config"_s,
+                                    u"INI file with service_base, site_base and the device choice "
+                                    "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
+                                    u"FILE"_s);
+    const QCommandLineOption medir(u"medir-arranque"_s,
+                                   u"Write \"pintado\" when the sign-in form is first painted "
+                                   "(for the start-up benchmark)."_s);
+    opciones.addOption(config);
+    opciones.addOption(medir);
+    opciones.process(aplicacion);
+
+    Configuracion configuracion;
+    if (opciones.isSet(config)) {
+        auto leida = Configuracion::desde_archivo(opciones.value(config));
+        if (const auto *error = std::get_if<QString>(&leida)) {
+            consola(*error);
+            return 2;
+        }
+        configuracion = std::get<Configuracion>(std::move(leida));
+    }
+
+    // The program's fixed settings: English (United States) formats, no title, the default theme.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    instalar_estilo(aplicacion);
+
+    const Tiempos tiempos;
+    const auto credenciales = crear_credenciales(tiempos.limite_credenciales);
+    Preferencias preferencias(Preferencias::archivo_por_defecto(), *credenciales, tiempos);
+    Servicio servicio(configuracion);
+    Imagenes imagenes(servicio.red());
+    CicloVida ciclo_vida;
+    // Device back ends load on first use, not here.
+    const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);
+    const auto ubicacion = crear_ubicacion(configuracion.ubicacion == u"simulada"_s,
+                                           configuracion.ruta_nmea);
+    const auto permisos = crear_permisos(*camaras);
+    const auto lanzador = crear_lanzador();
+
+    Ventana ventana;
+    // Size, limits and place are set before the window is shown; the first screen is built meanwhile.
+    sin_esperar(preparar_ventana(ventana));
+
+    Navegador navegador(&ventana);
+    Dialogos dialogos(navegador);
+    Entorno entorno{configuracion, preferencias, servicio, navegador, dialogos, ciclo_vida,
+                    imagenes, *camaras, *ubicacion, *permisos, *lanzador, tiempos};
+    navegador.usar_entorno(entorno);
+    registrar_rutas(navegador);
+
+    MedidorArranque medidor;
+    if (opciones.isSet(medir))
+        aplicacion.installEventFilter(&medidor);
+
+    navegador.reemplazar(u"/home"_s);
+    return aplicacion.exec();
+}

@@ -1,0 +1,100 @@
+#include "entorno_prueba.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Tiempos tiempos_de_prueba()
+{
+    Tiempos t;
+    t.limite_peticion = 1500ms;
+    t.espera_foto = 10ms;
+    t.espera_camara = 10ms;
+    t.espera_mensaje = 10ms;
+    t.limite_credenciales = 300ms;
+    t.limite_foto = 2000ms;
+    t.limite_ubicacion = 2000ms;
+    return t;
+}
+
+namespace {
+
+Configuracion configuracion_para(const ServidorPrueba &servidor)
+{
+    Configuracion c;
+    c.service_base = servidor.url();
+    c.site_base = servidor.url();
+    return c;
+}
+
+} // namespace
+
+EntornoPrueba::EntornoPrueba(Tiempos t)
+    : tiempos(t),
+      configuracion((servidor.iniciar(), configuracion_para(servidor))),
+      preferencias(std::make_unique<Preferencias>(carpeta.filePath(u"tikora.ini"_s), credenciales,
+                                                  tiempos)),
+      servicio(std::make_unique<Servicio>(configuracion)),
+      imagenes(std::make_unique<Imagenes>(servicio->red())),
+      navegador(&ventana),
+      dialogos(navegador),
+      entorno{configuracion,  *preferencias,          *servicio,
+              navegador,      dialogos,               ciclo_vida,
+              *imagenes,      plataforma.camaras,     plataforma.ubicacion,
+              plataforma.permisos, plataforma.lanzador, tiempos}
+{
+    navegador.usar_entorno(entorno);
+    ventana.resize(Ventana::tamano);
+    ventana.show();
+}
+
+EntornoPrueba::~EntornoPrueba()
+{
+    // Pages go before the facilities they hold references to.
+    const auto paginas = navegador.paginas();
+    for (QWidget *pagina : paginas)
+        delete pagina;
+}
+
+void EntornoPrueba::guardar(const QString &clave, const QString &valor)
+{
+    QSettings archivo(archivo_preferencias(), QSettings::IniFormat);
+    archivo.setValue(clave, valor);
+    archivo.sync();
+}
+
+std::optional<QString> EntornoPrueba::guardado(const QString &clave) const
+{
+    QSettings archivo(archivo_preferencias(), QSettings::IniFormat);
+    if (!archivo.contains(clave))
+        return std::nullopt;
+    return archivo.value(clave).toString();
+}
+
+QString EntornoPrueba::archivo_preferencias() const
+{
+    return carpeta.filePath(u"tikora.ini"_s);
+}
+
+void EntornoPrueba::registrar_pagina_vacia(const QString &ruta)
+{
+    navegador.registrar(ruta, [ruta](Entorno &) {
+        auto *pagina = new QLabel(ruta);
+        pagina->setObjectName(ruta);
+        return pagina;
+    });
+}
+
+QString EntornoPrueba::texto_mensaje() const
+{
+    const auto dialogos_abiertos = ventana.findChildren<QWidget *>(u"dialogo_mensaje"_s);
+    for (auto it = dialogos_abiertos.crbegin(); it != dialogos_abiertos.crend(); ++it) {
+        if (auto *texto = (*it)->findChild<QWidget *>(u"texto_mensaje"_s))
+            return texto->property("plainText").isValid() ? texto->property("plainText").toString()
+                                                          : texto->property("text").toString();
+    }
+    return {};
+}

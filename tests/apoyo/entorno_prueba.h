@@ -1,0 +1,59 @@
+#pragma once
+
+#include "configuracion.h"
+#include "credenciales_falsas.h"
+#include "plataforma_falsa.h"
+#include "preferencias.h"
+#include "servidor_prueba.h"
+#include "shell/ciclo_vida.h"
+#include "shell/dialogos.h"
+#include "shell/entorno.h"
+#include "shell/imagenes.h"
+#include "shell/navegador.h"
+#include "shell/servicio.h"
+#include "shell/tiempos.h"
+#include "shell/ventana.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+// Short limits for tests; the program's own values are the defaults of Tiempos.
+Tiempos tiempos_de_prueba();
+
+// A whole Entorno for a screen test: real shell pieces in a 950 × 750 window, a scriptable
+// loopback server behind service_base and site_base, a preference file in a temporary folder,
+// an in-memory credential store and the platform fakes.
+class EntornoPrueba {
+public:
+    explicit EntornoPrueba(Tiempos tiempos = tiempos_de_prueba());
+    ~EntornoPrueba();
+
+    // Writes a preference before the screen under test opens (as an earlier run would have).
+    void guardar(const QString &clave, const QString &valor);
+    // What the store holds now, read from a fresh instance on the same file.
+    std::optional<QString> guardado(const QString &clave) const;
+    QString archivo_preferencias() const;
+
+    // A route that builds an empty page named after the route (for routes whose screens
+    // are not under test).
+    void registrar_pagina_vacia(const QString &ruta);
+    // The text of the message dialog on top, or "" when none is open.
+    QString texto_mensaje() const;
+
+    QTemporaryDir carpeta;
+    Tiempos tiempos;
+    ServidorPrueba servidor;
+    Configuracion configuracion;
+    CredencialesFalsas credenciales;
+    PlataformaFalsa plataforma;
+    std::unique_ptr<Preferencias> preferencias;
+    std::unique_ptr<Servicio> servicio;
+    std::unique_ptr<Imagenes> imagenes;
+    CicloVida ciclo_vida;
+    Ventana ventana;
+    Navegador navegador;
+    Dialogos dialogos;
+    Entorno entorno;
+};

@@ -1,0 +1,81 @@
+// Pictures of the sign-in screen and the branch selection, to look at (<build>/galeria/*.png).
+#include "entorno_prueba.h"
+#include "galeria.h"
+#include "home.h"
+#include "layout_sucursales.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Home *abrir_home(EntornoPrueba &e)
+{
+    e.navegador.registrar(u"/home"_s, [](Entorno &entorno) { return new Home(entorno); });
+    e.navegador.reemplazar(u"/home"_s);
+    auto *home = qobject_cast<Home *>(e.navegador.actual());
+    if (home)
+        (void)QTest::qWaitFor([home] { return !home->estado().cargando; }, 3000);
+    return home;
+}
+
+void guardar(EntornoPrueba &e, const QString &nombre)
+{
+    QTest::qWait(350);  // let the overlay's zoom and the spinner settle
+    QVERIFY(!guardar_galeria(e.ventana, nombre).isEmpty());
+}
+
+} // namespace
+
+class GaleriaIngreso : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formulario()
+    {
+        EntornoPrueba e;
+        e.guardar(u"correo"_s, u"ana.lopez@tikora.mx"_s);
+        e.guardar(u"idempresa"_s, u"DEMO"_s);
+        e.credenciales.valor = u"clave"_s;
+        QVERIFY(abrir_home(e));
+        guardar(e, u"ingreso_formulario"_s);
+
+        e.dialogos.mostrar_loading();
+        guardar(e, u"ingreso_cargando"_s);
+        e.dialogos.cerrar_loading();
+
+        QString pagina = u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
+                         "<body>\n<h1>Internal Server Error</h1>\n"_s;
+        for (int i = 0; i < 30; ++i)
+            pagina += u"<p>Warning: mysqli_connect(): (HY000/2002) Connection refused in "
+                      "/var/www/html/pontix/php/ingresar.php on line %1</p>\n"_s.arg(10 + i);
+        pagina += u"</body></html>"_s;
+        (void)e.dialogos.mensaje(pagina);
+        guardar(e, u"ingreso_mensaje_error"_s);
+    }
+
+    void formulario_diseno_rojo()
+    {
+        EntornoPrueba e;
+        e.guardar(u"cfondo"_s, u"#FF0000"_s);
+        e.guardar(u"cboton"_s, u"FFD600"_s);
+        e.guardar(u"ctxtboton"_s, u"000000"_s);
+        QVERIFY(abrir_home(e));
+        guardar(e, u"ingreso_formulario_rojo"_s);
+    }
+
+    void sucursales()
+    {
+        EntornoPrueba e;
+        QVERIFY(abrir_home(e));
+        e.navegador.empujar_dialogo(new Layout_Sucursales(
+            e.entorno, u"Matriz Guadalajara**1**11---Sucursal Centro**2**12---Bodega Norte**3**13---"
+                       "Oficina Zapopan**4**14---"_s.split(u"---"_s)));
+        guardar(e, u"sucursales"_s);
+    }
+};
+
+QTEST_MAIN(GaleriaIngreso)
+#include "galeria_ingreso.moc"

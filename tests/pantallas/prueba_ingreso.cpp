@@ -1,0 +1,427 @@
+// The sign-in screen and the branch selection, driven as a person would, against a scripted
+// loopback service.
+#include "entorno_prueba.h"
+#include "home.h"
+#include "layout_sucursales.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ruta_ingreso = u"/pontix/php/ingresar.php"_s;
+
+QByteArray respuesta_exito(const QByteArray &tipo, const QByteArray &lista, const QByteArray &pieza10)
+{
+    return "1##u77##FF0000##00FF00##000000##FFFFFF##imagenes/login.png##imagenes/logo.png##" + tipo
+           + "##" + lista + "##" + pieza10;
+}
+
+struct Pantallas {
+    EntornoPrueba e;
+
+    Pantallas()
+    {
+        for (const QString &ruta : {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
+            e.registrar_pagina_vacia(ruta);
+        e.navegador.registrar(u"/home"_s, [](Entorno &entorno) { return new Home(entorno); });
+    }
+
+    Home *abrir_home()
+    {
+        e.navegador.reemplazar(u"/home"_s);
+        auto *home = qobject_cast<Home *>(e.navegador.actual());
+        if (home)
+            (void)QTest::qWaitFor([home] { return !home->estado().cargando; }, 3000);
+        return home;
+    }
+
+    QString pagina_actual() const
+    {
+        QWidget *actual = e.navegador.actual();
+        return actual ? actual->objectName() : QString();
+    }
+
+    template<typename T = QWidget> T *hijo(const QString &nombre) const
+    {
+        return e.ventana.findChild<T *>(nombre);
+    }
+
+    void escribir(const QString &campo, const QString &texto)
+    {
+        auto *edit = hijo<QLineEdit>(campo);
+        QVERIFY(edit);
+        edit->selectAll();
+        edit->insert(texto);  // as typed: emits textEdited, and takes any character
+    }
+
+    void ingresar(const QString &correo, const QString &pass, const QString &idemp)
+    {
+        escribir(u"correo"_s, correo);
+        escribir(u"pass"_s, pass);
+        escribir(u"idemp"_s, idemp);
+        auto *boton = hijo<QPushButton>(u"ingresar"_s);
+        QVERIFY(boton);
+        QTest::mouseClick(boton, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class PruebaIngreso : public QObject {
+    Q_OBJECT
+
+private slots:
+    void respuesta_data();
+    void respuesta();
+    void ruta_de_tipo_data();
+    void ruta_de_tipo();
+
+    void reenvio_por_tipo_guardado_data();
+    void reenvio_por_tipo_guardado();
+    void formulario_prellenado_y_password_del_llavero();
+    void legado_password_se_mueve_al_llavero();
+
+    void campos_en_orden_y_codificados();
+    void ingreso_fallido_data();
+    void ingreso_fallido();
+    void ingreso_con_una_sucursal_guarda_y_abre();
+    void recordar_desmarcado_guarda_vacios();
+    void respuesta_incompleta_no_guarda();
+
+    void lista_de_sucursales_data();
+    void lista_de_sucursales();
+    void elegir_sucursal_data();
+    void elegir_sucursal();
+    void cerrar_la_lista_vuelve_al_formulario();
+};
+
+void PruebaIngreso::respuesta_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("exito");
+    QTest::addColumn<bool>("completa");
+    QTest::addColumn<bool>("con_lista");
+    QTest::addColumn<QString>("mensaje");
+
+    QTest::newRow("once piezas, una sucursal")
+        << u"1##u##a##b##c##d##e##f##2##0##17"_s << true << true << false << u"1"_s;
+    QTest::newRow("lista") << u"1##u##a##b##c##d##e##f##1##1##A**2**17---"_s << true << true << true
+                           << u"1"_s;
+    QTest::newRow("piezas de más se ignoran")
+        << u"1##u##a##b##c##d##e##f##2##0##17##extra"_s << true << true << false << u"1"_s;
+    QTest::newRow("diez piezas") << u"1##u##a##b##c##d##e##f##2##0"_s << true << false << false
+                                 << u"1"_s;
+    QTest::newRow("sin recortar: ' 1' no es éxito")
+        << u" 1##u##a##b##c##d##e##f##2##0##17"_s << false << true << false << u" 1"_s;
+    QTest::newRow("mensaje sin ##") << u"Contraseña incorrecta"_s << false << false << false
+                                    << u"Contraseña incorrecta"_s;
+    QTest::newRow("mensaje con ##") << u"Error##detalle"_s << false << false << false << u"Error"_s;
+    QTest::newRow("vacía") << u""_s << false << false << false << u""_s;
+}
+
+void PruebaIngreso::respuesta()
+{
+    QFETCH(QString, texto);
+    const auto r = RespuestaIngreso::desde(texto);
+    QTEST(r.exito(), "exito");
+    QTEST(r.completa(), "completa");
+    QTEST(r.con_lista(), "con_lista");
+    QTEST(r.mensaje(), "mensaje");
+}
+
+void PruebaIngreso::ruta_de_tipo_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("ruta");
+    QTest::newRow("1") << u"1"_s << u"/completo"_s;
+    QTest::newRow("2") << u"2"_s << u"/sinfoto"_s;
+    QTest::newRow("3") << u"3"_s << u"/sinubicacion"_s;
+    QTest::newRow("4") << u"4"_s << u"/sinnada"_s;
+    QTest::newRow("7") << u"7"_s << QString();
+    QTest::newRow("vacío") << QString() << QString();
+    QTest::newRow("con espacio") << u"1 "_s << QString();
+}
+
+void PruebaIngreso::ruta_de_tipo()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, ruta);
+    QCOMPARE(::ruta_de_tipo(tipo).value_or(QString()), ruta);
+}
+
+void PruebaIngreso::reenvio_por_tipo_guardado_data()
+{
+    QTest::addColumn<QString>("usuario");  // "-" = absent
+    QTest::addColumn<QString>("tipo");     // "-" = absent
+    QTest::addColumn<QString>("pagina");   // the page on top afterwards
+
+    QTest::newRow("1 completo") << u"u1"_s << u"1"_s << u"/completo"_s;
+    QTest::newRow("2 sinfoto") << u"u1"_s << u"2"_s << u"/sinfoto"_s;
+    QTest::newRow("3 sinubicacion") << u"u1"_s << u"3"_s << u"/sinubicacion"_s;
+    QTest::newRow("4 sinnada") << u"u1"_s << u"4"_s << u"/sinnada"_s;
+    QTest::newRow("usuario vacío") << u""_s << u"2"_s << u"home"_s;
+    QTest::newRow("sin usuario") << u"-"_s << u"2"_s << u"home"_s;
+    QTest::newRow("tipo fuera de tabla") << u"u1"_s << u"7"_s << u"home"_s;
+    QTest::newRow("sin tipo") << u"u1"_s << u"-"_s << u"home"_s;
+}
+
+void PruebaIngreso::reenvio_por_tipo_guardado()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, tipo);
+    QFETCH(QString, pagina);
+
+    Pantallas p;
+    if (usuario != u"-"_s)
+        p.e.guardar(u"usuario"_s, usuario);
+    if (tipo != u"-"_s)
+        p.e.guardar(u"tipo_checador"_s, tipo);
+    p.e.guardar(u"correo"_s, u"ana@example.com"_s);
+
+    p.abrir_home();
+    QTRY_COMPARE(p.pagina_actual(), pagina);
+    if (pagina == u"home"_s) {
+        QCOMPARE(p.hijo<QLineEdit>(u"correo"_s)->text(), u"ana@example.com"_s);
+        QVERIFY(p.hijo<QWidget>(u"formulario"_s)->isVisible());
+    } else {
+        // Nothing stays below: no way back to the sign-in screen.
+        QTRY_COMPARE(p.e.navegador.paginas().size(), 1);
+    }
+}
+
+void PruebaIngreso::formulario_prellenado_y_password_del_llavero()
+{
+    Pantallas p;
+    p.e.guardar(u"correo"_s, u"ana@example.com"_s);
+    p.e.guardar(u"idempresa"_s, u"DEMO"_s);
+    p.e.credenciales.valor = u"s3cr3t+&="_s;
+    p.abrir_home();
+    QCOMPARE(p.hijo<QLineEdit>(u"correo"_s)->text(), u"ana@example.com"_s);
+    QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->text(), u"s3cr3t+&="_s);
+    QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->echoMode(), QLineEdit::Password);
+    QCOMPARE(p.hijo<QLineEdit>(u"idemp"_s)->text(), u"DEMO"_s);
+    QVERIFY(p.hijo<QCheckBox>(u"recordar"_s)->isChecked());
+}
+
+void PruebaIngreso::legado_password_se_mueve_al_llavero()
+{
+    Pantallas p;
+    p.e.guardar(u"password"_s, u"viejo"_s);
+    p.abrir_home();
+    QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->text(), u"viejo"_s);
+    QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"viejo"_s));
+    QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);
+}
+
+void PruebaIngreso::campos_en_orden_y_codificados()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto("Usuario desconocido"));
+    p.abrir_home();
+    p.ingresar(u"año+1@x.mx"_s, u"a&b=c d"_s, u"7"_s);
+    QTRY_COMPARE(p.e.servidor.peticiones().size(), 1);
+    const PeticionRecibida &peticion = p.e.servidor.peticiones().first();
+    QCOMPARE(peticion.metodo, "POST");
+    QCOMPARE(peticion.cabecera("Content-Type"), "application/x-www-form-urlencoded");
+    QCOMPARE(peticion.cuerpo, "correo=a%C3%B1o%2B1%40x.mx&pass=a%26b%3Dc%20d&idemp=7");
+}
+
+void PruebaIngreso::ingreso_fallido_data()
+{
+    QTest::addColumn<int>("modo");  // Guion::Modo
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<QByteArray>("tipo_contenido");
+    QTest::addColumn<QString>("mensaje");
+
+    QTest::newRow("mensaje del servicio")
+        << int(Guion::Modo::responder) << QByteArray("Contrase\xf1" "a incorrecta##x") << QByteArray()
+        << u"Contraseña incorrecta"_s;
+    QTest::newRow("página de error")
+        << int(Guion::Modo::responder) << QByteArray("<html><b>500</b> Internal Error</html>")
+        << QByteArray("text/html; charset=UTF-8") << u"<html><b>500</b> Internal Error</html>"_s;
+    QTest::newRow("sin respuesta") << int(Guion::Modo::nunca) << QByteArray() << QByteArray()
+                                   << u"Connection Timeout"_s;
+    QTest::newRow("conexión cerrada") << int(Guion::Modo::cerrar) << QByteArray() << QByteArray()
+                                      << u"Http Connection Error"_s;
+}
+
+void PruebaIngreso::ingreso_fallido()
+{
+    QFETCH(int, modo);
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(QByteArray, tipo_contenido);
+    QFETCH(QString, mensaje);
+
+    Pantallas p;
+    Guion guion = Guion::texto(cuerpo, tipo_contenido);
+    guion.modo = Guion::Modo(modo);
+    p.e.servidor.guion(ruta_ingreso, guion);
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"mal"_s, u"DEMO"_s);
+
+    QTRY_COMPARE_WITH_TIMEOUT(p.e.texto_mensaje(), mensaje, 5000);
+    QCOMPARE(p.e.dialogos.cargas_abiertas(), 0);
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+    for (const QString &campo : {u"correo"_s, u"pass"_s, u"idemp"_s})
+        QVERIFY2(p.hijo<QLineEdit>(campo)->text().isEmpty(), qPrintable(campo));
+    for (const QString &clave : {u"usuario"_s, u"correo"_s, u"cfondo"_s, u"tipo_checador"_s})
+        QCOMPARE(p.e.guardado(clave), std::nullopt);
+
+    QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+    QTRY_COMPARE(p.e.texto_mensaje(), QString());
+}
+
+void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso,
+                       Guion::texto(respuesta_exito("2", "0", "17"), "text/html; charset=UTF-8"));
+    p.abrir_home();
+    p.ingresar(u"ana@example.com"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"/sinfoto"_s);
+    QCOMPARE(p.e.navegador.paginas().size(), 1);
+
+    const QList<std::pair<QString, QString>> esperado{
+        {u"correo"_s, u"ana@example.com"_s}, {u"idempresa"_s, u"DEMO"_s},
+        {u"usuario"_s, u"u77"_s},            {u"cfondo"_s, u"FF0000"_s},
+        {u"cboton"_s, u"00FF00"_s},          {u"ctxtboton"_s, u"000000"_s},
+        {u"ciconos"_s, u"FFFFFF"_s},         {u"imglogin"_s, u"imagenes/login.png"_s},
+        {u"imglogo"_s, u"imagenes/logo.png"_s}, {u"tipo_checador"_s, u"2"_s},
+        {u"sucursal"_s, u"17"_s},            {u"nsucursal"_s, u""_s},
+    };
+    for (const auto &[clave, valor] : esperado)
+        QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
+    QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"clave"_s));
+    QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);  // never in the file
+}
+
+void PruebaIngreso::recordar_desmarcado_guarda_vacios()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito("9", "0", "17")));
+    p.abrir_home();
+    QTest::mouseClick(p.hijo<QCheckBox>(u"recordar"_s), Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(!p.hijo<QCheckBox>(u"recordar"_s)->isChecked());
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    // Clock type 9 opens nothing: the sign-in screen stays, with its results stored.
+    QTRY_COMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(u""_s));
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+    QCOMPARE(p.e.guardado(u"correo"_s), std::optional<QString>(u""_s));
+    QCOMPARE(p.e.guardado(u"idempresa"_s), std::optional<QString>(u""_s));
+    QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u""_s));
+    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(u"9"_s));
+}
+
+void PruebaIngreso::respuesta_incompleta_no_guarda()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto("1##u77##FF0000"));
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.e.texto_mensaje(), HomeState::texto_incompleta);
+    QCOMPARE(p.e.guardado(u"usuario"_s), std::nullopt);
+    QCOMPARE(p.e.guardado(u"cfondo"_s), std::nullopt);
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+}
+
+void PruebaIngreso::lista_de_sucursales_data()
+{
+    QTest::addColumn<QByteArray>("lista");
+    QTest::addColumn<QStringList>("nombres");
+
+    QTest::newRow("dos sucursales") << QByteArray("Centro**2**17---Norte**4**18---")
+                                    << QStringList{u"Ninguna"_s, u"Centro"_s, u"Norte"_s};
+    QTest::newRow("vacía") << QByteArray() << QStringList{u"Ninguna"_s};
+    QTest::newRow("sin --- final: la última se descarta")
+        << QByteArray("Centro**2**17---Norte**4**18") << QStringList{u"Ninguna"_s, u"Centro"_s};
+    QTest::newRow("entrada corta y texto con &")
+        << QByteArray("Solo nombre---R&D**3---") << QStringList{u"Ninguna"_s, u"Solo nombre"_s, u"R&D"_s};
+}
+
+void PruebaIngreso::lista_de_sucursales()
+{
+    QFETCH(QByteArray, lista);
+    QFETCH(QStringList, nombres);
+
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito("1", "1", lista)));
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
+    auto *lista_ = qobject_cast<Layout_Sucursales *>(p.e.navegador.actual());
+    QTRY_COMPARE(lista_->estado().sucursales.size(), nombres.size());
+
+    QStringList vistos;
+    for (int i = 0; i < nombres.size(); ++i) {
+        auto *tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(i));
+        QVERIFY(tarjeta);
+        vistos << tarjeta->accessibleName();
+    }
+    QCOMPARE(vistos, nombres);
+    // The sign-in results are stored before the list opens; no branch yet.
+    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::nullopt);
+}
+
+void PruebaIngreso::elegir_sucursal_data()
+{
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<QStringList>("guardado");  // tipo_checador, sucursal, nsucursal
+    QTest::addColumn<QString>("pagina");
+
+    QTest::newRow("Ninguna") << 0 << QStringList{u"1"_s, u""_s, u"Ninguna"_s} << u"/completo"_s;
+    QTest::newRow("Norte") << 2 << QStringList{u"4"_s, u"18"_s, u"Norte"_s} << u"/sinnada"_s;
+    QTest::newRow("tipo 7: la lista sigue") << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s}
+                                            << u"layout_sucursales"_s;
+    QTest::newRow("sin tipo ni id") << 4 << QStringList{u""_s, u""_s, u"Solo"_s}
+                                    << u"layout_sucursales"_s;
+}
+
+void PruebaIngreso::elegir_sucursal()
+{
+    QFETCH(int, posicion);
+    QFETCH(QStringList, guardado);
+    QFETCH(QString, pagina);
+
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso,
+                       Guion::texto(respuesta_exito("1", "1",
+                                                    "Centro**2**17---Norte**4**18---Sur**7**19---Solo---")));
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
+    QWidget *tarjeta = nullptr;
+    QTRY_VERIFY((tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(posicion))));
+    QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
+
+    QTRY_COMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(guardado[2]));
+    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(guardado[0]));
+    QCOMPARE(p.e.guardado(u"sucursal"_s), std::optional<QString>(guardado[1]));
+    QTRY_COMPARE(p.pagina_actual(), pagina);
+    if (pagina.startsWith(u'/'))
+        QCOMPARE(p.e.navegador.paginas().size(), 1);
+}
+
+void PruebaIngreso::cerrar_la_lista_vuelve_al_formulario()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito("1", "1", "Centro**2**17---")));
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
+    auto *cerrar = p.e.navegador.actual()->findChild<QAbstractButton *>(u"boton_cerrar"_s);
+    QVERIFY(cerrar);
+    QTest::mouseClick(cerrar, Qt::LeftButton);
+    QTRY_COMPARE(p.pagina_actual(), u"home"_s);
+    QVERIFY(p.hijo<QLineEdit>(u"correo"_s)->text().isEmpty());
+    QCOMPARE(p.e.guardado(u"sucursal"_s), std::nullopt);
+}
+
+QTEST_MAIN(PruebaIngreso)
+#include "prueba_ingreso.moc"

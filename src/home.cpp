@@ -261,6 +261,7 @@ Home::Home(Entorno &entorno, QWidget *parent)
 
     recordar_ = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, columna);
     recordar_->setObjectName(u"recordar"_s);
+    recordar_->setProperty("clase", u"claro"_s);
     capas->addWidget(recordar_);
     capas->addSpacing(8);
 

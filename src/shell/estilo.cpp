@@ -79,11 +79,15 @@ QLineEdit {
     background-color: #ffffff; color: #212121; border: 1px solid #bdbdbd; border-radius: 4px;
     padding: 9px 12px; font-family: rregular; font-size: 16px;
     selection-background-color: #90caf9; selection-color: #212121;
+    lineedit-password-character: 8226;
 }
 QLineEdit:hover { border-color: #757575; }
 QLineEdit:focus { border: 2px solid #2196f3; padding: 8px 11px; }
 
+QFrame[clase="tarjeta"] QLabel { font-family: rregular; font-size: 16px; color: #212121; }
+
 QCheckBox { font-family: rregular; font-size: 16px; spacing: 10px; }
+QCheckBox[clase="claro"] { color: #ffffff; }
 QCheckBox::indicator {
     width: 16px; height: 16px; border: 2px solid #757575; border-radius: 3px; background-color: #ffffff;
 }

@@ -15,6 +15,7 @@ class QApplication;
 //   "titulo_dialogo" a dialog's title, "texto_dialogo" its content
 //   "banda_titulo"   the grey title band under the header (BandaTitulo)
 //   "secundario"     a grey secondary text
+//   "claro"          a check box whose label sits on the company's background colour
 // Plain QLineEdit, QCheckBox, QProgressBar (thin), scroll bars, QCalendarWidget and tool tips
 // get the look without any property.
 void instalar_estilo(QApplication &aplicacion);

@@ -1,5 +1,8 @@
 #include "entorno_prueba.h"
 
+#include "shell/estilo.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
@@ -46,6 +49,11 @@ EntornoPrueba::EntornoPrueba(Tiempos t)
               *imagenes,      plataforma.camaras,     plataforma.ubicacion,
               plataforma.permisos, plataforma.lanzador, tiempos}
 {
+    static const bool estilo = [] {
+        instalar_estilo(*qApp);
+        return true;
+    }();
+    Q_UNUSED(estilo);
     navegador.usar_entorno(entorno);
     ventana.resize(Ventana::tamano);
     ventana.show();

@@ -190,6 +190,12 @@ QCoro::Task<std::optional<QString>> Preferencias::leer_password()
         d->olvidar_password_antigua();
         co_return valor;
     }
+    // The entry is written together with "correo" and "idempresa". While neither holds remembered
+    // data it can only be "" or a leftover of a removed store, so it is not read: a first start
+    // does not wait for (or load) the credential store.
+    if (d->valores.value(QStringLiteral("correo")).isEmpty()
+        && d->valores.value(QStringLiteral("idempresa")).isEmpty())
+        co_return std::nullopt;
     const auto leida = co_await con_limite(d->credenciales.leer(), d->tiempos.limite_credenciales);
     co_return leida.value_or(std::nullopt);
 }

@@ -284,8 +284,23 @@ private slots:
         Preferencias prefs(archivo_, *falsas_, tiempos_);
         esperar(prefs.abrir());
         QCOMPARE(esperar(prefs.leer_password()), ausente);
+        esperar(prefs.escribir(u"correo"_s, u"ana"_s));
         esperar(prefs.escribir_password(u""_s));
         QCOMPARE(esperar(prefs.leer_password()), std::optional(u""_s));
+    }
+
+    void sin_datos_recordados_no_se_consulta_el_llavero()
+    {
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        falsas_->valor = u"sobrante"_s;  // left by a store whose file was removed
+        esperar(prefs.escribir(u"correo"_s, u""_s));
+        esperar(prefs.escribir(u"idempresa"_s, u""_s));
+        const int lecturas = falsas_->lecturas;
+        QCOMPARE(esperar(prefs.leer_password()), ausente);
+        QCOMPARE(falsas_->lecturas, lecturas);
+        esperar(prefs.escribir(u"idempresa"_s, u"DEMO"_s));
+        QCOMPARE(esperar(prefs.leer_password()), std::optional(u"sobrante"_s));
     }
 };
 

@@ -48,14 +48,16 @@ protected:
 
 int main(int argc, char *argv[])
 {
-    QApplication aplicacion(argc, argv);
-    QApplication::setApplicationName(u"tikora"_s);
-    QApplication::setApplicationVersion(u"1.0.0"_s);
+    // Options are read before the toolkit starts, so --help, --version and a bad configuration
+    // answer without a display.
+    QStringList argumentos;
+    for (int i = 0; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
 
     QCommandLineParser opciones;
     opciones.setApplicationDescription(u"Tikora Desktop: the employees' time clock."_s);
-    opciones.addHelpOption();
-    opciones.addVersionOption();
+    const QCommandLineOption ayuda = opciones.addHelpOption();
+    const QCommandLineOption version = opciones.addVersionOption();
     const QCommandLineOption config(u"config"_s,
                                     u"INI file with service_base, site_base and the device choice "
                                     "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
@@ -65,7 +67,17 @@ int main(int argc, char *argv[])
                                    "(for the start-up benchmark)."_s);
     opciones.addOption(config);
     opciones.addOption(medir);
-    opciones.process(aplicacion);
+    // Options of the toolkit itself (-platform, -style ...) are taken by QApplication below; the
+    // arguments it leaves are checked strictly then.
+    opciones.parse(argumentos);
+    if (opciones.isSet(ayuda)) {
+        consola(opciones.helpText().replace(u"<executable_name>"_s, u"tikora"_s).trimmed());
+        return 0;
+    }
+    if (opciones.isSet(version)) {
+        consola(u"tikora 1.0.0"_s);
+        return 0;
+    }
 
     Configuracion configuracion;
     if (opciones.isSet(config)) {
@@ -75,6 +87,14 @@ int main(int argc, char *argv[])
             return 2;
         }
         configuracion = std::get<Configuracion>(std::move(leida));
+    }
+
+    QApplication aplicacion(argc, argv);
+    QApplication::setApplicationName(u"tikora"_s);
+    QApplication::setApplicationVersion(u"1.0.0"_s);
+    if (!opciones.parse(QApplication::arguments())) {
+        consola(opciones.errorText());
+        return 2;
     }
 
     // The program's fixed settings: English (United States) formats, no title, the default theme.

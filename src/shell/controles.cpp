@@ -1,6 +1,7 @@
 #include "shell/controles.h"
 
 #include "shell/estilo.h"
+#include "shell/simbolos.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -203,36 +204,6 @@ void BotonIcono::focusOutEvent(QFocusEvent *evento)
 
 void BotonIcono::pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono, const QColor &color)
 {
-    // Drawn on a 24-unit grid like the material icons.
-    pintor.save();
-    pintor.translate(caja.topLeft());
-    pintor.scale(caja.width() / 24.0, caja.height() / 24.0);
-    QPen pluma(color, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    pintor.setBrush(Qt::NoBrush);
-    QPainterPath camino;
-    switch (icono) {
-    case Icono::menu:
-        pluma.setCapStyle(Qt::FlatCap);
-        for (const qreal y : {7.0, 12.0, 17.0}) {
-            camino.moveTo(3, y);
-            camino.lineTo(21, y);
-        }
-        break;
-    case Icono::atras:
-        camino.moveTo(20, 12);
-        camino.lineTo(5, 12);
-        camino.moveTo(11.5, 5.5);
-        camino.lineTo(5, 12);
-        camino.lineTo(11.5, 18.5);
-        break;
-    case Icono::cerrar:
-        camino.moveTo(6, 6);
-        camino.lineTo(18, 18);
-        camino.moveTo(18, 6);
-        camino.lineTo(6, 18);
-        break;
-    }
-    pintor.setPen(pluma);
-    pintor.drawPath(camino);
-    pintor.restore();
+    static constexpr Simbolo simbolos[] = {Simbolo::menu, Simbolo::atras, Simbolo::cerrar};
+    pintar_simbolo(pintor, caja, simbolos[static_cast<int>(icono)], color);
 }

@@ -5,13 +5,41 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-// Paths on a 24 × 24 grid.
-QPainterPath trazo(Simbolo simbolo)
+void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const QColor &color)
 {
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.translate(caja.topLeft());
+    pintor.scale(caja.width() / 24.0, caja.height() / 24.0);
+
     QPainterPath p;
+    // Strokes for the header controls, fills for the field symbols.
+    QPen pluma(color, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    bool relleno = true;
     switch (simbolo) {
+    case Simbolo::menu:
+        relleno = false;
+        pluma.setCapStyle(Qt::FlatCap);
+        for (const qreal y : {7.0, 12.0, 17.0}) {
+            p.moveTo(3, y);
+            p.lineTo(21, y);
+        }
+        break;
+    case Simbolo::atras:
+        relleno = false;
+        p.moveTo(20, 12);
+        p.lineTo(5, 12);
+        p.moveTo(11.5, 5.5);
+        p.lineTo(5, 12);
+        p.lineTo(11.5, 18.5);
+        break;
+    case Simbolo::cerrar:
+        relleno = false;
+        p.moveTo(6, 6);
+        p.lineTo(18, 18);
+        p.moveTo(18, 6);
+        p.lineTo(6, 18);
+        break;
     case Simbolo::persona:
         p.addEllipse(QPointF(12, 8), 4, 4);
         p.moveTo(4, 20);
@@ -19,13 +47,16 @@ QPainterPath trazo(Simbolo simbolo)
         p.cubicTo(16, 13, 20, 14.5, 20, 20);
         p.closeSubpath();
         break;
-    case Simbolo::candado:
+    case Simbolo::candado: {
+        QPainterPath arco;
+        arco.moveTo(8, 10);
+        arco.lineTo(8, 7);
+        arco.arcTo(QRectF(8, 3, 8, 8), 180, -180);
+        arco.lineTo(16, 10);
+        pintor.strokePath(arco, pluma);
         p.addRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
-        p.moveTo(8, 10);
-        p.lineTo(8, 7);
-        p.arcTo(QRectF(8, 3, 8, 8), 180, -180);
-        p.lineTo(16, 10);
         break;
+    }
     case Simbolo::escudo:
         p.moveTo(12, 2.5);
         p.lineTo(20, 5.5);
@@ -36,8 +67,14 @@ QPainterPath trazo(Simbolo simbolo)
         p.closeSubpath();
         break;
     }
-    return p;
+    if (relleno)
+        pintor.fillPath(p, color);
+    else
+        pintor.strokePath(p, pluma);
+    pintor.restore();
 }
+
+namespace {
 
 class Motor : public QIconEngine {
 public:
@@ -45,24 +82,7 @@ public:
 
     void paint(QPainter *pintor, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
-        pintor->save();
-        pintor->setRenderHint(QPainter::Antialiasing);
-        pintor->translate(rect.topLeft());
-        pintor->scale(rect.width() / 24.0, rect.height() / 24.0);
-        const QPainterPath p = trazo(simbolo_);
-        if (simbolo_ == Simbolo::candado) {
-            pintor->setPen(QPen(color_, 2.0));
-            pintor->setBrush(Qt::NoBrush);
-            pintor->drawPath(p);
-            pintor->setPen(Qt::NoPen);
-            pintor->setBrush(color_);
-            pintor->drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
-        } else {
-            pintor->setPen(Qt::NoPen);
-            pintor->setBrush(color_);
-            pintor->drawPath(p);
-        }
-        pintor->restore();
+        pintar_simbolo(*pintor, rect, simbolo_, color_);
     }
 
     QPixmap pixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override

@@ -70,6 +70,7 @@ public:
 QString carpeta_fotos_predeterminada();
 
 // The computer's cameras through QtMultimedia, or, with simulada, two generated cameras (one
-// front, one back) that take real JPEG files. Creating it touches no multimedia plugin; the
-// first listing or opening does. carpeta "" means carpeta_fotos_predeterminada().
+// front, one back) that take real JPEG files. Creating it loads no multimedia library or plugin;
+// the first listing or opening loads the devices module (without it: no cameras, and a camera
+// that fails to start). carpeta "" means carpeta_fotos_predeterminada().
 std::unique_ptr<Camaras> crear_camaras(bool simulada, QString carpeta = {});

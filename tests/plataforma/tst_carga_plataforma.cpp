@@ -25,8 +25,8 @@ bool cargado(const char *plugin)
 
 }  // namespace
 
-// Making the facilities must not cost the start of the program a multimedia or positioning
-// plugin; the first use loads them.
+// Making the facilities must not cost the start of the program the multimedia or positioning
+// libraries, nor their plugins; the first use of a device loads them.
 class TstCargaPlataforma : public QObject {
     Q_OBJECT
 
@@ -52,12 +52,19 @@ private slots:
         QCoro::waitFor(permisos->estado_camara());
         QCoro::waitFor(permisos->estado_almacenamiento());
         QVERIFY(lanzador->puede_abrir(QUrl(u"https://tikora.example/"_s)));
-        QCOMPARE(simuladas->listar().size(), 2);
 
+        for (const char *modulo : {"tikora_dispositivos", "libQt6Multimedia", "libQt6Positioning",
+                                   "mediaplugin", "qtposition_"})
+            QVERIFY2(!cargado(modulo), modulo);
+
+        // The generated cameras need the module, not a multimedia plugin.
+        QCOMPARE(simuladas->listar().size(), 2);
+        QVERIFY(cargado("tikora_dispositivos"));
         QVERIFY(!cargado("mediaplugin"));
         QVERIFY(!cargado("qtposition_"));
 
         camaras->listar();
+        QVERIFY(cargado("libQt6Multimedia"));
         QVERIFY(cargado("mediaplugin"));
         QCoro::waitFor(simulada->servicio_activo());
         QVERIFY(cargado("qtposition_nmea"));

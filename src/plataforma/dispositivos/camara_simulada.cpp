@@ -1,4 +1,4 @@
-#include "plataforma/camara_qt.h"
+#include "plataforma/dispositivos/camara_qt.h"
 
 #include <QDateTime>
 #include <QImageWriter>

@@ -1,4 +1,4 @@
-#include "plataforma/camara_qt.h"
+#include "plataforma/dispositivos/camara_qt.h"
 
 #include "plataforma/espera.h"
 
@@ -193,12 +193,9 @@ private:
     QImageCapture *captura_ = nullptr;
 };
 
-class CamarasQt : public Camaras {
+class CamarasQt : public CamarasNativas {
 public:
-    CamarasQt(bool simulada, QString carpeta) : simulada_(simulada)
-    {
-        estado_->carpeta = carpeta.isEmpty() ? carpeta_fotos_predeterminada() : carpeta;
-    }
+    CamarasQt(bool simulada, QString carpeta) : simulada_(simulada) { estado_->carpeta = std::move(carpeta); }
 
     ~CamarasQt() override
     {
@@ -217,7 +214,7 @@ public:
         return lista;
     }
 
-    std::shared_ptr<Camara> abrir(const DescripcionCamara &camara) override
+    std::shared_ptr<CamaraNativa> abrir(const DescripcionCamara &camara) override
     {
         if (auto abierta = abierta_.lock())
             abierta->cerrar();
@@ -237,7 +234,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Camaras> crear_camaras(bool simulada, QString carpeta)
+int tikora_dispositivos_version()
 {
-    return std::make_unique<CamarasQt>(simulada, std::move(carpeta));
+    return version_dispositivos;
+}
+
+CamarasNativas *tikora_crear_camaras(bool simulada, const QString &carpeta)
+{
+    return new CamarasQt(simulada, carpeta);
 }

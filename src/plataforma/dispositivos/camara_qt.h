@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared by the QtMultimedia cameras (real and simulated); not for screens.
+// Shared by the QtMultimedia cameras (real and simulated) inside the devices module.
 
-#include "plataforma/camaras.h"
+#include "plataforma/dispositivos/frontera.h"
+
+#include <QObject>
 
 #include <QPointer>
 #include <QVideoFrame>
@@ -19,12 +21,13 @@ struct EstadoCamaras {
 
 // The life cycle common to both kinds: the preview frames come through a QVideoSink in both,
 // so the simulated camera exercises the same preview path as a real one.
-class CamaraQt : public Camara, public std::enable_shared_from_this<CamaraQt> {
+class CamaraQt : public QObject, public CamaraNativa, public std::enable_shared_from_this<CamaraQt> {
     Q_OBJECT
 public:
     CamaraQt(DescripcionCamara descripcion, std::shared_ptr<EstadoCamaras> estado);
     ~CamaraQt() override;
 
+    void avisar(Avisos avisos) override { avisos_ = std::move(avisos); }
     DescripcionCamara descripcion() const override { return descripcion_; }
     QCoro::Task<Intento<>> inicializar() override;
     bool inicializada() const override { return fase_ == Fase::corriendo; }
@@ -34,7 +37,7 @@ public:
     QCoro::Task<> liberar() override;
 
     // Releases at once; what was waiting on the camera ends with a failure.
-    void cerrar();
+    void cerrar() override;
 
 signals:
     void cerrada();
@@ -55,9 +58,16 @@ private:
     enum class Fase { abierta, iniciando, corriendo, liberada };
 
     QString ruta_nueva() const;
+    // A copy: the callback may replace the callbacks.
+    static void llamar(std::function<void()> aviso)
+    {
+        if (aviso)
+            aviso();
+    }
 
     DescripcionCamara descripcion_;
     std::shared_ptr<EstadoCamaras> estado_;
+    Avisos avisos_;
     Fase fase_ = Fase::abierta;
     bool tomando_ = false;
     QPointer<QVideoSink> sink_;
@@ -65,16 +75,6 @@ private:
     mutable QImage imagen_;
     mutable bool imagen_vigente_ = false;
 };
-
-// Deletes later, never inside a signal emission of the camera's own objects.
-template <typename T>
-std::shared_ptr<T> compartir_camara(T *camara)
-{
-    return std::shared_ptr<T>(camara, [](T *c) {
-        c->cerrar();
-        c->deleteLater();
-    });
-}
 
 std::shared_ptr<CamaraQt> crear_camara_simulada(DescripcionCamara descripcion,
                                                 std::shared_ptr<EstadoCamaras> estado);

@@ -1,4 +1,4 @@
-#include "plataforma/ubicacion.h"
+#include "plataforma/dispositivos/frontera.h"
 
 #include "plataforma/espera.h"
 
@@ -204,15 +204,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea)
+Ubicacion *tikora_crear_ubicacion(bool simulada, const QString &ruta_nmea)
 {
     if (!simulada)
-        return std::make_unique<UbicacionQt>(QString());
+        return new UbicacionQt(QString());
     if (ruta_nmea.isEmpty())
-        ruta_nmea = u":/plataforma/ruta.nmea"_s;
-    else if (!ruta_nmea.startsWith(u"file:"_s))
-        ruta_nmea = QUrl::fromLocalFile(QFileInfo(ruta_nmea).absoluteFilePath()).toString();
-    return std::make_unique<UbicacionQt>(ruta_nmea);
+        return new UbicacionQt(u":/plataforma/ruta.nmea"_s);
+    if (ruta_nmea.startsWith(u"file:"_s))
+        return new UbicacionQt(ruta_nmea);
+    return new UbicacionQt(QUrl::fromLocalFile(QFileInfo(ruta_nmea).absoluteFilePath()).toString());
 }
 
 #include "ubicacion_qt.moc"

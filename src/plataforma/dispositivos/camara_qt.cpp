@@ -1,4 +1,4 @@
-#include "plataforma/camara_qt.h"
+#include "plataforma/dispositivos/camara_qt.h"
 
 #include "plataforma/espera.h"
 
@@ -6,15 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QVideoSink>
 
 using namespace Qt::Literals::StringLiterals;
-
-QString carpeta_fotos_predeterminada()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u"/fotos"_s;
-}
 
 CamaraQt::CamaraQt(DescripcionCamara descripcion, std::shared_ptr<EstadoCamaras> estado)
     : descripcion_(std::move(descripcion)), estado_(std::move(estado))
@@ -33,7 +27,7 @@ QVideoSink *CamaraQt::sink()
                 return;
             ultimo_ = cuadro;
             imagen_vigente_ = false;
-            emit cuadro_nuevo();
+            llamar(avisos_.cuadro_nuevo);
         });
     }
     return sink_;
@@ -63,7 +57,7 @@ QCoro::Task<Intento<>> CamaraQt::inicializar()
         break;
     }
     fase_ = Fase::iniciando;
-    emit estado_cambiado();
+    llamar(avisos_.estado_cambiado);
     Intento<> arranque = co_await arrancar();
     if (fase_ == Fase::liberada)
         co_return Intento<>::fallo(texto_liberada);
@@ -73,7 +67,7 @@ QCoro::Task<Intento<>> CamaraQt::inicializar()
         co_return arranque;
     }
     fase_ = Fase::corriendo;
-    emit estado_cambiado();
+    llamar(avisos_.estado_cambiado);
     co_return Intento<>();
 }
 
@@ -139,5 +133,5 @@ void CamaraQt::cerrar()
     imagen_ = QImage();
     imagen_vigente_ = true;
     emit cerrada();
-    emit estado_cambiado();
+    llamar(avisos_.estado_cambiado);
 }

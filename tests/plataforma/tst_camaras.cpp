@@ -74,10 +74,12 @@ private slots:
         auto camara = camaras_->abrir(trasera);
         QVERIFY(!camara->inicializada());
         QCOMPARE(camara->descripcion(), trasera);
+        QSignalSpy cambios(camara.get(), &Camara::estado_cambiado);
 
         const Intento<> inicio = esperar(camara->inicializar());
         QVERIFY2(inicio.ok(), qPrintable(inicio.error()));
         QVERIFY(camara->inicializada());
+        QVERIFY(cambios.count() >= 1);
         QVERIFY(recibe_cuadros(*camara, 3));
         QCOMPARE(camara->cuadro().size(), QSize(640, 480));
 
@@ -99,8 +101,10 @@ private slots:
         QCOMPARE(lector.format(), QByteArray("jpeg"));
         QCOMPARE(lector.read().size(), QSize(640, 480));
 
+        const auto antes = cambios.count();
         esperar(camara->liberar());
         QVERIFY(camara->liberada());
+        QCOMPARE(cambios.count(), antes + 1);
         QVERIFY(!camara->inicializada());
         QVERIFY(camara->cuadro().isNull());
         QCOMPARE(vista.grab().toImage().pixelColor(160, 60), fondo);

@@ -5,7 +5,6 @@
 #include "plataforma/dispositivos/frontera.h"
 
 #include <QObject>
-
 #include <QPointer>
 #include <QVideoFrame>
 

@@ -85,4 +85,4 @@ private:
 };
 
 QTEST_MAIN(TstLanzador)
-#include "tst_lanzador.moc"
+#include "prueba_lanzador.moc"

@@ -151,4 +151,4 @@ private slots:
 };
 
 QTEST_MAIN(TstSinDispositivos)
-#include "tst_sin_dispositivos.moc"
+#include "prueba_sin_dispositivos.moc"

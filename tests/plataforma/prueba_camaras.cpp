@@ -206,4 +206,4 @@ private:
 };
 
 QTEST_MAIN(TstCamaras)
-#include "tst_camaras.moc"
+#include "prueba_camaras.moc"

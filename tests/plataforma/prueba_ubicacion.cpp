@@ -106,4 +106,4 @@ private:
 };
 
 QTEST_MAIN(TstUbicacion)
-#include "tst_ubicacion.moc"
+#include "prueba_ubicacion.moc"

@@ -174,4 +174,4 @@ private slots:
 };
 
 QTEST_MAIN(TstPlataformaFalsa)
-#include "tst_plataforma_falsa.moc"
+#include "prueba_plataforma_falsa.moc"

@@ -72,4 +72,4 @@ private slots:
 };
 
 QTEST_MAIN(TstCargaPlataforma)
-#include "tst_carga_plataforma.moc"
+#include "prueba_carga_plataforma.moc"

@@ -47,7 +47,7 @@ DescripcionCamara con_lente(const QList<DescripcionCamara> &lista, Lente lente)
 
 }  // namespace
 
-class TstCamaras : public QObject {
+class PruebaCamaras : public QObject {
     Q_OBJECT
 
 private slots:
@@ -205,5 +205,5 @@ private:
     std::unique_ptr<Camaras> camaras_;
 };
 
-QTEST_MAIN(TstCamaras)
+QTEST_MAIN(PruebaCamaras)
 #include "prueba_camaras.moc"

@@ -27,7 +27,7 @@ bool cargado(const char *plugin)
 
 // Making the facilities must not cost the start of the program the multimedia or positioning
 // libraries, nor their plugins; the first use of a device loads them.
-class TstCargaPlataforma : public QObject {
+class PruebaCargaPlataforma : public QObject {
     Q_OBJECT
 
 private slots:
@@ -71,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCargaPlataforma)
+QTEST_MAIN(PruebaCargaPlataforma)
 #include "prueba_carga_plataforma.moc"

@@ -14,7 +14,7 @@ public slots:
     void abrir(const QUrl &direccion) { abiertas.append(direccion); }
 };
 
-class TstLanzador : public QObject {
+class PruebaLanzador : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,5 +84,5 @@ private:
     Navegador navegador_;
 };
 
-QTEST_MAIN(TstLanzador)
+QTEST_MAIN(PruebaLanzador)
 #include "prueba_lanzador.moc"

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(Intento<PermisoUbicacion>)
 Q_DECLARE_METATYPE(Intento<Posicion>)
 
 // The fakes do what the screens' tests script, and keep the camera rule of the real layer.
-class TstPlataformaFalsa : public QObject {
+class PruebaPlataformaFalsa : public QObject {
     Q_OBJECT
 
 private slots:
@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlataformaFalsa)
+QTEST_MAIN(PruebaPlataformaFalsa)
 #include "prueba_plataforma_falsa.moc"

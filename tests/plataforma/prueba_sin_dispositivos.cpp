@@ -74,7 +74,7 @@ const QString linea_consola = u"No se pudo cargar el módulo de cámaras y ubica
 
 // Without a usable devices module the program goes on: no cameras, no location service, clear
 // texts, one console line, nothing crashes.
-class TstSinDispositivos : public QObject {
+class PruebaSinDispositivos : public QObject {
     Q_OBJECT
 
 private slots:
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSinDispositivos)
+QTEST_MAIN(PruebaSinDispositivos)
 #include "prueba_sin_dispositivos.moc"

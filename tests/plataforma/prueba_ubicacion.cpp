@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(std::optional<Posicion>)
 
 // The simulated location goes through QtPositioning's own NMEA plugin, as the real one goes
 // through its platform plugin.
-class TstUbicacion : public QObject {
+class PruebaUbicacion : public QObject {
     Q_OBJECT
 
 private slots:
@@ -105,5 +105,5 @@ private:
     QTemporaryDir carpeta_;
 };
 
-QTEST_MAIN(TstUbicacion)
+QTEST_MAIN(PruebaUbicacion)
 #include "prueba_ubicacion.moc"

@@ -122,12 +122,11 @@ QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QStr
                                               QString ctxtboton, QString ciconos, QString imglogin,
                                               QString imglogo)
 {
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    // What is remembered is decided now; the rest of the routine does not touch the state.
+    // What is remembered is decided before the first wait; after it the routine touches no member.
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
-    if (!recordar) {
+    if (!recordar)
         correo = pass = idemp = u""_s;
-    }
+    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
     co_await prefs.escribir(u"correo"_s, correo);
     co_await prefs.escribir_password(pass);
     co_await prefs.escribir(u"idempresa"_s, idemp);

@@ -14,9 +14,17 @@ namespace {
 
 constexpr int espera_ms = ServicioEnMarcha::espera_ms;  // a deadline, not a measure of speed
 
+// The real service hashes passwords on purpose: a slow machine must not turn that into a time-out.
+Tiempos tiempos_extremo()
+{
+    Tiempos t = tiempos_de_prueba();
+    t.limite_peticion = std::chrono::milliseconds(espera_ms);
+    return t;
+}
+
 struct Extremo {
     ServicioEnMarcha servicio;
-    EntornoPrueba e;
+    EntornoPrueba e{tiempos_extremo()};
 
     bool iniciar()
     {

@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     const auto credenciales = crear_credenciales(tiempos.limite_credenciales);
     Preferencias preferencias(Preferencias::archivo_por_defecto(), *credenciales, tiempos);
     Servicio servicio(configuracion);
-    Imagenes imagenes(servicio.red());
+    Imagenes imagenes(servicio);
     CicloVida ciclo_vida;
     // Device back ends load on first use, not here.
     const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);

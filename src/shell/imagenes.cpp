@@ -1,12 +1,15 @@
 #include "shell/imagenes.h"
 
 #include "shell/consola.h"
+#include "shell/servicio.h"
+#include "shell/tarea.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 
-Imagenes::Imagenes(QNetworkAccessManager &red, QObject *parent) : QObject(parent), red_(red) {}
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+Imagenes::Imagenes(Servicio &servicio, QObject *parent) : QObject(parent), servicio_(servicio) {}
 
 QPixmap Imagenes::imagen(const QUrl &direccion)
 {
@@ -33,31 +36,37 @@ QPixmap Imagenes::imagen(const QUrl &direccion)
         return {};
     }
 
-    pendientes_.insert(direccion, true);
-    QNetworkRequest peticion(direccion);
-    peticion.setTransferTimeout(90'000);
-    // Plain HTTP/1.1 like every other request: no h2c upgrade offer to servers that mishandle it.
-    peticion.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QNetworkReply *respuesta = red_.get(peticion);
-    connect(respuesta, &QNetworkReply::finished, this, [this, respuesta, direccion] {
-        respuesta->deleteLater();
-        if (!pendientes_.remove(direccion))
-            return;  // emptied meanwhile
-        QPixmap imagen;
-        if (respuesta->error() != QNetworkReply::NoError) {
-            consola(QStringLiteral("Error al cargar la imagen ") + direccion.toString() + QStringLiteral(": ")
-                    + respuesta->errorString());
-        } else if (!imagen.loadFromData(respuesta->readAll())) {
-            consola(QStringLiteral("Imagen no legible: ") + direccion.toString());
-        }
-        if (imagen.isNull()) {
-            fallidas_.insert(direccion);
-            return;
-        }
-        cache_.insert(direccion, imagen);
-        emit lista(direccion);
-    });
+    pendientes_.insert(direccion, ++turnos_);
+    sin_esperar(traer(direccion, turnos_));
     return {};
+}
+
+QCoro::Task<> Imagenes::traer(QUrl direccion, quint64 turno)
+{
+    QPointer self(this);
+    const Resultado resultado = co_await servicio_.get(direccion, 90s);
+    // Emptied meanwhile, or asked again after that: only the latest fetch counts.
+    if (!self || pendientes_.value(direccion) != turno)
+        co_return;
+    pendientes_.remove(direccion);
+
+    QPixmap imagen;
+    const auto *respuesta = std::get_if<Respuesta>(&resultado);
+    if (!respuesta) {
+        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": "_s
+                + std::get<Fallo>(resultado).texto);
+    } else if (respuesta->estado < 200 || respuesta->estado > 299) {
+        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": HTTP "_s
+                + QString::number(respuesta->estado));
+    } else if (!imagen.loadFromData(respuesta->cuerpo)) {
+        consola(u"Imagen no legible: "_s + direccion.toString());
+    }
+    if (imagen.isNull()) {
+        fallidas_.insert(direccion);
+        co_return;
+    }
+    cache_.insert(direccion, imagen);
+    emit lista(direccion);
 }
 
 void Imagenes::vaciar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QHash>
 #include <QLabel>
 #include <QObject>
@@ -8,15 +9,15 @@
 #include <QSet>
 #include <QUrl>
 
-class QNetworkAccessManager;
+class Servicio;
 
 // Decoded pictures by address: packaged ("qrc:") ones at once, network ones (http and https only)
-// fetched once through the shared network manager. A failed fetch leaves nothing in the cache and
-// is not tried again until vaciar().
+// fetched once with a GET through Servicio. A failed fetch (no answer, a status other than 2xx, bytes
+// that are not a picture) leaves nothing in the cache and is not tried again until vaciar().
 class Imagenes : public QObject {
     Q_OBJECT
 public:
-    explicit Imagenes(QNetworkAccessManager &red, QObject *parent = nullptr);
+    explicit Imagenes(Servicio &servicio, QObject *parent = nullptr);
 
     // The picture when it is decoded; a null pixmap while it loads or after a failure
     // (a network fetch is started on the first ask).
@@ -30,9 +31,12 @@ signals:
     void lista(const QUrl &direccion);
 
 private:
-    QNetworkAccessManager &red_;
+    QCoro::Task<> traer(QUrl direccion, quint64 turno);
+
+    Servicio &servicio_;
     QHash<QUrl, QPixmap> cache_;
-    QHash<QUrl, bool> pendientes_;
+    QHash<QUrl, quint64> pendientes_;  // the fetch whose answer counts, by its number
+    quint64 turnos_ = 0;
     QSet<QUrl> fallidas_;
 };
 

@@ -1,117 +1,64 @@
 #include "shell/servicio.h"
 
 #include "configuracion.h"
+#include "plataforma/modulo.h"
+#include "shell/red/frontera.h"
 
-#include <QCoroNetworkReply>
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QStringDecoder>
-#include <QTimer>
+
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+decltype(&tikora_crear_red) crear_red = nullptr;
+
+CargaModulo &carga_red()
+{
+    static CargaModulo carga({QStringLiteral(TIKORA_RED_ARCHIVO), QStringLiteral(TIKORA_RED_CARPETA),
+                              u"red"_s, "tikora_red_version", version_red},
+                             [](QLibrary &biblioteca) {
+                                 crear_red = simbolo<decltype(crear_red)>(biblioteca, "tikora_crear_red");
+                                 return crear_red != nullptr;
+                             });
+    return carga;
+}
+
+QCoro::Task<Resultado> sin_red()
+{
+    co_return Fallo{Fallo::Tipo::transporte, u"No se pudo cargar el módulo de red de la aplicación."_s};
+}
+
+// The module leaves the text to the program: one decoder, whatever module answered.
+QCoro::Task<Resultado> decodificada(QCoro::Task<Resultado> peticion)
+{
+    Resultado resultado = co_await std::move(peticion);
+    if (auto *respuesta = std::get_if<Respuesta>(&resultado))
+        respuesta->texto =
+            Servicio::decodificar(respuesta->cuerpo, respuesta->tipo_contenido, &respuesta->texto_valido);
+    co_return resultado;
+}
+
+}  // namespace
+
+void buscar_red_en(QStringList carpetas)
+{
+    carga_red().buscar_en(std::move(carpetas));
+}
 
 struct Servicio::Datos {
     explicit Datos(const Configuracion &c) : configuracion(c) {}
     const Configuracion &configuracion;
-    QNetworkAccessManager red;
+    std::unique_ptr<Red> red;  // made on the first request
 };
-
-namespace {
-
-// HTTP/1.1 only: the service is reached over plain http, where an h2c upgrade offer buys nothing
-// and some PHP front ends mishandle it. A POST never follows a redirect (it would be resent as a
-// GET without its fields, and "No request is ever repeated automatically"); the 3xx comes back as
-// the answer. A GET follows redirects that are no less safe (never https -> http).
-QNetworkRequest peticion(const QUrl &url, bool seguir_redirecciones)
-{
-    QNetworkRequest resultado(url);
-    resultado.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    resultado.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                           seguir_redirecciones ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                : QNetworkRequest::ManualRedirectPolicy);
-    return resultado;
-}
-
-// A value inside a quoted part header: the quote, CR and LF would end the value or add a header,
-// so they are percent-encoded as browsers do.
-QByteArray entre_comillas(const QString &texto)
-{
-    QByteArray valor = texto.toUtf8();
-    valor.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + valor + '"';
-}
-
-// A 4xx/5xx answer arrives with one of these errors; every other error is the transport's.
-bool es_error_de_estado(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
-// The one place that waits for a reply: the whole-exchange limit, the classification of the
-// outcome and the reply's release.
-QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
-{
-    // A reply aborted after its headers arrived still reports their status: the flag is the truth.
-    bool agotado = false;
-    QTimer reloj;
-    if (limite) {
-        reloj.setSingleShot(true);
-        QObject::connect(&reloj, &QTimer::timeout, reply, [&agotado, reply] {
-            agotado = true;
-            reply->abort();
-        });
-        reloj.start(*limite);
-    }
-
-    const QPointer<QNetworkReply> vigilada(reply);
-    co_await reply;
-    reloj.stop();
-    if (!vigilada)  // went with the manager
-        co_return Fallo{Fallo::Tipo::transporte, QStringLiteral("Request dropped")};
-    // Resumed inside the reply's finished(): it may only be released later.
-    reply->deleteLater();
-
-    if (agotado)
-        co_return Fallo{Fallo::Tipo::tiempo_agotado, QStringLiteral("Connection Timeout")};
-
-    const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && !(estado.isValid() && es_error_de_estado(error)))
-        co_return Fallo{Fallo::Tipo::transporte, reply->errorString()};
-
-    Respuesta respuesta;
-    respuesta.estado = estado.toInt();
-    respuesta.tipo_contenido = QString::fromLatin1(reply->rawHeader("Content-Type"));
-    respuesta.cuerpo = reply->readAll();
-    respuesta.texto =
-        Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido, &respuesta.texto_valido);
-    if (respuesta.estado >= 400)
-        respuesta.error_http = reply->errorString();
-    co_return respuesta;
-}
-
-QByteArray formulario(const Campos &campos)
-{
-    QByteArray cuerpo;
-    for (const auto &[nombre, valor] : campos) {
-        if (!cuerpo.isEmpty())
-            cuerpo += '&';
-        cuerpo += QUrl::toPercentEncoding(nombre) + '=' + QUrl::toPercentEncoding(valor);
-    }
-    return cuerpo;
-}
-
-}  // namespace
 
 Servicio::Servicio(const Configuracion &configuracion, QObject *parent)
     : QObject(parent), d(std::make_unique<Datos>(configuracion))
 {
 }
 
-// Requests still in flight go with the manager; QCoro does not resume their routines.
+// Requests still in flight go with the module's manager and end as transport failures.
 Servicio::~Servicio() = default;
 
 const Configuracion &Servicio::configuracion() const
@@ -119,50 +66,32 @@ const Configuracion &Servicio::configuracion() const
     return d->configuracion;
 }
 
-QNetworkAccessManager &Servicio::red()
+Red *Servicio::red()
 {
-    return d->red;
+    if (!d->red && carga_red().cargar())
+        d->red.reset(crear_red());
+    return d->red.get();
 }
 
 QCoro::Task<Resultado> Servicio::post(QUrl url, Campos campos, Limite limite)
 {
-    QNetworkRequest solicitud = peticion(url, false);
-    solicitud.setHeader(QNetworkRequest::ContentTypeHeader,
-                        QByteArrayLiteral("application/x-www-form-urlencoded"));
-    co_return co_await esperar(d->red.post(solicitud, formulario(campos)), limite);
+    Red *modulo = red();
+    return modulo ? decodificada(modulo->post(std::move(url), std::move(campos), limite)) : sin_red();
 }
 
 QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite)
 {
-    co_return co_await esperar(d->red.get(peticion(url, true)), limite);
+    Red *modulo = red();
+    return modulo ? decodificada(modulo->get(std::move(url), limite)) : sin_red();
 }
 
 QCoro::Task<Resultado> Servicio::multipart(QUrl url, Campos campos, QString ruta_archivo,
                                            Limite limite)
 {
-    auto archivo = std::make_unique<QFile>(ruta_archivo);
-    if (!archivo->open(QIODevice::ReadOnly))
-        co_return Fallo{Fallo::Tipo::transporte, archivo->errorString()};
-
-    auto *partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto &[nombre, valor] : campos) {
-        QHttpPart parte;
-        parte.setRawHeader("Content-Disposition", "form-data; name=" + entre_comillas(nombre));
-        parte.setBody(valor.toUtf8());
-        partes->append(parte);
-    }
-    const QString nombre_archivo = ruta_archivo.mid(ruta_archivo.lastIndexOf(u'/') + 1);
-    QHttpPart parte_archivo;
-    parte_archivo.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename="
-                                                          + entre_comillas(nombre_archivo));
-    parte_archivo.setRawHeader("Content-Type", "application/octet-stream");
-    parte_archivo.setBodyDevice(archivo.get());
-    archivo.release()->setParent(partes);  // streamed while the upload lasts
-    partes->append(parte_archivo);
-
-    QNetworkReply *reply = d->red.post(peticion(url, false), partes);
-    partes->setParent(reply);
-    co_return co_await esperar(reply, limite);
+    Red *modulo = red();
+    return modulo ? decodificada(modulo->multipart(std::move(url), std::move(campos),
+                                                   std::move(ruta_archivo), limite))
+                  : sin_red();
 }
 
 QString Servicio::decodificar(const QByteArray &cuerpo, const QString &tipo_contenido, bool *valido)

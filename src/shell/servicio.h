@@ -1,44 +1,22 @@
 #pragma once
 
+#include "shell/red/resultado.h"
+
 #include <QByteArray>
 #include <QCoroTask>
-#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
-#include <chrono>
 #include <memory>
-#include <optional>
-#include <utility>
-#include <variant>
 
 class Configuracion;
-class QNetworkAccessManager;
+class Red;
 
-// An answer that arrived, whatever its status.
-struct Respuesta {
-    int estado = 0;            // HTTP status code
-    QString tipo_contenido;    // the Content-Type header as sent
-    QByteArray cuerpo;         // the body's bytes
-    QString texto;             // the body decoded by the declared charset (ISO-8859-1 otherwise)
-    bool texto_valido = true;  // false when the bytes were not valid in that charset
-    QString error_http;        // the transport's text for a status of 400 or more, else ""
-};
-
-// No answer: the whole-exchange limit passed, or the transport failed.
-struct Fallo {
-    enum class Tipo { tiempo_agotado, transporte };
-    Tipo tipo = Tipo::transporte;
-    QString texto;  // the transport's own description; "Connection Timeout" for a time-out
-};
-
-using Resultado = std::variant<Respuesta, Fallo>;
-using Campos = QList<std::pair<QString, QString>>;  // form fields, in the order they are sent
-using Limite = std::optional<std::chrono::milliseconds>;
-
-// Every HTTP request of the program. Owns the one QNetworkAccessManager; screens never see a
-// QNetworkReply. Form fields are sent in their order, UTF-8 and percent-encoded.
+// Every HTTP request of the program; screens never see a QNetworkReply. Form fields are sent in
+// their order, UTF-8 and percent-encoded. QtNetwork sits in a module loaded on the first request
+// (the program starts without it); when it cannot be loaded every request is a transport Fallo.
 class Servicio : public QObject {
     Q_OBJECT
 public:
@@ -54,14 +32,17 @@ public:
     QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
                                      Limite limite = {});
 
-    // Shared by the network images.
-    QNetworkAccessManager &red();
-
     // Charset of a Content-Type from the built-in set (UTF-8/16/32, ISO-8859-1), else ISO-8859-1.
     static QString decodificar(const QByteArray &cuerpo, const QString &tipo_contenido,
                                bool *valido = nullptr);
 
 private:
+    Red *red();
+
     struct Datos;
     std::unique_ptr<Datos> d;
 };
+
+// Where the network module is looked for instead of the program's and the build folder (tests).
+// A module already loaded stays; after a failed load the next request tries again.
+void buscar_red_en(QStringList carpetas);

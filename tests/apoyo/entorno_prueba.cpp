@@ -41,7 +41,7 @@ EntornoPrueba::EntornoPrueba(Tiempos t)
       preferencias(std::make_unique<Preferencias>(carpeta.filePath(u"tikora.ini"_s), credenciales,
                                                   tiempos)),
       servicio(std::make_unique<Servicio>(configuracion)),
-      imagenes(std::make_unique<Imagenes>(servicio->red())),
+      imagenes(std::make_unique<Imagenes>(*servicio)),
       navegador(&ventana),
       dialogos(navegador),
       entorno{configuracion,  *preferencias,          *servicio,

@@ -6,13 +6,16 @@ set(tikora_assets
     assets/btnsalida.png
     assets/foto-perfil.png
     assets/iconos/check.png
-    assets/iconos/check@2x.png
-    assets/fonts/Roboto-Regular.ttf
-    assets/fonts/Roboto-Medium.ttf)
+    assets/iconos/check@2x.png)
 list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
 # tikora_ui, so the resource is always there.
 qt_add_resources(tikora_ui "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
+# The fonts uncompressed: they are registered from the resource's own bytes, without a copy.
+set(tikora_fuentes assets/fonts/Roboto-Regular.ttf assets/fonts/Roboto-Medium.ttf)
+list(TRANSFORM tikora_fuentes PREPEND ${PROJECT_SOURCE_DIR}/)
+qt_add_resources(tikora_ui "fuentes" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+    OPTIONS --no-compress FILES ${tikora_fuentes})
 
 # The pictures are drawn by our own program and committed. To draw them again:
 #   cmake --build <build folder> --target dibujar_assets

@@ -5,15 +5,22 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStyleFactory>
 
 namespace {
 
 // The family a packaged font file registered (the one whose name carries the hint, when it
-// registers several), or "" when it could not be loaded.
+// registers several), or "" when it could not be loaded. The fonts are packaged uncompressed, so
+// the font engine reads them straight from the program's image instead of a copy in the heap.
 QString familia_de(const QString &archivo, QStringView pista)
 {
-    const int id = QFontDatabase::addApplicationFont(archivo);
+    const QResource recurso(archivo);
+    const QByteArray datos =
+        recurso.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(recurso.data()), recurso.size())
+            : recurso.uncompressedData();
+    const int id = datos.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(datos);
     const QStringList familias = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (familias.isEmpty()) {
         consola(QStringLiteral("No se pudo cargar la fuente ") + archivo);

@@ -4,6 +4,9 @@
 #include "shell/servicio.h"
 #include "shell/tarea.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -69,9 +72,55 @@ QCoro::Task<> Imagenes::traer(QUrl direccion, quint64 turno)
     emit lista(direccion);
 }
 
+QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
+{
+    if (direccion.scheme().compare(u"qrc", Qt::CaseInsensitive) != 0) {
+        const QPixmap original = imagen(direccion);
+        if (original.isNull())
+            return {};
+        const QSize logico = original.size().scaled(caja, Qt::KeepAspectRatio);
+        QPixmap escalada = original.scaled(logico * razon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        escalada.setDevicePixelRatio(razon);
+        return escalada;
+    }
+
+    const QString clave = direccion.toString() + u'|' + QString::number(caja.width()) + u'x'
+                        + QString::number(caja.height()) + u'@' + QString::number(razon);
+    if (const auto encontrada = ajustadas_.constFind(clave); encontrada != ajustadas_.cend())
+        return *encontrada;
+    if (fallidas_.contains(direccion))
+        return {};
+
+    QFile archivo(u':' + direccion.path());
+    // The format named by the file's suffix: guessing it would load every image plugin first.
+    QImageReader lector(&archivo, QFileInfo(archivo).suffix().toLower().toLatin1());
+    lector.setAutoDetectImageFormat(false);
+    QImage decodificada;
+    QSize tamano;
+    if (archivo.open(QIODevice::ReadOnly)) {
+        tamano = lector.size();  // from the header alone
+        if (tamano.isValid())
+            lector.setScaledSize(tamano.scaled(caja, Qt::KeepAspectRatio) * razon);
+        decodificada = lector.read();
+    }
+    if (decodificada.isNull()) {
+        consola(u"Imagen no encontrada: "_s + direccion.toString());
+        fallidas_.insert(direccion);
+        return {};
+    }
+    if (!tamano.isValid())  // a format that cannot tell its size beforehand
+        decodificada = decodificada.scaled(decodificada.size().scaled(caja, Qt::KeepAspectRatio) * razon,
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap resultado = QPixmap::fromImage(std::move(decodificada));
+    resultado.setDevicePixelRatio(razon);
+    ajustadas_.insert(clave, resultado);
+    return resultado;
+}
+
 void Imagenes::vaciar()
 {
     cache_.clear();
+    ajustadas_.clear();
     pendientes_.clear();
     fallidas_.clear();
 }
@@ -104,18 +153,14 @@ void ImagenRed::limitar_alto(int alto)
 
 void ImagenRed::actualizar()
 {
-    const QPixmap original = imagenes_.imagen(direccion_);
-    if (original.isNull()) {
+    const QSize caja(ancho_, alto_max_ > 0 ? alto_max_ : QWIDGETSIZE_MAX);
+    const QPixmap ajustada = imagenes_.ajustada(direccion_, caja, devicePixelRatioF());
+    if (ajustada.isNull()) {
         // Nothing drawn while it loads or after a failure; the space stays.
         clear();
         setFixedHeight(alto_max_);
         return;
     }
-    QSize caja(ancho_, alto_max_ > 0 ? alto_max_ : QWIDGETSIZE_MAX);
-    const QSize logico = original.size().scaled(caja, Qt::KeepAspectRatio);
-    const qreal razon = devicePixelRatioF();
-    QPixmap escalada = original.scaled(logico * razon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    escalada.setDevicePixelRatio(razon);
-    setFixedHeight(alto_max_ > 0 ? alto_max_ : logico.height());
-    setPixmap(escalada);
+    setFixedHeight(alto_max_ > 0 ? alto_max_ : qRound(ajustada.deviceIndependentSize().height()));
+    setPixmap(ajustada);
 }

@@ -22,6 +22,9 @@ public:
     // The picture when it is decoded; a null pixmap while it loads or after a failure
     // (a network fetch is started on the first ask).
     QPixmap imagen(const QUrl &direccion);
+    // The picture fitted into caja (logical pixels) keeping its aspect, drawn for the device
+    // pixel ratio razon. A packaged picture is decoded straight at that size (never whole).
+    QPixmap ajustada(const QUrl &direccion, QSize caja, qreal razon);
     // Whether a network fetch of it is under way.
     bool cargando(const QUrl &direccion) const { return pendientes_.contains(direccion); }
     // Drops every decoded picture.
@@ -35,6 +38,7 @@ private:
 
     Servicio &servicio_;
     QHash<QUrl, QPixmap> cache_;
+    QHash<QString, QPixmap> ajustadas_;  // packaged pictures, by address and size
     QHash<QUrl, quint64> pendientes_;  // the fetch whose answer counts, by its number
     quint64 turnos_ = 0;
     QSet<QUrl> fallidas_;

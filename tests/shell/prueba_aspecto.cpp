@@ -43,6 +43,8 @@ private slots:
     void marco_con_el_diseno();
     void banda_titulo();
     void imagen_de_red();
+    void empaquetada_al_tamano_mostrado_data();
+    void empaquetada_al_tamano_mostrado();
 };
 
 void PruebaAspecto::initTestCase()
@@ -231,6 +233,51 @@ void PruebaAspecto::imagen_de_red()
     QVERIFY(banco.imagenes->imagen(servidor.url(u"/logo.png"_s)).isNull());
     QTRY_COMPARE(servidor.peticiones().size(), 4);
     QTRY_VERIFY(!banco.imagenes->imagen(servidor.url(u"/logo.png"_s)).isNull());
+}
+
+// A packaged picture is decoded straight at the size it is shown, times the device pixel ratio,
+// so that it is sharp on a high-density screen without keeping the whole picture.
+void PruebaAspecto::empaquetada_al_tamano_mostrado_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<QSize>("caja");
+    QTest::addColumn<qreal>("razon");
+    QTest::addColumn<QSize>("pixeles");  // invalid: nothing drawn
+
+    const QSize sin_alto(316, QWIDGETSIZE_MAX);
+    QTest::newRow("login, by its width") << u"qrc:/assets/login.png"_s << sin_alto << 1.0 << QSize(316, 237);
+    QTest::newRow("login, ratio 2") << u"qrc:/assets/login.png"_s << sin_alto << 2.0 << QSize(632, 474);
+    QTest::newRow("login, ratio 1.25") << u"qrc:/assets/login.png"_s << sin_alto << 1.25 << QSize(395, 296);
+    QTest::newRow("logo, by its height") << u"qrc:/assets/logo.png"_s << QSize(120, 40) << 1.0 << QSize(120, 30);
+    QTest::newRow("logo, tall box, ratio 1.5") << u"qrc:/assets/logo.png"_s << QSize(100, 40) << 1.5 << QSize(150, 38);
+    QTest::newRow("not packaged") << u"qrc:/assets/no-existe.png"_s << sin_alto << 1.0 << QSize();
+}
+
+void PruebaAspecto::empaquetada_al_tamano_mostrado()
+{
+    QFETCH(QString, direccion);
+    QFETCH(QSize, caja);
+    QFETCH(qreal, razon);
+    QFETCH(QSize, pixeles);
+
+    Banco banco;
+    const QPixmap imagen = banco.imagenes->ajustada(QUrl(direccion), caja, razon);
+    if (!pixeles.isValid()) {
+        QVERIFY(imagen.isNull());
+        return;
+    }
+    QCOMPARE(imagen.size(), pixeles);
+    QCOMPARE(imagen.devicePixelRatio(), razon);
+    // The same picture is not decoded again.
+    QCOMPARE(banco.imagenes->ajustada(QUrl(direccion), caja, razon).cacheKey(), imagen.cacheKey());
+
+    // What the label shows: the logical size, its height kept when it is limited.
+    ImagenRed etiqueta(*banco.imagenes, caja.width());
+    if (caja.height() != QWIDGETSIZE_MAX)
+        etiqueta.limitar_alto(caja.height());
+    etiqueta.mostrar(QUrl(direccion));
+    const QSize logico = QSizeF(QSizeF(pixeles) / razon).toSize();
+    QCOMPARE(etiqueta.height(), caja.height() != QWIDGETSIZE_MAX ? caja.height() : logico.height());
 }
 
 QTEST_MAIN(PruebaAspecto)

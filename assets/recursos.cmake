@@ -2,11 +2,10 @@
 set(tikora_assets
     assets/logo.png
     assets/login.png
+    assets/login@2x.png
     assets/btnentrada.png
     assets/btnsalida.png
-    assets/foto-perfil.png
-    assets/iconos/check.png
-    assets/iconos/check@2x.png)
+    assets/foto-perfil.png)
 list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
 # tikora_ui, so the resource is always there.

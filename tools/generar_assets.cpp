@@ -118,11 +118,15 @@ QImage logo()
     return imagen;
 }
 
-QImage login()
+// Drawn on a 480 × 360 grid; the files hold it at the size the sign-in screen shows it (316 px
+// wide) and at twice that, so neither needs scaling when it is decoded.
+QImage login(int ancho)
 {
-    QImage imagen = lienzo(480, 360);
+    const qreal escala = ancho / 480.0;
+    QImage imagen = lienzo(ancho, qRound(360 * escala));
     QPainter p(&imagen);
     preparar(p);
+    p.scale(escala, escala);
 
     // Soft background shapes, light on the dark-blue page.
     p.setPen(Qt::NoPen);
@@ -281,21 +285,6 @@ QImage foto_perfil()
     return imagen;
 }
 
-QImage marca_casilla(int lado)
-{
-    QImage imagen = lienzo(lado, lado);
-    QPainter p(&imagen);
-    preparar(p);
-    p.scale(lado / 16.0, lado / 16.0);
-    p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    QPainterPath marca;
-    marca.moveTo(3.2, 8.2);
-    marca.lineTo(6.5, 11.4);
-    marca.lineTo(12.8, 4.8);
-    p.drawPath(marca);
-    return imagen;
-}
-
 bool guardar(const QImage &imagen, const QString &ruta)
 {
     QDir().mkpath(QFileInfo(ruta).absolutePath());
@@ -330,13 +319,12 @@ int main(int argc, char **argv)
 
     bool bien = true;
     bien &= guardar(logo(), carpeta.filePath(QStringLiteral("logo.png")));
-    bien &= guardar(login(), carpeta.filePath(QStringLiteral("login.png")));
+    bien &= guardar(login(316), carpeta.filePath(QStringLiteral("login.png")));
+    bien &= guardar(login(632), carpeta.filePath(QStringLiteral("login@2x.png")));
     bien &= guardar(boton(QStringLiteral("Entrada"), QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
                     carpeta.filePath(QStringLiteral("btnentrada.png")));
     bien &= guardar(boton(QStringLiteral("Salida"), QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
                     carpeta.filePath(QStringLiteral("btnsalida.png")));
     bien &= guardar(foto_perfil(), carpeta.filePath(QStringLiteral("foto-perfil.png")));
-    bien &= guardar(marca_casilla(16), carpeta.filePath(QStringLiteral("iconos/check.png")));
-    bien &= guardar(marca_casilla(32), carpeta.filePath(QStringLiteral("iconos/check@2x.png")));
     return bien ? 0 : 1;
 }

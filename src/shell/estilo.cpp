@@ -5,10 +5,56 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QResource>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
+
+// Fusion with the material check box painted here: a picture in the style sheet would load every
+// image plugin at start.
+class Estilo : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metrica, const QStyleOption *opcion, const QWidget *widget) const override
+    {
+        if (metrica == PM_IndicatorWidth || metrica == PM_IndicatorHeight)
+            return 20;
+        return QProxyStyle::pixelMetric(metrica, opcion, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption *opcion, QPainter *pintor,
+                       const QWidget *widget) const override
+    {
+        if (elemento != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(elemento, opcion, pintor, widget);
+            return;
+        }
+        const QColor acento = QColor::fromRgba(color_acento);
+        const bool marcada = opcion->state & State_On;
+        const bool foco = opcion->state & State_HasFocus;
+        const QRectF caja = QRectF(opcion->rect).adjusted(2, 2, -2, -2);
+        pintor->save();
+        pintor->setRenderHint(QPainter::Antialiasing);
+        pintor->setPen(QPen(marcada || foco ? acento : QColor(0x75, 0x75, 0x75), 2));
+        pintor->setBrush(marcada ? acento : QColor(Qt::white));
+        pintor->drawRoundedRect(caja.adjusted(1, 1, -1, -1), 2, 2);
+        if (marcada) {
+            QPainterPath marca;
+            marca.moveTo(caja.left() + caja.width() * 0.22, caja.top() + caja.height() * 0.52);
+            marca.lineTo(caja.left() + caja.width() * 0.42, caja.top() + caja.height() * 0.72);
+            marca.lineTo(caja.left() + caja.width() * 0.80, caja.top() + caja.height() * 0.30);
+            pintor->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            pintor->setBrush(Qt::NoBrush);
+            pintor->drawPath(marca);
+        }
+        pintor->restore();
+    }
+};
 
 // The family a packaged font file registered (the one whose name carries the hint, when it
 // registers several), or "" when it could not be loaded. The fonts are packaged uncompressed, so
@@ -95,11 +141,6 @@ QFrame[clase="tarjeta"] QLabel { font-family: rregular; font-size: 16px; color: 
 
 QCheckBox { font-family: rregular; font-size: 16px; spacing: 10px; }
 QCheckBox[clase="claro"] { color: #ffffff; }
-QCheckBox::indicator {
-    width: 16px; height: 16px; border: 2px solid #757575; border-radius: 3px; background-color: #ffffff;
-}
-QCheckBox::indicator:checked { background-color: #2196f3; border-color: #2196f3; image: url(:/assets/iconos/check.png); }
-QCheckBox::indicator:focus { border-color: #2196f3; }
 
 QProgressBar {
     background-color: rgba(33, 150, 243, 64); border: none; border-radius: 0px;
@@ -134,8 +175,7 @@ void instalar_estilo(QApplication &aplicacion)
 {
     registrar_fuentes();
     // One style on every platform, so the sheet draws alike on Windows and here.
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new Estilo(QStyleFactory::create(QStringLiteral("Fusion"))));
     QFont base(QStringLiteral("rregular"));
     base.setPixelSize(14);
     QApplication::setFont(base);

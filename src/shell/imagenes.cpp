@@ -91,7 +91,15 @@ QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
     if (fallidas_.contains(direccion))
         return {};
 
-    QFile archivo(u':' + direccion.path());
+    QString ruta = u':' + direccion.path();
+    // A picture drawn for high-density displays sits beside its 1× file as name@2x.
+    if (razon > 1) {
+        QString doble = ruta;
+        doble.insert(doble.lastIndexOf(u'.'), u"@2x"_s);
+        if (QFile::exists(doble))
+            ruta = doble;
+    }
+    QFile archivo(ruta);
     // The format named by the file's suffix: guessing it would load every image plugin first.
     QImageReader lector(&archivo, QFileInfo(archivo).suffix().toLower().toLatin1());
     lector.setAutoDetectImageFormat(false);
@@ -99,8 +107,10 @@ QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
     QSize tamano;
     if (archivo.open(QIODevice::ReadOnly)) {
         tamano = lector.size();  // from the header alone
-        if (tamano.isValid())
-            lector.setScaledSize(tamano.scaled(caja, Qt::KeepAspectRatio) * razon);
+        // A file drawn at the shown size is decoded as it is: scaling costs more than decoding.
+        if (const QSize destino = tamano.scaled(caja, Qt::KeepAspectRatio) * razon;
+            tamano.isValid() && destino != tamano)
+            lector.setScaledSize(destino);
         decodificada = lector.read();
     }
     if (decodificada.isNull()) {

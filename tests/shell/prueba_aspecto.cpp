@@ -58,7 +58,8 @@ void PruebaAspecto::recursos_empaquetados_data()
     QTest::addColumn<QSize>("tamano");
 
     QTest::newRow("logo") << u":/assets/logo.png"_s << QSize(480, 120);
-    QTest::newRow("login") << u":/assets/login.png"_s << QSize(480, 360);
+    QTest::newRow("login") << u":/assets/login.png"_s << QSize(316, 237);
+    QTest::newRow("login, high density") << u":/assets/login@2x.png"_s << QSize(632, 474);
     QTest::newRow("entrada") << u":/assets/btnentrada.png"_s << QSize(360, 120);
     QTest::newRow("salida") << u":/assets/btnsalida.png"_s << QSize(360, 120);
     QTest::newRow("foto de perfil") << u":/assets/foto-perfil.png"_s << QSize(400, 400);

@@ -119,12 +119,13 @@ int main(int argc, char **argv)
     setenv("XDG_CONFIG_HOME", carpeta, 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 
-    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia;
+    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto;
     std::set<std::string> modulos;
     for (int i = 0; i < vueltas + 1; ++i) {
         const Medida c = medir(RUTA_TIKORA, {"--medir-arranque"});
         const Medida v = medir(RUTA_VACIA, {});
-        if (!c.valida || !v.valida) {
+        const Medida t = medir(RUTA_VACIA, {"--texto"});
+        if (!c.valida || !v.valida || !t.valida) {
             std::fprintf(stderr, "a run did not reach its first frame\n");
             return 1;
         }
@@ -134,6 +135,8 @@ int main(int argc, char **argv)
         m_cliente.push_back(c.mib);
         t_vacia.push_back(v.ms);
         m_vacia.push_back(v.mib);
+        t_texto.push_back(t.ms);
+        m_texto.push_back(t.mib);
         modulos.insert(c.modulos.begin(), c.modulos.end());
     }
 
@@ -146,6 +149,9 @@ int main(int argc, char **argv)
     std::printf("%-28s %9.1f ms %10.1f MiB\n", "bare Qt Widgets window", tv, mv);
     std::printf("%-28s %10.2fx %12.2fx   (targets: <= 1.40x, <= 1.30x)\n", "ratio", tc / tv,
                 mc / mv);
+    const double tt = mediana(t_texto), mt = mediana(m_texto);
+    std::printf("%-28s %9.1f ms %10.1f MiB\n", "bare window, one line of text", tt, mt);
+    std::printf("%-28s %10.2fx %12.2fx\n", "ratio to that", tc / tt, mc / mt);
     if (modulos.empty()) {
         std::printf("camera/location modules loaded before the form was shown: none\n");
     } else {

@@ -1,19 +1,12 @@
 #include "plataforma/camaras.h"
 #include "plataforma/carga_dispositivos.h"
 #include "plataforma/ubicacion.h"
+#include "salida_capturada.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
-
-#include <cstdio>
-#include <optional>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,49 +17,6 @@ T esperar(QCoro::Task<T> tarea)
 {
     return QCoro::waitFor(std::move(tarea));
 }
-
-#ifdef Q_OS_UNIX
-// What is written to standard output while it lives.
-class SalidaCapturada {
-public:
-    SalidaCapturada()
-    {
-        archivo_.open();
-        std::fflush(stdout);
-        copia_ = dup(1);
-        dup2(archivo_.handle(), 1);
-    }
-
-    ~SalidaCapturada() { devolver(); }
-
-    std::optional<QString> texto()
-    {
-        devolver();
-        archivo_.seek(0);
-        return QString::fromUtf8(archivo_.readAll());
-    }
-
-private:
-    void devolver()
-    {
-        if (copia_ < 0)
-            return;
-        std::fflush(stdout);
-        dup2(copia_, 1);
-        close(copia_);
-        copia_ = -1;
-    }
-
-    QTemporaryFile archivo_;
-    int copia_ = -1;
-};
-#else
-// Only the result counts where standard output cannot be redirected this way.
-class SalidaCapturada {
-public:
-    std::optional<QString> texto() { return std::nullopt; }
-};
-#endif
 
 const QString linea_consola = u"No se pudo cargar el módulo de cámaras y ubicación: "_s;
 

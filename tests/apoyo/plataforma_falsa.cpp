@@ -133,14 +133,14 @@ QCoro::Task<bool> UbicacionFalsa::servicio_activo()
 QCoro::Task<Intento<PermisoUbicacion>> UbicacionFalsa::permiso()
 {
     ++consultas_permiso;
-    co_return permiso_actual;
+    co_return Intento<PermisoUbicacion>(permiso_actual);  // a copy: QCoro 0.8 moves from a member given to co_return
 }
 
 QCoro::Task<Intento<Posicion>> UbicacionFalsa::posicion_actual(std::chrono::milliseconds)
 {
     ++pedidos_posicion;
     co_await retener_posicion.pasar();
-    co_return posicion;
+    co_return Intento<Posicion>(posicion);  // a copy: the script stays for the next call
 }
 
 QCoro::Task<EstadoPermiso> PermisosFalsos::estado_camara()

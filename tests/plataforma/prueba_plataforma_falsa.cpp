@@ -144,6 +144,10 @@ private slots:
         QCOMPARE(falsa.consultas_servicio, 1);
         QCOMPARE(falsa.consultas_permiso, 1);
         QCOMPARE(falsa.pedidos_posicion, 1);
+
+        // The script holds for every later call, failure texts included.
+        QCOMPARE(esperar(falsa.permiso()).error(), permiso.error());
+        QCOMPARE(esperar(falsa.posicion_actual(std::chrono::seconds(1))).error(), posicion.error());
     }
 
     void permisos_y_lanzador()

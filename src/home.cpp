@@ -230,7 +230,8 @@ Home::Home(Entorno &entorno, QWidget *parent)
     formulario_->setObjectName(u"formulario"_s);
     formulario_->setWidgetResizable(true);
     formulario_->setFrameShape(QFrame::NoFrame);
-    formulario_->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    // The page's colour shows through (no sheet of its own: it would cost a style pass).
+    formulario_->viewport()->setAutoFillBackground(false);
     raiz->addWidget(formulario_);
 
     auto *lienzo = new QWidget;
@@ -272,6 +273,7 @@ Home::Home(Entorno &entorno, QWidget *parent)
     capas->addWidget(ingresar_, 0, Qt::AlignHCenter);
     capas->addStretch(1);
     formulario_->setWidget(lienzo);
+    lienzo->setAutoFillBackground(false);  // setWidget() turns it on
 
     connect(correo_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->correo = t; });
     connect(pass_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->pass = t; });

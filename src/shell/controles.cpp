@@ -126,7 +126,8 @@ BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(text
     setAutoDefault(true);
 }
 
-BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
+BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent)
+    : QPushButton(texto, parent), fondo_(acento)
 {
     setProperty("clase", QStringLiteral("relleno"));
     setAccessibleName(texto);
@@ -141,14 +142,20 @@ void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)
         return;
     fondo_ = fondo;
     texto_ = texto;
-    // The company's colours cannot live in the shared sheet; only they are set here.
-    const QColor presionado = fondo.darker(115);
-    setStyleSheet(QStringLiteral("QPushButton[clase=\"relleno\"] { background-color: %1; color: %2; }"
-                                 "QPushButton[clase=\"relleno\"]:pressed { background-color: %3; }")
-                      .arg(fondo.name(QColor::HexArgb), texto.name(QColor::HexArgb),
-                           presionado.name(QColor::HexArgb)));
+    update();
 }
 
+void BotonRelleno::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const bool activo = isEnabled();
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(!activo ? QColor(0xe0, 0xe0, 0xe0) : isDown() ? fondo_.darker(115) : fondo_);
+    pintor.drawRoundedRect(QRectF(rect()), 4, 4);
+    pintor.setPen(activo ? texto_ : QColor(0x9e, 0x9e, 0x9e));
+    pintor.drawText(rect(), Qt::AlignCenter, text());
+}
 BotonIcono::BotonIcono(Icono icono, QWidget *parent) : QToolButton(parent), icono_(icono)
 {
     static const char *const nombres[] = {"boton_menu", "boton_atras", "boton_cerrar"};

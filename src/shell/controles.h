@@ -56,15 +56,20 @@ public:
 };
 
 // A raised button whose colours come from the company's design (the sign-in button).
+// Painted here rather than by the style sheet: the company's colours would need a sheet of
+// their own on every button, and a widget's own sheet costs a style pass of its own.
 class BotonRelleno : public QPushButton {
     Q_OBJECT
 public:
     explicit BotonRelleno(const QString &texto, QWidget *parent = nullptr);
     void poner_colores(const QColor &fondo, const QColor &texto);
 
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
 private:
     QColor fondo_;
-    QColor texto_;
+    QColor texto_{Qt::white};
 };
 
 // A round icon button drawn in one colour: menu, back, close.

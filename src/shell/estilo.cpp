@@ -117,11 +117,7 @@ QPushButton[clase="texto"]:focus { background-color: rgba(33, 150, 243, 31); }
 QPushButton[clase="texto"]:pressed { background-color: rgba(33, 150, 243, 61); }
 QPushButton[clase="texto"]:disabled { color: #bdbdbd; }
 
-QPushButton[clase="relleno"] {
-    background-color: #2196f3; color: #ffffff; border: none; border-radius: 4px;
-    font-family: rregular; font-size: 16px; padding: 10px 20px;
-}
-QPushButton[clase="relleno"]:disabled { background-color: #e0e0e0; color: #9e9e9e; }
+QPushButton[clase="relleno"] { border: none; font-family: rregular; font-size: 16px; padding: 10px 20px; }
 
 QLabel[clase="banda_titulo"] {
     background-color: #e6e6e6; color: #02335e; padding: 10px;

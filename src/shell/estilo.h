@@ -11,7 +11,7 @@ class QApplication;
 // it on a plain widget to get the same look):
 //   "tarjeta"        white card with rounded corners (Tarjeta adds the shadow)
 //   "texto"          flat text button in the accent colour (BotonTexto)
-//   "relleno"        raised button in the company's colours (BotonRelleno)
+//   "relleno"        size and font of the raised button (BotonRelleno paints its own colours)
 //   "titulo_dialogo" a dialog's title, "texto_dialogo" its content
 //   "banda_titulo"   the grey title band under the header (BandaTitulo)
 //   "secundario"     a grey secondary text

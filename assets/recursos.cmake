@@ -10,11 +10,12 @@ list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
 # tikora_ui, so the resource is always there.
 qt_add_resources(tikora_ui "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
-# The fonts uncompressed: they are registered from the resource's own bytes, without a copy.
-set(tikora_fuentes assets/fonts/Roboto-Regular.ttf assets/fonts/Roboto-Medium.ttf)
-list(TRANSFORM tikora_fuentes PREPEND ${PROJECT_SOURCE_DIR}/)
-qt_add_resources(tikora_ui "fuentes" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
-    OPTIONS --no-compress FILES ${tikora_fuentes})
+# Stored uncompressed: the fonts are registered from the resource's own bytes, without a copy,
+# and the sign-in picture ready to draw is read straight from them.
+set(tikora_sin_comprimir assets/fonts/Roboto-Regular.ttf assets/fonts/Roboto-Medium.ttf assets/login.argb32)
+list(TRANSFORM tikora_sin_comprimir PREPEND ${PROJECT_SOURCE_DIR}/)
+qt_add_resources(tikora_ui "sin_comprimir" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+    OPTIONS --no-compress FILES ${tikora_sin_comprimir})
 
 # The pictures are drawn by our own program and committed. To draw them again:
 #   cmake --build <build folder> --target dibujar_assets

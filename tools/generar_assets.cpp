@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QtEndian>
 
 #include <QtMath>
 #include <cstdio>
@@ -296,6 +299,33 @@ bool guardar(const QImage &imagen, const QString &ruta)
     return true;
 }
 
+// The sign-in picture is also packaged ready to draw (see Imagenes::ajustada): "ARGB", width and
+// height as 32-bit little-endian, then the premultiplied pixels row by row. It is made from the
+// PNG as decoded, so both give the same pixels.
+bool guardar_lista(const QString &png, const QString &ruta)
+{
+    const QImage imagen = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QSaveFile archivo(ruta);
+    if (imagen.isNull() || QSysInfo::ByteOrder != QSysInfo::LittleEndian
+        || !archivo.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(ruta));
+        return false;
+    }
+    QByteArray datos("ARGB");
+    for (const int medida : {imagen.width(), imagen.height()}) {
+        const quint32 le = qToLittleEndian(quint32(medida));
+        datos.append(reinterpret_cast<const char *>(&le), sizeof le);
+    }
+    for (int y = 0; y < imagen.height(); ++y)
+        datos.append(reinterpret_cast<const char *>(imagen.constScanLine(y)), imagen.width() * 4);
+    if (archivo.write(datos) != datos.size() || !archivo.commit()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(ruta));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(ruta));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -320,6 +350,8 @@ int main(int argc, char **argv)
     bool bien = true;
     bien &= guardar(logo(), carpeta.filePath(QStringLiteral("logo.png")));
     bien &= guardar(login(316), carpeta.filePath(QStringLiteral("login.png")));
+    bien &= guardar_lista(carpeta.filePath(QStringLiteral("login.png")),
+                          carpeta.filePath(QStringLiteral("login.argb32")));
     bien &= guardar(login(632), carpeta.filePath(QStringLiteral("login@2x.png")));
     bien &= guardar(boton(QStringLiteral("Entrada"), QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
                     carpeta.filePath(QStringLiteral("btnentrada.png")));

@@ -8,9 +8,45 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <QResource>
+#include <QSysInfo>
+#include <QtEndian>
+
+#include <cstring>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A packaged picture can also ship ready to draw, as name.argb32 beside name.png: "ARGB", width
+// and height as 32-bit little-endian, then the premultiplied pixels row by row, stored
+// uncompressed. Drawing it needs no decoder (nor the image plugins a decoder looks up first),
+// which matters for the sign-in picture on every start. Null when there is none or it is not whole.
+QImage lista_para_pintar(const QString &ruta)
+{
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return {};
+    const QResource recurso(ruta.left(ruta.lastIndexOf(u'.')) + u".argb32"_s);
+    if (!recurso.isValid() || recurso.compressionAlgorithm() != QResource::NoCompression
+        || recurso.size() < 12 || std::memcmp(recurso.data(), "ARGB", 4) != 0)
+        return {};
+    const uchar *datos = recurso.data();
+    const quint32 ancho = qFromLittleEndian<quint32>(datos + 4);
+    const quint32 alto = qFromLittleEndian<quint32>(datos + 8);
+    if (ancho == 0 || alto == 0 || ancho > 8192 || alto > 8192
+        || recurso.size() != 12 + qint64(ancho) * alto * 4)
+        return {};
+    // The resource's bytes are not always 4-byte aligned, as QImage needs: copied row by row.
+    QImage imagen(int(ancho), int(alto), QImage::Format_ARGB32_Premultiplied);
+    if (imagen.isNull())
+        return {};
+    for (quint32 y = 0; y < alto; ++y)
+        std::memcpy(imagen.scanLine(int(y)), datos + 12 + qsizetype(y) * ancho * 4, ancho * 4);
+    return imagen;
+}
+
+} // namespace
 
 Imagenes::Imagenes(Servicio &servicio, QObject *parent) : QObject(parent), servicio_(servicio) {}
 
@@ -99,13 +135,17 @@ QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
         if (QFile::exists(doble))
             ruta = doble;
     }
+    QImage decodificada = lista_para_pintar(ruta);
+    QSize tamano = decodificada.size();
+    if (decodificada.isNull() || tamano.scaled(caja, Qt::KeepAspectRatio) * razon != tamano) {
+        decodificada = {};
+        tamano = {};
+    }
     QFile archivo(ruta);
     // The format named by the file's suffix: guessing it would load every image plugin first.
     QImageReader lector(&archivo, QFileInfo(archivo).suffix().toLower().toLatin1());
     lector.setAutoDetectImageFormat(false);
-    QImage decodificada;
-    QSize tamano;
-    if (archivo.open(QIODevice::ReadOnly)) {
+    if (decodificada.isNull() && archivo.open(QIODevice::ReadOnly)) {
         tamano = lector.size();  // from the header alone
         // A file drawn at the shown size is decoded as it is: scaling costs more than decoding.
         if (const QSize destino = tamano.scaled(caja, Qt::KeepAspectRatio) * razon;

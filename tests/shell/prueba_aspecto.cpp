@@ -9,10 +9,13 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,7 @@ private slots:
     void imagen_de_red();
     void empaquetada_al_tamano_mostrado_data();
     void empaquetada_al_tamano_mostrado();
+    void login_listo_para_pintar();
 };
 
 void PruebaAspecto::initTestCase()
@@ -282,4 +286,25 @@ void PruebaAspecto::empaquetada_al_tamano_mostrado()
 }
 
 QTEST_MAIN(PruebaAspecto)
+// The sign-in picture also ships ready to draw: whole, uncompressed, the very pixels of its PNG
+// (a picture drawn again and not written again would show here), and that is what is shown.
+void PruebaAspecto::login_listo_para_pintar()
+{
+    const QResource lista(u":/assets/login.argb32"_s);
+    QVERIFY(lista.isValid());
+    QCOMPARE(lista.compressionAlgorithm(), QResource::NoCompression);
+    const QImage png = QImage(u":/assets/login.png"_s).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(lista.size(), 12 + qint64(png.width()) * png.height() * 4);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(lista.data()), 4), QByteArray("ARGB"));
+    QImage pixeles(png.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < png.height(); ++y)
+        std::memcpy(pixeles.scanLine(y), lista.data() + 12 + qsizetype(y) * png.width() * 4, png.width() * 4);
+    QCOMPARE(pixeles, png);
+
+    Banco banco;
+    const QPixmap mostrada =
+        banco.imagenes->ajustada(QUrl(u"qrc:/assets/login.png"_s), QSize(316, QWIDGETSIZE_MAX), 1.0);
+    QCOMPARE(mostrada.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png);
+}
+
 #include "prueba_aspecto.moc"

@@ -111,7 +111,6 @@ void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad)
 
 Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
 {
-    setProperty("clase", QStringLiteral("tarjeta"));
     setAttribute(Qt::WA_StyledBackground);
     if (elevacion > 0)
         poner_sombra(this, 8.0 * elevacion, elevacion, 70);
@@ -119,7 +118,6 @@ Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
 
 BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
 {
-    setProperty("clase", QStringLiteral("texto"));
     setAccessibleName(texto);
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
@@ -129,7 +127,6 @@ BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(text
 BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent)
     : QPushButton(texto, parent), fondo_(acento)
 {
-    setProperty("clase", QStringLiteral("relleno"));
     setAccessibleName(texto);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(true);
@@ -164,7 +161,6 @@ BotonIcono::BotonIcono(Icono icono, QWidget *parent) : QToolButton(parent), icon
     setObjectName(QString::fromLatin1(nombres[i]));
     setAccessibleName(QString::fromUtf8(accesibles[i]));
     setToolTip(accessibleName());
-    setProperty("clase", QStringLiteral("icono"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(48, 48);
     setAutoRaise(true);

@@ -9,8 +9,8 @@
 class QPainter;
 class QVariantAnimation;
 
-// The painted pieces of the shared look. The application style sheet keys on the dynamic
-// property "clase" that each of them sets; screens use these instead of styling widgets.
+// The painted pieces of the shared look. The application style sheet names them by class;
+// screens use these instead of styling widgets.
 
 // A busy indicator: the material circular arc, or the ticks of an activity indicator.
 class Indicador : public QWidget {

@@ -100,26 +100,26 @@ bool registrar_fuentes()
 QString hoja_estilo()
 {
     return QStringLiteral(R"(
-*[clase="tarjeta"] { background-color: #ffffff; border-radius: 8px; }
+Tarjeta { background-color: #ffffff; border-radius: 8px; }
 
 QLabel[clase="titulo_dialogo"] { font-family: rmedium; font-size: 20px; color: #212121; }
-*[clase="texto_dialogo"] { font-family: rregular; font-size: 16px; color: #5f5f5f; background: transparent; border: none; }
+QLabel[clase="texto_dialogo"], QTextEdit[clase="texto_dialogo"] { font-family: rregular; font-size: 16px; color: #5f5f5f; background: transparent; border: none; }
 QTextEdit[clase="texto_dialogo"] { selection-background-color: #bbdefb; selection-color: #212121; }
-*[clase="secundario"] { color: #757575; }
+QLabel[clase="secundario"] { color: #757575; }
 
-QPushButton[clase="texto"] {
+BotonTexto {
     background-color: transparent; border: none; border-radius: 4px;
     color: #2196f3; font-family: rmedium; font-size: 14px;
     padding: 8px 12px; min-width: 40px;
 }
-QPushButton[clase="texto"]:hover { background-color: rgba(33, 150, 243, 20); }
-QPushButton[clase="texto"]:focus { background-color: rgba(33, 150, 243, 31); }
-QPushButton[clase="texto"]:pressed { background-color: rgba(33, 150, 243, 61); }
-QPushButton[clase="texto"]:disabled { color: #bdbdbd; }
+BotonTexto:hover { background-color: rgba(33, 150, 243, 20); }
+BotonTexto:focus { background-color: rgba(33, 150, 243, 31); }
+BotonTexto:pressed { background-color: rgba(33, 150, 243, 61); }
+BotonTexto:disabled { color: #bdbdbd; }
 
-QPushButton[clase="relleno"] { border: none; font-family: rregular; font-size: 16px; padding: 10px 20px; }
+BotonRelleno { border: none; font-family: rregular; font-size: 16px; padding: 10px 20px; }
 
-QLabel[clase="banda_titulo"] {
+BandaTitulo {
     background-color: #e6e6e6; color: #02335e; padding: 10px;
     font-family: rregular; font-size: 18px;
 }
@@ -133,7 +133,7 @@ QLineEdit {
 QLineEdit:hover { border-color: #757575; }
 QLineEdit:focus { border: 2px solid #2196f3; padding: 8px 11px; }
 
-QFrame[clase="tarjeta"] QLabel { font-family: rregular; font-size: 16px; color: #212121; }
+Tarjeta QLabel { font-family: rregular; font-size: 16px; color: #212121; }
 
 QCheckBox { font-family: rregular; font-size: 16px; spacing: 10px; }
 QCheckBox[clase="claro"] { color: #ffffff; }

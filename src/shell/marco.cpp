@@ -96,7 +96,6 @@ void Marco::showEvent(QShowEvent *)
 BandaTitulo::BandaTitulo(const QString &titulo, QWidget *parent) : QLabel(titulo, parent)
 {
     setObjectName(QStringLiteral("banda_titulo"));
-    setProperty("clase", QStringLiteral("banda_titulo"));
     setAccessibleName(titulo);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);

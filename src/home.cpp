@@ -234,7 +234,7 @@ Home::Home(Entorno &entorno, QWidget *parent)
     formulario_->viewport()->setAutoFillBackground(false);
     raiz->addWidget(formulario_);
 
-    auto *lienzo = new QWidget;
+    auto *lienzo = new QWidget(formulario_->viewport());
     lienzo->setFocusPolicy(Qt::ClickFocus);
     auto *fila = new QHBoxLayout(lienzo);
     fila->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 void registrar_rutas(Navegador &navegador)
 {
     const QList<std::pair<QString, Navegador::Fabrica>> tabla{
-        {u"/home"_s, [](Entorno &e) { return new Home(e); }},
+        {u"/home"_s, [](Entorno &e, QWidget *padre) { return new Home(e, padre); }},
     };
     for (const auto &[ruta, fabrica] : tabla)
         navegador.registrar(ruta, fabrica);

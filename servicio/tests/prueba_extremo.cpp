@@ -35,7 +35,7 @@ struct Extremo {
         for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
                                     QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
             e.registrar_pagina_vacia(ruta);
-        e.navegador.registrar(QStringLiteral("/home"), [](Entorno &entorno) { return new Home(entorno); });
+        e.navegador.registrar(QStringLiteral("/home"), [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
         e.navegador.reemplazar(QStringLiteral("/home"));
         return qobject_cast<Home *>(e.navegador.actual()) != nullptr;
     }

@@ -51,7 +51,7 @@ QWidget *Navegador::construir(const QString &ruta)
     ++construyendo_;
     const auto al_salir = qScopeGuard([this] { --construyendo_; });
     try {
-        return (*fabrica)(*entorno_);
+        return (*fabrica)(*entorno_, anfitrion_);
     } catch (const std::exception &error) {
         consola(QStringLiteral("No se pudo abrir ") + ruta + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     } catch (...) {

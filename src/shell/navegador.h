@@ -25,7 +25,9 @@ public:
 class Navegador : public QObject {
     Q_OBJECT
 public:
-    using Fabrica = std::function<QWidget *(Entorno &)>;
+    // A page is built straight inside the host (padre): moved there once built and styled, it
+    // would be styled again, widget by widget.
+    using Fabrica = std::function<QWidget *(Entorno &, QWidget *padre)>;
 
     explicit Navegador(QWidget *anfitrion, QObject *parent = nullptr);
     void usar_entorno(Entorno &entorno);

@@ -89,8 +89,8 @@ QString EntornoPrueba::archivo_preferencias() const
 
 void EntornoPrueba::registrar_pagina_vacia(const QString &ruta)
 {
-    navegador.registrar(ruta, [ruta](Entorno &) {
-        auto *pagina = new QLabel(ruta);
+    navegador.registrar(ruta, [ruta](Entorno &, QWidget *padre) {
+        auto *pagina = new QLabel(ruta, padre);
         pagina->setObjectName(ruta);
         return pagina;
     });

@@ -13,7 +13,7 @@ namespace {
 
 Home *abrir_home(EntornoPrueba &e)
 {
-    e.navegador.registrar(u"/home"_s, [](Entorno &entorno) { return new Home(entorno); });
+    e.navegador.registrar(u"/home"_s, [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
     e.navegador.reemplazar(u"/home"_s);
     auto *home = qobject_cast<Home *>(e.navegador.actual());
     if (home)

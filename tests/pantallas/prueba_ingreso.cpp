@@ -28,7 +28,7 @@ struct Pantallas {
     {
         for (const QString &ruta : {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
             e.registrar_pagina_vacia(ruta);
-        e.navegador.registrar(u"/home"_s, [](Entorno &entorno) { return new Home(entorno); });
+        e.navegador.registrar(u"/home"_s, [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
     }
 
     Home *abrir_home()

@@ -45,8 +45,8 @@ private:
 void registrar_pruebas(Navegador &navegador)
 {
     for (const QString &ruta : {u"/a"_s, u"/b"_s, u"/c"_s})
-        navegador.registrar(ruta, [ruta](Entorno &) { return new PaginaPrueba(ruta); });
-    navegador.registrar(u"/propia"_s, [](Entorno &) { return new PaginaPrueba(u"/propia"_s, true); });
+        navegador.registrar(ruta, [ruta](Entorno &, QWidget *) { return new PaginaPrueba(ruta); });
+    navegador.registrar(u"/propia"_s, [](Entorno &, QWidget *) { return new PaginaPrueba(u"/propia"_s, true); });
 }
 
 QStringList nombres(const Navegador &navegador)

@@ -37,12 +37,16 @@ QImage lista_para_pintar(const QString &ruta)
     if (ancho == 0 || alto == 0 || ancho > 8192 || alto > 8192
         || recurso.size() != 12 + qint64(ancho) * alto * 4)
         return {};
-    // The resource's bytes are not always 4-byte aligned, as QImage needs: copied row by row.
+    // Drawn straight from the program's image when the pixels are 4-byte aligned, as QImage
+    // needs; otherwise copied row by row.
+    const uchar *pixeles = datos + 12;
+    if (reinterpret_cast<quintptr>(pixeles) % 4 == 0)
+        return QImage(pixeles, int(ancho), int(alto), int(ancho * 4), QImage::Format_ARGB32_Premultiplied);
     QImage imagen(int(ancho), int(alto), QImage::Format_ARGB32_Premultiplied);
     if (imagen.isNull())
         return {};
     for (quint32 y = 0; y < alto; ++y)
-        std::memcpy(imagen.scanLine(int(y)), datos + 12 + qsizetype(y) * ancho * 4, ancho * 4);
+        std::memcpy(imagen.scanLine(int(y)), pixeles + qsizetype(y) * ancho * 4, ancho * 4);
     return imagen;
 }
 

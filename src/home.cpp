@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -261,7 +262,9 @@ Home::Home(Entorno &entorno, QWidget *parent)
 
     recordar_ = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, columna);
     recordar_->setObjectName(u"recordar"_s);
-    recordar_->setProperty("clase", u"claro"_s);
+    QPalette claro = recordar_->palette();  // on the company's background colour
+    claro.setColor(QPalette::WindowText, Qt::white);
+    recordar_->setPalette(claro);
     capas->addWidget(recordar_);
     capas->addSpacing(8);
 

@@ -74,6 +74,8 @@ class Home : public Pagina {
 public:
     explicit Home(Entorno &entorno, QWidget *parent = nullptr);
     HomeState &estado() { return *estado_; }
+    // Drawn by the application style alone: the first frame of every start.
+    bool con_hoja() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *evento) override;

@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
 
     // The program's fixed settings: English (United States) formats, no title, the default theme.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    instalar_estilo(aplicacion);
+    instalar_estilo();
 
     const Tiempos tiempos;
     const auto credenciales = crear_credenciales(tiempos.limite_credenciales);

@@ -4,6 +4,7 @@
 #include "shell/simbolos.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -140,6 +141,12 @@ void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)
     fondo_ = fondo;
     texto_ = texto;
     update();
+}
+
+QSize BotonRelleno::sizeHint() const
+{
+    const QFontMetrics medidas(font());
+    return {medidas.horizontalAdvance(text()) + 40, medidas.height() + 20};
 }
 
 void BotonRelleno::paintEvent(QPaintEvent *)

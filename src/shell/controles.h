@@ -63,6 +63,7 @@ class BotonRelleno : public QPushButton {
 public:
     explicit BotonRelleno(const QString &texto, QWidget *parent = nullptr);
     void poner_colores(const QColor &fondo, const QColor &texto);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *evento) override;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -16,6 +18,10 @@ namespace {
 
 // Fusion with the material check box painted here: a picture in the style sheet would load every
 // image plugin at start.
+// The text field's frame: 1 px, 2 px with the focus, inside the field's padding.
+constexpr int relleno_campo_x = 12;
+constexpr int relleno_campo_y = 9;
+
 class Estilo : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -24,12 +30,51 @@ public:
     {
         if (metrica == PM_IndicatorWidth || metrica == PM_IndicatorHeight)
             return 20;
+        if (metrica == PM_CheckBoxLabelSpacing)
+            return 10;
         return QProxyStyle::pixelMetric(metrica, opcion, widget);
+    }
+
+    int styleHint(StyleHint pista, const QStyleOption *opcion, const QWidget *widget,
+                  QStyleHintReturn *retorno) const override
+    {
+        if (pista == SH_LineEdit_PasswordCharacter)
+            return 0x2022;  // •
+        return QProxyStyle::styleHint(pista, opcion, widget, retorno);
+    }
+
+    QSize sizeFromContents(ContentsType tipo, const QStyleOption *opcion, const QSize &contenido,
+                           const QWidget *widget) const override
+    {
+        if (tipo == CT_LineEdit)
+            return contenido + QSize(2 * (relleno_campo_x + 1), 2 * (relleno_campo_y + 1));
+        return QProxyStyle::sizeFromContents(tipo, opcion, contenido, widget);
+    }
+
+    QRect subElementRect(SubElement elemento, const QStyleOption *opcion, const QWidget *widget) const override
+    {
+        if (elemento == SE_LineEditContents)
+            return opcion->rect.adjusted(relleno_campo_x + 1, relleno_campo_y + 1,
+                                         -(relleno_campo_x + 1), -(relleno_campo_y + 1));
+        return QProxyStyle::subElementRect(elemento, opcion, widget);
+    }
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QLineEdit *>(widget))
+            widget->setAttribute(Qt::WA_Hover);  // the frame darkens under the pointer
     }
 
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption *opcion, QPainter *pintor,
                        const QWidget *widget) const override
     {
+        if (elemento == PE_PanelLineEdit) {
+            pintar_campo(opcion, pintor);
+            return;
+        }
+        if (elemento == PE_FrameLineEdit)
+            return;  // drawn with the panel
         if (elemento != PE_IndicatorCheckBox) {
             QProxyStyle::drawPrimitive(elemento, opcion, pintor, widget);
             return;
@@ -52,6 +97,23 @@ public:
             pintor->setBrush(Qt::NoBrush);
             pintor->drawPath(marca);
         }
+        pintor->restore();
+    }
+
+private:
+    // White with rounded corners; the border grey, darker under the pointer, accent with focus.
+    static void pintar_campo(const QStyleOption *opcion, QPainter *pintor)
+    {
+        const bool foco = opcion->state & State_HasFocus;
+        const bool encima = opcion->state & State_MouseOver;
+        const qreal grosor = foco ? 2 : 1;
+        pintor->save();
+        pintor->setRenderHint(QPainter::Antialiasing);
+        pintor->setPen(QPen(foco ? QColor::fromRgba(color_acento)
+                            : encima ? QColor(0x75, 0x75, 0x75) : QColor(0xbd, 0xbd, 0xbd), grosor));
+        pintor->setBrush(opcion->state & State_Enabled ? QColor(Qt::white) : QColor(0xf5, 0xf5, 0xf5));
+        const qreal medio = grosor / 2;
+        pintor->drawRoundedRect(QRectF(opcion->rect).adjusted(medio, medio, -medio, -medio), 4, 4);
         pintor->restore();
     }
 };
@@ -117,26 +179,12 @@ BotonTexto:focus { background-color: rgba(33, 150, 243, 31); }
 BotonTexto:pressed { background-color: rgba(33, 150, 243, 61); }
 BotonTexto:disabled { color: #bdbdbd; }
 
-BotonRelleno { border: none; font-family: rregular; font-size: 16px; padding: 10px 20px; }
-
 BandaTitulo {
     background-color: #e6e6e6; color: #02335e; padding: 10px;
     font-family: rregular; font-size: 18px;
 }
 
-QLineEdit {
-    background-color: #ffffff; color: #212121; border: 1px solid #bdbdbd; border-radius: 4px;
-    padding: 9px 12px; font-family: rregular; font-size: 16px;
-    selection-background-color: #90caf9; selection-color: #212121;
-    lineedit-password-character: 8226;
-}
-QLineEdit:hover { border-color: #757575; }
-QLineEdit:focus { border: 2px solid #2196f3; padding: 8px 11px; }
-
 Tarjeta QLabel { font-family: rregular; font-size: 16px; color: #212121; }
-
-QCheckBox { font-family: rregular; font-size: 16px; spacing: 10px; }
-QCheckBox[clase="claro"] { color: #ffffff; }
 
 QProgressBar {
     background-color: rgba(33, 150, 243, 64); border: none; border-radius: 0px;
@@ -167,7 +215,7 @@ QToolTip { background-color: #616161; color: #ffffff; border: none; padding: 4px
 )");
 }
 
-void instalar_estilo(QApplication &aplicacion)
+void instalar_estilo()
 {
     registrar_fuentes();
     // One style on every platform, so the sheet draws alike on Windows and here.
@@ -175,5 +223,14 @@ void instalar_estilo(QApplication &aplicacion)
     QFont base(QStringLiteral("rregular"));
     base.setPixelSize(14);
     QApplication::setFont(base);
-    aplicacion.setStyleSheet(hoja_estilo());
+    QFont campos = base;
+    campos.setPixelSize(16);
+    for (const char *clase : {"QLineEdit", "QCheckBox", "BotonRelleno"})
+        QApplication::setFont(campos, clase);
+    QPalette paleta = QApplication::palette("QLineEdit");
+    paleta.setColor(QPalette::Base, Qt::white);
+    paleta.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+    paleta.setColor(QPalette::Highlight, QColor(0x90, 0xca, 0xf9));
+    paleta.setColor(QPalette::HighlightedText, QColor(0x21, 0x21, 0x21));
+    QApplication::setPalette(paleta, "QLineEdit");
 }

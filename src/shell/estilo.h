@@ -2,27 +2,28 @@
 
 #include <QString>
 
-class QApplication;
-
-// Registers the packaged fonts as "rregular" and "rmedium" and installs the application's one
-// style sheet (the light, flat look every screen shares).
+// The light, flat look every screen shares comes in two parts.
 //
-// The sheet names the shell's own widgets by class (Tarjeta: white card with rounded corners,
-// BotonTexto: flat text button in the accent colour, BotonRelleno: size and font of the raised
-// button, which paints its own colours, BandaTitulo: the grey title band under the header).
-// Plain widgets take a look from the dynamic property "clase", kept to a few selectors because
-// every such selector costs a property lookup for each widget the sheet styles:
+// The application style (installed here with the packaged fonts, "rregular" and "rmedium") draws
+// what the sign-in form needs: text fields (white, rounded, 16 px, the frame darker under the
+// pointer and in the accent colour with the focus, "•" for hidden text), check boxes (16 px, the
+// material box) and BotonRelleno (16 px; it paints its company colours itself). The sign-in form
+// uses nothing else, so its first frame costs no style sheet.
+void instalar_estilo();
+
+// The shared style sheet, which the navigator puts on every other screen and dialog (see
+// Pagina::con_hoja). It names the shell's own widgets by class (Tarjeta: white card with rounded
+// corners, BotonTexto: flat text button in the accent colour, BandaTitulo: the grey title band
+// under the header). Plain widgets take a look from the dynamic property "clase", kept to a few
+// selectors because every such selector costs a property lookup for each widget it styles:
 //   "titulo_dialogo" a dialog's title, "texto_dialogo" its content (QLabel or QTextEdit)
 //   "secundario"     a grey secondary text (QLabel)
-//   "claro"          a check box whose label sits on the company's background colour
-// Plain QLineEdit, QCheckBox, QProgressBar (thin), scroll bars, QCalendarWidget and tool tips
-// get the look without any property.
-void instalar_estilo(QApplication &aplicacion);
+// QProgressBar (thin), scroll bars, QCalendarWidget and tool tips get the look without any
+// property.
+QString hoja_estilo();
 
 // Registers the two packaged fonts once; false when the resource lacks them.
 bool registrar_fuentes();
 
 // The accent colour of buttons, check boxes and progress bars.
 inline constexpr unsigned color_acento = 0xff2196f3;
-
-QString hoja_estilo();

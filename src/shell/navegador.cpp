@@ -1,6 +1,7 @@
 #include "shell/navegador.h"
 
 #include "shell/consola.h"
+#include "shell/estilo.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -210,6 +211,8 @@ void Navegador::agregar(QWidget *widget, Capa::Tipo tipo)
         return;
     widget->setParent(anfitrion_);
     widget->setGeometry(anfitrion_->rect());
+    if (const auto *pagina = qobject_cast<const Pagina *>(widget); !pagina || pagina->con_hoja())
+        widget->setStyleSheet(hoja_estilo() + widget->styleSheet());
     if (tipo == Capa::Tipo::pagina || tipo == Capa::Tipo::dialogo_pagina) {
         // Pages are opaque, so the window's transparent background never shows through.
         widget->setAutoFillBackground(true);

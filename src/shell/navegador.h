@@ -18,6 +18,9 @@ public:
     using QWidget::QWidget;
     // True when the page handled the request itself; otherwise the navigator closes it.
     virtual bool atras() { return false; }
+    // False for a page the application style alone draws (see estilo.h); every other layer gets
+    // the shared style sheet when the navigator adds it.
+    virtual bool con_hoja() const { return true; }
 };
 
 // The screen stack inside the one main window. Pages, full-screen dialog pages and the common

@@ -50,7 +50,7 @@ EntornoPrueba::EntornoPrueba(Tiempos t)
               plataforma.permisos, plataforma.lanzador, tiempos}
 {
     static const bool estilo = [] {
-        instalar_estilo(*qApp);
+        instalar_estilo();
         return true;
     }();
     Q_UNUSED(estilo);

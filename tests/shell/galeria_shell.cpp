@@ -105,7 +105,7 @@ class GaleriaShell : public QObject {
 private slots:
     void initTestCase()
     {
-        instalar_estilo(*qApp);
+        instalar_estilo();
         // The pointer away from the windows, so no control shows its hover ink.
         QCursor::setPos(-500, -500);
     }

@@ -53,7 +53,7 @@ private slots:
 
 void PruebaAspecto::initTestCase()
 {
-    instalar_estilo(*qApp);
+    instalar_estilo();
 }
 
 void PruebaAspecto::recursos_empaquetados_data()
@@ -176,6 +176,7 @@ void PruebaAspecto::banda_titulo()
     auto *banda = new BandaTitulo(u"<b>Calendario</b>"_s, &pagina);
     columna->addWidget(banda);
     columna->addStretch(1);
+    pagina.setStyleSheet(hoja_estilo());  // as the navigator gives every screen
     pagina.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pagina));
 

@@ -3,6 +3,8 @@
 
 #include "banco.h"
 
+#include "shell/estilo.h"
+
 #include <QCoroTask>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,6 +106,7 @@ private slots:
     void dialogos_terminan_al_reemplazar_la_pila();
     void confirmar_data();
     void confirmar();
+    void hoja_compartida_en_cada_capa_menos_la_que_no_la_usa();
 };
 
 void PruebaCapas::navegacion_data()
@@ -458,4 +461,30 @@ void PruebaCapas::confirmar()
 }
 
 QTEST_MAIN(PruebaCapas)
+// Every screen and dialog gets the shared style sheet; a page drawn by the style alone (the
+// sign-in form) stays without one, its own sheet untouched.
+void PruebaCapas::hoja_compartida_en_cada_capa_menos_la_que_no_la_usa()
+{
+    class SinHoja : public Pagina {
+    public:
+        bool con_hoja() const override { return false; }
+    };
+    Banco banco;
+    registrar_pruebas(banco.navegador);
+    QVERIFY(banco.navegador.reemplazar(u"/a"_s));
+    auto *dialogo = new QLabel(u"diálogo"_s);
+    dialogo->setStyleSheet(u"QLabel { color: red; }"_s);
+    banco.navegador.empujar_dialogo(dialogo);
+    auto *sin_hoja = new SinHoja;
+    banco.navegador.empujar_pagina(sin_hoja);
+    banco.dialogos.mostrar_loading();
+
+    QCOMPARE(banco.ventana.findChild<QWidget *>(u"/a"_s)->styleSheet(), hoja_estilo());
+    QCOMPARE(dialogo->styleSheet(), hoja_estilo() + u"QLabel { color: red; }"_s);
+    QVERIFY(sin_hoja->styleSheet().isEmpty());
+    const auto cargas = banco.ventana.findChildren<QWidget *>(u"carga"_s);
+    QCOMPARE(cargas.size(), 1);
+    QCOMPARE(cargas.first()->styleSheet(), hoja_estilo());
+}
+
 #include "prueba_capas.moc"

@@ -46,14 +46,14 @@ public:
     QSize sizeFromContents(ContentsType tipo, const QStyleOption *opcion, const QSize &contenido,
                            const QWidget *widget) const override
     {
-        if (tipo == CT_LineEdit)
+        if (tipo == CT_LineEdit && con_marco(opcion))
             return contenido + QSize(2 * (relleno_campo_x + 1), 2 * (relleno_campo_y + 1));
         return QProxyStyle::sizeFromContents(tipo, opcion, contenido, widget);
     }
 
     QRect subElementRect(SubElement elemento, const QStyleOption *opcion, const QWidget *widget) const override
     {
-        if (elemento == SE_LineEditContents)
+        if (elemento == SE_LineEditContents && con_marco(opcion))
             return opcion->rect.adjusted(relleno_campo_x + 1, relleno_campo_y + 1,
                                          -(relleno_campo_x + 1), -(relleno_campo_y + 1));
         return QProxyStyle::subElementRect(elemento, opcion, widget);
@@ -69,11 +69,11 @@ public:
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption *opcion, QPainter *pintor,
                        const QWidget *widget) const override
     {
-        if (elemento == PE_PanelLineEdit) {
+        if (elemento == PE_PanelLineEdit && con_marco(opcion)) {
             pintar_campo(opcion, pintor);
             return;
         }
-        if (elemento == PE_FrameLineEdit)
+        if (elemento == PE_FrameLineEdit && con_marco(opcion))
             return;  // drawn with the panel
         if (elemento != PE_IndicatorCheckBox) {
             QProxyStyle::drawPrimitive(elemento, opcion, pintor, widget);
@@ -101,6 +101,13 @@ public:
     }
 
 private:
+    // A field of its own, not the frameless editor inside a spin box or a list.
+    static bool con_marco(const QStyleOption *opcion)
+    {
+        const auto *marco = qstyleoption_cast<const QStyleOptionFrame *>(opcion);
+        return marco && marco->lineWidth > 0;
+    }
+
     // White with rounded corners; the border grey, darker under the pointer, accent with focus.
     static void pintar_campo(const QStyleOption *opcion, QPainter *pintor)
     {

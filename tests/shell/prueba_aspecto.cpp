@@ -9,6 +9,9 @@
 #include <QBuffer>
 #include <QFontInfo>
 #include <QImage>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QStyle>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +52,7 @@ private slots:
     void empaquetada_al_tamano_mostrado_data();
     void empaquetada_al_tamano_mostrado();
     void login_listo_para_pintar();
+    void campo_de_texto();
 };
 
 void PruebaAspecto::initTestCase()
@@ -306,6 +310,26 @@ void PruebaAspecto::login_listo_para_pintar()
     const QPixmap mostrada =
         banco.imagenes->ajustada(QUrl(u"qrc:/assets/login.png"_s), QSize(316, QWIDGETSIZE_MAX), 1.0);
     QCOMPARE(mostrada.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png);
+}
+
+// A text field is drawn by the style: white, rounded, a grey frame with room for it, 16 px, "•"
+// for hidden text. A frameless editor (inside a spin box or a list) gets no frame and no room.
+void PruebaAspecto::campo_de_texto()
+{
+    QLineEdit con_marco, sin_marco;
+    sin_marco.setFrame(false);
+    const int linea = QFontMetrics(con_marco.font()).height();
+    QVERIFY(con_marco.sizeHint().height() >= linea + 2 * (9 + 1));  // padding and frame
+    QVERIFY(sin_marco.sizeHint().height() < linea + 2 * (9 + 1));
+    QCOMPARE(con_marco.font().pixelSize(), 16);
+    QCOMPARE(con_marco.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
+
+    con_marco.resize(200, con_marco.sizeHint().height());
+    const QImage dibujo = con_marco.grab().toImage();
+    QCOMPARE(dibujo.pixelColor(100, 0), QColor(0xbd, 0xbd, 0xbd));
+    QCOMPARE(dibujo.pixelColor(100, 5), QColor(Qt::white));
+    sin_marco.resize(200, sin_marco.sizeHint().height());
+    QVERIFY(sin_marco.grab().toImage().pixelColor(100, 0) != QColor(0xbd, 0xbd, 0xbd));
 }
 
 #include "prueba_aspecto.moc"

@@ -6,6 +6,7 @@
 #include "shell/consola.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
+#include "shell/estilo.h"
 #include "shell/entorno.h"
 #include "shell/imagenes.h"
 #include "shell/servicio.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -262,9 +262,7 @@ Home::Home(Entorno &entorno, QWidget *parent)
 
     recordar_ = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, columna);
     recordar_->setObjectName(u"recordar"_s);
-    QPalette claro = recordar_->palette();  // on the company's background colour
-    claro.setColor(QPalette::WindowText, Qt::white);
-    recordar_->setPalette(claro);
+    poner_claro(*recordar_);
     capas->addWidget(recordar_);
     capas->addSpacing(8);
 

@@ -222,6 +222,13 @@ QToolTip { background-color: #616161; color: #ffffff; border: none; padding: 4px
 )");
 }
 
+void poner_claro(QWidget &widget)
+{
+    QPalette paleta = widget.palette();
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    widget.setPalette(paleta);
+}
+
 void instalar_estilo()
 {
     registrar_fuentes();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The light, flat look every screen shares comes in two parts.
 //
 // The application style (installed here with the packaged fonts, "rregular" and "rmedium") draws
@@ -21,6 +23,10 @@ void instalar_estilo();
 // QProgressBar (thin), scroll bars, QCalendarWidget and tool tips get the look without any
 // property.
 QString hoja_estilo();
+
+// White text, for a widget that sits on the company's background colour (the sign-in form's
+// check box).
+void poner_claro(QWidget &widget);
 
 // Registers the two packaged fonts once; false when the resource lacks them.
 bool registrar_fuentes();

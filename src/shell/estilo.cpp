@@ -18,7 +18,7 @@ namespace {
 
 // Fusion with the material check box painted here: a picture in the style sheet would load every
 // image plugin at start.
-// The text field's frame: 1 px, 2 px with the focus, inside the field's padding.
+// A text field's padding, inside its 1 px frame (the 2 px frame of the focus takes from it).
 constexpr int relleno_campo_x = 12;
 constexpr int relleno_campo_y = 9;
 

@@ -8,13 +8,13 @@ set(tikora_assets
     assets/foto-perfil.png)
 list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
-# tikora_ui, so the resource is always there.
-qt_add_resources(tikora_ui "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
+# tikora_shell, so the resource is always there.
+qt_add_resources(tikora_shell "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
 # Stored uncompressed: the fonts are registered from the resource's own bytes, without a copy,
 # and the sign-in picture ready to draw is read straight from them.
 set(tikora_sin_comprimir assets/fonts/Roboto-Regular.ttf assets/fonts/Roboto-Medium.ttf assets/login.argb32)
 list(TRANSFORM tikora_sin_comprimir PREPEND ${PROJECT_SOURCE_DIR}/)
-qt_add_resources(tikora_ui "sin_comprimir" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
+qt_add_resources(tikora_shell "sin_comprimir" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
     OPTIONS --no-compress FILES ${tikora_sin_comprimir})
 
 # The pictures are drawn by our own program and committed. To draw them again:

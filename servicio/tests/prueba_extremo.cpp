@@ -2,8 +2,8 @@
 // demo user in for real, through the branch selection where the service sends a list.
 
 #include "entorno_prueba.h"
-#include "home.h"
-#include "layout_sucursales.h"
+#include "ingreso/home.h"
+#include "ingreso/layout_sucursales.h"
 #include "servicio_en_marcha.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plataforma/intento.h"
+#include "base/intento.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "plataforma/credenciales.h"
 
-#include "shell/consola.h"
+#include "base/consola.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "plataforma/lanzador.h"
 
-#include "shell/consola.h"
+#include "base/consola.h"
 
 #include <QCoroProcess>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "plataforma/modulo.h"
 
-#include "shell/consola.h"
+#include "base/consola.h"
 
 #include <QCoreApplication>
 #include <QDir>

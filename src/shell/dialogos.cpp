@@ -1,7 +1,7 @@
 #include "shell/dialogos.h"
 
 #include "shell/controles.h"
-#include "shell/promesa.h"
+#include "base/promesa.h"
 #include "shell/navegador.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/tiempos.h"
+#include "base/tiempos.h"
 
 class Configuracion;
 class Preferencias;

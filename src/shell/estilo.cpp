@@ -1,6 +1,6 @@
 #include "shell/estilo.h"
 
-#include "shell/consola.h"
+#include "base/consola.h"
 
 #include <QApplication>
 #include <QFont>

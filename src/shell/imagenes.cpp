@@ -1,8 +1,8 @@
 #include "shell/imagenes.h"
 
-#include "shell/consola.h"
-#include "shell/servicio.h"
-#include "shell/tarea.h"
+#include "base/consola.h"
+#include "red/servicio.h"
+#include "base/tarea.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "shell/marco.h"
 
-#include "diseno.h"
+#include "shell/diseno.h"
 #include "shell/controles.h"
 #include "shell/imagenes.h"
 

@@ -1,6 +1,6 @@
 #include "shell/navegador.h"
 
-#include "shell/consola.h"
+#include "base/consola.h"
 #include "shell/estilo.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "plataforma_falsa.h"
 
-#include "plataforma/espera.h"
+#include "base/espera.h"
 
 #include <QDateTime>
 #include <QDir>

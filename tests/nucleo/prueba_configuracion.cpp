@@ -1,4 +1,4 @@
-#include "configuracion.h"
+#include "nucleo/configuracion.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The real credential store. Run through llavero.sh: "con" gives it an unlocked gnome-keyring in
 // a throw-away D-Bus session, "sin" a session bus with no secret service at all.
 #include "plataforma/credenciales.h"
-#include "preferencias.h"
+#include "nucleo/preferencias.h"
 #include "esperar.h"
-#include "shell/tiempos.h"
+#include "base/tiempos.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "credenciales_falsas.h"
-#include "preferencias.h"
+#include "nucleo/preferencias.h"
 #include "esperar.h"
-#include "shell/tiempos.h"
+#include "base/tiempos.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "banco.h"
 #include "galeria.h"
 
-#include "diseno.h"
+#include "shell/diseno.h"
 #include "shell/controles.h"
 #include "shell/estilo.h"
 #include "shell/marco.h"

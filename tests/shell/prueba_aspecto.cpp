@@ -1,6 +1,6 @@
 #include "banco.h"
 
-#include "diseno.h"
+#include "shell/diseno.h"
 #include "shell/controles.h"
 #include "shell/estilo.h"
 #include "shell/marco.h"

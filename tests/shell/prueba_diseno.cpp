@@ -1,7 +1,7 @@
 #include "credenciales_falsas.h"
-#include "diseno.h"
-#include "preferencias.h"
-#include "shell/tiempos.h"
+#include "shell/diseno.h"
+#include "nucleo/preferencias.h"
+#include "base/tiempos.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

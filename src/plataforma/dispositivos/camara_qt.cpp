@@ -1,6 +1,6 @@
 #include "plataforma/dispositivos/camara_qt.h"
 
-#include "plataforma/espera.h"
+#include "base/espera.h"
 
 #include <QDateTime>
 #include <QDir>

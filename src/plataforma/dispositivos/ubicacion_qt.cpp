@@ -1,6 +1,6 @@
 #include "plataforma/dispositivos/frontera.h"
 
-#include "plataforma/espera.h"
+#include "base/espera.h"
 
 #include <QFileInfo>
 #include <QGeoPositionInfoSource>

@@ -1,8 +1,8 @@
-#include "shell/servicio.h"
+#include "red/servicio.h"
 
-#include "configuracion.h"
+#include "nucleo/configuracion.h"
 #include "plataforma/modulo.h"
-#include "shell/red/frontera.h"
+#include "red/modulo/frontera.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "rutas.h"
+#include "app/rutas.h"
 
-#include "home.h"
+#include "ingreso/home.h"
 #include "shell/navegador.h"
 
 using namespace Qt::StringLiterals;

@@ -1,10 +1,10 @@
-#include "layout_sucursales.h"
+#include "ingreso/layout_sucursales.h"
 
-#include "preferencias.h"
+#include "nucleo/preferencias.h"
 #include "shell/entorno.h"
 #include "shell/controles.h"
 #include "shell/marco.h"
-#include "shell/tarea.h"
+#include "base/tarea.h"
 
 #include <QLabel>
 #include <QPointer>

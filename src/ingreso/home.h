@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diseno.h"
+#include "shell/diseno.h"
 #include "shell/navegador.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
-#include "configuracion.h"
+#include "nucleo/configuracion.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
-#include "shell/servicio.h"
+#include "red/servicio.h"
 
 #include <QFile>
 #include <QSignalSpy>

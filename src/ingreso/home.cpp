@@ -1,17 +1,17 @@
-#include "home.h"
+#include "ingreso/home.h"
 
-#include "layout_sucursales.h"
-#include "preferencias.h"
-#include "configuracion.h"
-#include "shell/consola.h"
+#include "ingreso/layout_sucursales.h"
+#include "nucleo/preferencias.h"
+#include "nucleo/configuracion.h"
+#include "base/consola.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
 #include "shell/estilo.h"
 #include "shell/entorno.h"
 #include "shell/imagenes.h"
-#include "shell/servicio.h"
+#include "red/servicio.h"
 #include "shell/simbolos.h"
-#include "shell/tarea.h"
+#include "base/tarea.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

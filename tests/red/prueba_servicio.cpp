@@ -1,6 +1,6 @@
-#include "configuracion.h"
+#include "nucleo/configuracion.h"
 #include "servidor_prueba.h"
-#include "shell/servicio.h"
+#include "red/servicio.h"
 
 #include <QCoroTask>
 #include <QDir>

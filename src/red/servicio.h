@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/red/resultado.h"
+#include "red/resultado.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 // The sign-in screen and the branch selection, driven as a person would, against a scripted
 // loopback service.
 #include "entorno_prueba.h"
-#include "home.h"
-#include "layout_sucursales.h"
+#include "ingreso/home.h"
+#include "ingreso/layout_sucursales.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

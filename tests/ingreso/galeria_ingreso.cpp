@@ -1,8 +1,8 @@
 // Pictures of the sign-in screen and the branch selection, to look at (<build>/galeria/*.png).
 #include "entorno_prueba.h"
 #include "galeria.h"
-#include "home.h"
-#include "layout_sucursales.h"
+#include "ingreso/home.h"
+#include "ingreso/layout_sucursales.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,7 +3,7 @@
 // What crosses between the program and the network module (QtNetwork, loaded on the first
 // request). Plain C++ only, no meta-objects: the program never links QtNetwork.
 
-#include "shell/red/resultado.h"
+#include "red/resultado.h"
 
 #include <QCoroTask>
 #include <QUrl>

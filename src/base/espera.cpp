@@ -1,4 +1,4 @@
-#include "plataforma/espera.h"
+#include "base/espera.h"
 
 #include <QCoroSignal>
 

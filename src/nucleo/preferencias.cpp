@@ -1,8 +1,8 @@
-#include "preferencias.h"
+#include "nucleo/preferencias.h"
 
 #include "plataforma/credenciales.h"
-#include "shell/consola.h"
-#include "shell/tiempos.h"
+#include "base/consola.h"
+#include "base/tiempos.h"
 
 #include <QCoroSignal>
 #include <QPointer>

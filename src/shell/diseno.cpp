@@ -1,9 +1,9 @@
-#include "diseno.h"
+#include "shell/diseno.h"
 
-#include "preferencias.h"
-#include "shell/consola.h"
-#include "shell/promesa.h"
-#include "shell/tarea.h"
+#include "nucleo/preferencias.h"
+#include "base/consola.h"
+#include "base/promesa.h"
+#include "base/tarea.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/consola.h"
+#include "base/consola.h"
 
 #include <QCoroTask>
 

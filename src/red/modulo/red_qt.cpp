@@ -1,6 +1,6 @@
 // The network module: every request of the program through QtNetwork.
 
-#include "shell/red/frontera.h"
+#include "red/modulo/frontera.h"
 
 #include <QCoroNetworkReply>
 #include <QFile>

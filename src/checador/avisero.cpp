@@ -1,7 +1,7 @@
 #include "checador/avisero.h"
 
 #include "base/consola.h"
-#include "base/tarea.h"
+#include "base/vivo.h"
 #include "nucleo/configuracion.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString texto_tiempo_agotado = u"Connection Timeout"_s;
-const QString texto_error_conexion = u"Http Connection Error"_s;
 constexpr QRgb rojo_cerrar = 0xFFC00003;
 
 // A JSON value as the console shows it: a string as it is, anything else in JSON form.
@@ -182,13 +180,15 @@ LecturaAviso LecturaAviso::desde(const QString &texto)
 QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usuario, QString es,
                       std::function<void(QString)> mensaje_final)
 {
+    if (!contexto)
+        co_return;
     Campos campos;
     campos.append({u"usuario"_s, usuario});
     campos.append({u"es"_s, es});
-    const Resultado resultado = co_await entorno.servicio.post(
-        entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"), campos,
-        entorno.tiempos.limite_peticion);
-    if (!contexto)
+    const auto resultado = co_await esperar_vivo(
+        contexto, entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
+                                        campos, entorno.tiempos.limite_peticion));
+    if (!resultado)
         co_return;
 
     const auto fallar = [&](const QString &linea, const QString &texto) {
@@ -198,14 +198,14 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
             mensaje_final(texto);
     };
 
-    if (const auto *fallo = std::get_if<Fallo>(&resultado)) {
-        if (fallo->tipo == Fallo::Tipo::tiempo_agotado)
-            fallar(texto_tiempo_agotado, texto_tiempo_agotado);
-        else
-            fallar(texto_error_conexion, fallo->texto);
+    if (const Falla *falla = resultado->si_falla()) {
+        // A time-out shows its kind; any other failure its own description.
+        fallar(texto_de_falla(*falla), falla->tipo == Falla::Tipo::tiempo_agotado
+                                           ? texto_tiempo_agotado
+                                           : falla->texto);
         co_return;
     }
-    const auto &respuesta = std::get<Respuesta>(resultado);
+    const Respuesta &respuesta = resultado->valor();
     if (!respuesta.texto_valido)
         co_return;
 
@@ -220,7 +220,7 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
         break;
     case LecturaAviso::Tipo::aviso:
         entorno.navegador.empujar_dialogo(
-            new Avisero(entorno, lectura.aviso, entorno.navegador.anfitrion()));
+            new Avisero(entorno, entorno.navegador.anfitrion(), lectura.aviso));
         break;
     }
 }
@@ -228,27 +228,14 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
 // ---------------------------------------------------------------------------------------------
 
 AviseroState::AviseroState(Entorno &entorno, Aviso aviso_recibido, QObject *parent)
-    : QObject(parent), aviso(std::move(aviso_recibido)), diseno(entorno.preferencias, this),
-      entorno_(entorno)
+    : Estado(entorno, parent), aviso(std::move(aviso_recibido))
 {
-}
-
-QCoro::Task<> AviseroState::esperar_diseno()
-{
-    QPointer self(this);
-    co_await diseno.esperar();
-    if (!self)
-        co_return;
-    color_iconos = diseno.color_iconos;
-    img_logo = diseno.img_logo;
-    color_fondo = diseno.color_fondo;
-    emit cambio();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-Avisero::Avisero(Entorno &entorno, Aviso aviso, QWidget *parent)
-    : Pagina(parent), entorno_(entorno), estado_(new AviseroState(entorno, std::move(aviso), this))
+Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
+    : Pantalla(entorno, parent, std::move(aviso))
 {
     setObjectName(u"avisero"_s);
     setAccessibleName(u"Aviso"_s);
@@ -294,16 +281,11 @@ Avisero::Avisero(Entorno &entorno, Aviso aviso, QWidget *parent)
     setFocusProxy(cerrar);
     setTabOrder(marco_->findChild<QWidget *>(u"boton_cerrar"_s), texto);
     setTabOrder(texto, cerrar);
-
-    connect(estado_, &AviseroState::cambio, this, &Avisero::redibujar);
-    redibujar();
-    sin_esperar(estado_->esperar_diseno());
 }
 
 void Avisero::redibujar()
 {
-    const AviseroState &s = *estado_;
-    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+    marco_->aplicar(estado_->diseno);
 }
 
 void Avisero::cerrar()

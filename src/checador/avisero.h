@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/diseno.h"
-#include "shell/navegador.h"
+#include "shell/pantalla.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -11,11 +11,7 @@
 #include <functional>
 #include <optional>
 
-struct Entorno;
 class Marco;
-class QLabel;
-class QTextBrowser;
-class BotonRelleno;
 
 // A notice of the service: the title line's text and colours, and the body.
 struct Aviso {
@@ -55,48 +51,32 @@ struct LecturaAviso {
 QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usuario, QString es,
                       std::function<void(QString)> mensaje_final);
 
-class AviseroState : public QObject {
+// The window keeps the notice as it came and changes nothing; its header draws the state's design.
+class AviseroState : public Estado {
     Q_OBJECT
 public:
-    AviseroState(Entorno &entorno, Aviso aviso, QObject *parent = nullptr);
+    AviseroState(Entorno &entorno, Aviso aviso, QObject *parent);
 
-    const Aviso aviso;  // as the service sent it; never changes
-    Diseno diseno;
-    // The header's design values: the program's own until esperar_diseno has copied the company's.
-    QString color_iconos = Diseno::iconos_por_defecto;
-    QString img_logo;  // "" = the packaged logo
-    QString color_fondo = Diseno::fondo_por_defecto;
-
-    QCoro::Task<> esperar_diseno();
-
-signals:
-    void cambio();
-
-private:
-    Entorno &entorno_;
+    const Aviso aviso;
 };
 
 // The notice window, a full-screen dialog page: the header with the close control, then a
 // scrolling column with the title line, the body and "Cerrar". Opened by avisero() only.
-class Avisero : public Pagina {
+class Avisero : public Pantalla<AviseroState> {
     Q_OBJECT
 public:
-    Avisero(Entorno &entorno, Aviso aviso, QWidget *parent = nullptr);
-    AviseroState &estado() { return *estado_; }
+    Avisero(Entorno &entorno, QWidget *parent, Aviso aviso);
 
     // Takes this window off the stack, whatever lies above it ("Cerrar", the close control, Escape).
     void cerrar();
 
 protected:
+    void redibujar() override;
     void keyPressEvent(QKeyEvent *evento) override;
     // Tab stays inside the window: a message dialog under it must not take the focus unseen.
     bool focusNextPrevChild(bool siguiente) override;
 
 private:
-    void redibujar();
-
-    Entorno &entorno_;
-    AviseroState *estado_;
     Marco *marco_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "base/vivo.h"
 #include "nucleo/configuracion.h"
 #include "plataforma/lanzador.h"
 #include "red/servicio.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -57,17 +57,16 @@ PromosState::PromosState(Entorno &entorno, QObject *parent) : QObject(parent), e
 
 QCoro::Task<> PromosState::mostrar_promo()
 {
-    QPointer self(this);
-    const Resultado resultado = co_await entorno_.servicio.get(
-        entorno_.configuracion.sitio(u"/php/mostrar_promos.php"), entorno_.tiempos.limite_peticion);
-    if (!self)
+    const auto resultado = co_await esperar_vivo(
+        this, entorno_.servicio.get(entorno_.configuracion.sitio(u"/php/mostrar_promos.php"),
+                                    entorno_.tiempos.limite_peticion));
+    if (!resultado)
         co_return;
-    if (const auto *fallo = std::get_if<Fallo>(&resultado)) {
-        consola(fallo->tipo == Fallo::Tipo::tiempo_agotado ? u"Connection Timeout"_s
-                                                           : u"Http Connection Error"_s);
+    if (const Falla *falla = resultado->si_falla()) {
+        consola(texto_de_falla(*falla));
         co_return;
     }
-    const auto &respuesta = std::get<Respuesta>(resultado);
+    const Respuesta &respuesta = resultado->valor();
     if (!respuesta.texto_valido) {
         consola(u"Respuesta de promociones no válida en su juego de caracteres"_s);
         co_return;

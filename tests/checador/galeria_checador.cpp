@@ -38,7 +38,7 @@ private slots:
         sin_esperar(e.dialogos.mensaje(u"Tu Entrada se registró correctamente"_s));
         guardar(e, u"avisero_mensaje_final"_s);
         e.navegador.empujar_dialogo(new Avisero(
-            e.entorno, {u"Aviso importante"_s, u"#FFFFFF"_s, u"c00003"_s, cuerpo_aviso}, &e.ventana));
+            e.entorno, &e.ventana, {u"Aviso importante"_s, u"#FFFFFF"_s, u"c00003"_s, cuerpo_aviso}));
         guardar(e, u"avisero"_s);
     }
 
@@ -51,9 +51,9 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             largo += u"<p>%1. Recuerda registrar tu Entrada y tu Salida todos los días.</p>"_s.arg(i);
         e.navegador.empujar_dialogo(new Avisero(
-            e.entorno, {u"Un título largo que no cabe en una sola línea del ancho de la ventana, "
+            e.entorno, &e.ventana, {u"Un título largo que no cabe en una sola línea del ancho de la ventana, "
                         "y por eso continúa en la siguiente"_s,
-                        u"000000"_s, u"#FFEB3B"_s, largo}, &e.ventana));
+                        u"000000"_s, u"#FFEB3B"_s, largo}));
         guardar(e, u"avisero_largo"_s);
     }
 
@@ -61,7 +61,7 @@ private slots:
     {
         EntornoPrueba e;
         e.navegador.empujar_dialogo(
-            new Avisero(e.entorno, {u"Sin texto"_s, u"FFFFFF"_s, u"033f75"_s, u""_s}, &e.ventana));
+            new Avisero(e.entorno, &e.ventana, {u"Sin texto"_s, u"FFFFFF"_s, u"033f75"_s, u""_s}));
         guardar(e, u"avisero_vacio"_s);
     }
 };

@@ -5,6 +5,7 @@
 #include "base/tarea.h"
 #include "shell/controles.h"
 #include "shell/imagenes.h"
+#include "shell/marco.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,7 +71,8 @@ private slots:
     void teclado_dentro_de_la_ventana();
     void respuesta_tras_cerrar_la_pantalla_data();
     void respuesta_tras_cerrar_la_pantalla();
-    void diseno_antes_y_despues();
+    void diseno_de_la_empresa_data();
+    void diseno_de_la_empresa();
     void cuerpo_no_lee_archivos();
     void enlaces_sin_accion();
 };
@@ -326,29 +328,49 @@ void PruebaAvisero::respuesta_tras_cerrar_la_pantalla()
     QCOMPARE(c.e.dialogos.cargas_abiertas(), 1);
 }
 
-void PruebaAvisero::diseno_antes_y_despues()
+void PruebaAvisero::diseno_de_la_empresa_data()
 {
+    QTest::addColumn<QString>("cfondo");   // "-" = not stored
+    QTest::addColumn<QString>("ciconos");
+    QTest::addColumn<QString>("imglogo");  // "servidor" = a picture of the test server
+    QTest::addColumn<QColor>("fondo");
+    QTest::addColumn<QColor>("iconos");
+
+    QTest::newRow("nada guardado") << u"-"_s << u"-"_s << u"-"_s << QColor(0x03, 0x3f, 0x75)
+                                   << QColor(Qt::white);
+    QTest::newRow("el logo de marcador") << u"-"_s << u"-"_s << u"imagenes/logo.png"_s
+                                         << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
+    QTest::newRow("el diseño de la empresa") << u"#C00003"_s << u"000000"_s << u"servidor"_s
+                                             << QColor(0xc0, 0, 3) << QColor(Qt::black);
+}
+
+void PruebaAvisero::diseno_de_la_empresa()
+{
+    QFETCH(QString, cfondo);
+    QFETCH(QString, ciconos);
+    QFETCH(QString, imglogo);
+    QFETCH(QColor, fondo);
+    QFETCH(QColor, iconos);
+
     EntornoPrueba e;
-    const QUrl logo = e.servidor.url(u"/imagenes/logo-empresa.png"_s);
-    e.guardar(u"cfondo"_s, u"#C00003"_s);
-    e.guardar(u"ciconos"_s, u"000000"_s);
-    e.guardar(u"imglogo"_s, logo.toString());
+    const QString logo_servidor = e.servidor.url(u"/imagenes/logo-empresa.png"_s).toString();
+    if (imglogo == u"servidor"_s)
+        imglogo = logo_servidor;
+    const std::pair<QString, QString> guardados[] = {
+        {u"cfondo"_s, cfondo}, {u"ciconos"_s, ciconos}, {u"imglogo"_s, imglogo}};
+    for (const auto &[clave, valor] : guardados) {
+        if (valor != u"-"_s)
+            e.guardar(clave, valor);
+    }
 
-    // The state starts with the program's own values and takes the company's when it waits.
-    AviseroState s(e.entorno, {u"T"_s, u"000000"_s, u"FFFFFF"_s, u""_s});
-    QCOMPARE(s.color_iconos, u"0xffffffff"_s);
-    QCOMPARE(s.color_fondo, u"0xff033f75"_s);
-    QCOMPARE(imagen_logo(s.img_logo), QUrl(u"qrc:/assets/logo.png"_s));
-    QCoro::waitFor(s.esperar_diseno());
-    QCOMPARE(s.color_fondo, u"0xffC00003"_s);
-    QCOMPARE(s.color_iconos, u"0xff000000"_s);
-    QCOMPARE(s.img_logo, logo.toString());
-
-    auto *avisero = new Avisero(e.entorno, {u"T"_s, u"000000"_s, u"FFFFFF"_s, u""_s}, &e.ventana);
+    auto *avisero = new Avisero(e.entorno, &e.ventana, {u"T"_s, u"000000"_s, u"FFFFFF"_s, u""_s});
     e.navegador.empujar_dialogo(avisero);
-    // The window's header draws them.
-    QTRY_COMPARE(avisero->findChild<BotonIcono *>(u"boton_cerrar"_s)->color(), QColor(Qt::black));
+    QCOMPARE(avisero->findChild<BotonIcono *>(u"boton_cerrar"_s)->color(), iconos);
+    const QUrl logo = imglogo == logo_servidor ? QUrl(logo_servidor) : QUrl(u"qrc:/assets/logo.png"_s);
     QCOMPARE(avisero->findChild<ImagenRed *>(u"logo"_s)->direccion(), logo);
+    auto *marco = avisero->findChild<Marco *>();
+    QTRY_VERIFY(marco->isVisible());
+    QCOMPARE(marco->grab().toImage().pixelColor(400, 5), fondo);
 }
 
 void PruebaAvisero::cuerpo_no_lee_archivos()
@@ -372,7 +394,7 @@ void PruebaAvisero::cuerpo_no_lee_archivos()
                                   e.servidor.url(u"/rojo.png"_s).toString());
     const QString previo = QDir::currentPath();
     QDir::setCurrent(e.carpeta.path());
-    auto *avisero = new Avisero(e.entorno, {u"T"_s, u"000000"_s, u"FFFFFF"_s, html}, &e.ventana);
+    auto *avisero = new Avisero(e.entorno, &e.ventana, {u"T"_s, u"000000"_s, u"FFFFFF"_s, html});
     e.navegador.empujar_dialogo(avisero);
     auto *cuerpo = avisero->findChild<QTextBrowser *>(u"mensaje_aviso"_s);
     QVERIFY(cuerpo);
@@ -401,10 +423,10 @@ void PruebaAvisero::cuerpo_no_lee_archivos()
 void PruebaAvisero::enlaces_sin_accion()
 {
     EntornoPrueba e;
-    auto *avisero = new Avisero(e.entorno,
-                                {u"T"_s, u"000000"_s, u"FFFFFF"_s,
-                                 u"<p><a href=\"https://example.com/x\">AAAAAAAAAAAAAAAAAAAAAAAA</a></p>"_s},
-                                &e.ventana);
+    auto *avisero = new Avisero(
+        e.entorno, &e.ventana,
+        {u"T"_s, u"000000"_s, u"FFFFFF"_s,
+         u"<p><a href=\"https://example.com/x\">AAAAAAAAAAAAAAAAAAAAAAAA</a></p>"_s});
     e.navegador.empujar_dialogo(avisero);
     auto *cuerpo = avisero->findChild<QTextBrowser *>(u"mensaje_aviso"_s);
     QSignalSpy pulsados(cuerpo, &QTextBrowser::anchorClicked);

@@ -67,7 +67,7 @@ public:
     explicit TextoAviso(QWidget *parent) : QTextBrowser(parent)
     {
         setObjectName(u"mensaje_aviso"_s);
-        setAccessibleName(u"Aviso"_s);
+        setAccessibleName(u"Mensaje del aviso"_s);
         setOpenLinks(false);
         setOpenExternalLinks(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

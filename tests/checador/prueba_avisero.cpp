@@ -237,6 +237,7 @@ void PruebaAvisero::ventana_sobre_el_mensaje_final_data()
     QTest::newRow("Cerrar") << u"cerrar_aviso"_s;
     QTest::newRow("control del encabezado") << u"boton_cerrar"_s;
     QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("Escape desde el texto") << u"escape_texto"_s;
     QTest::newRow("Enter sobre Cerrar") << u"enter"_s;
     QTest::newRow("Espacio sobre Cerrar") << u"espacio"_s;
 }
@@ -255,7 +256,9 @@ void PruebaAvisero::ventana_sobre_el_mensaje_final()
     // It opens with the focus on "Cerrar".
     QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"cerrar_aviso"_s));
 
-    if (como == u"escape"_s)
+    if (como == u"escape_texto"_s)
+        c.hijo(u"mensaje_aviso"_s)->setFocus(Qt::MouseFocusReason);
+    if (como.startsWith(u"escape"_s))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else if (como == u"enter"_s)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -312,7 +315,7 @@ void PruebaAvisero::respuesta_tras_cerrar_la_pantalla()
     Chequeo c;
     Guion guion = Guion::texto(aviso_completo);
     guion.modo = Guion::Modo(modo);
-    guion.retraso = std::chrono::milliseconds(300);
+    guion.retraso = std::chrono::milliseconds(600);
     c.e.servidor.guion(ruta_aviso, guion);
     c.e.dialogos.mostrar_loading();
     SalidaCapturada salida;

@@ -195,7 +195,7 @@ void PruebaPromos::decide_la_ultima_respuesta()
 
     Panel p;
     Guion primera = Guion::texto(lenta);
-    primera.retraso = 400ms;
+    primera.retraso = 800ms;
     p.e.servidor.guion(ruta_promos, primera);
     QSignalSpy cambios(&p.estado(), &PromosState::cambio);
     auto a = p.estado().mostrar_promo();
@@ -216,7 +216,7 @@ void PruebaPromos::respuesta_tras_cerrar_el_panel()
 {
     Panel p;
     Guion lenta = Guion::texto("1");
-    lenta.retraso = 200ms;
+    lenta.retraso = 500ms;
     p.e.servidor.guion(ruta_promos, lenta);
     auto tarea = p.estado().mostrar_promo();
     QTRY_COMPARE(p.e.servidor.peticiones().size(), 1);

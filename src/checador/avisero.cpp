@@ -30,6 +30,12 @@ namespace {
 
 constexpr QRgb rojo_cerrar = 0xFFC00003;
 
+// The colour of a notice colour text ("#" removed, "0xff" in front), if it is hexadecimal.
+std::optional<QColor> color_de_aviso(const QString &texto)
+{
+    return color_de_texto(texto_de_color(texto));
+}
+
 // A JSON value as the console shows it: a string as it is, anything else in JSON form.
 QString texto_json(const QJsonValue &valor)
 {
@@ -137,11 +143,6 @@ QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
 }
 
 } // namespace
-
-std::optional<QColor> color_de_aviso(const QString &texto)
-{
-    return color_de_texto(texto_de_color(texto));
-}
 
 LecturaAviso LecturaAviso::desde(const QString &texto)
 {

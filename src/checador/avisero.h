@@ -2,7 +2,6 @@
 
 #include "shell/pantalla.h"
 
-#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +78,3 @@ protected:
 private:
     Marco *marco_;
 };
-
-// The colour of a notice colour text ("#" removed, "0xff" in front), if it is hexadecimal.
-std::optional<QColor> color_de_aviso(const QString &texto);

@@ -84,53 +84,35 @@ Atencion::Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj)
         reloj_ = [] { return QDateTime::currentDateTime(); };
 }
 
+const Atencion::Ruta Atencion::rutas[] = {
+    {"/pontix/php/ingresar.php", "POST", true, &Atencion::ingresar},
+    {"/tikoradesktop/php/subir_media.php", "POST", true, &Atencion::registrar},
+    {"/tikoradesktop/php/avisero.php", "POST", true, &Atencion::avisero},
+    {"/tikoradesktop/php/registros.php", "POST", true, &Atencion::registros},
+    {"/pontix/php/datos_perfil.php", "POST", true, &Atencion::datos_perfil},
+    {"/imagenes/foto-perfil.png", "GET", false, &Atencion::foto_perfil},
+    {"/php/mostrar_promos.php", "GET", false, &Atencion::mostrar_promos},
+    {"/privacidad.php", "GET", false, &Atencion::privacidad},
+    {"/descuentos_trabajadores.php", "GET", false, &Atencion::descuentos},
+};
+
 Contestacion Atencion::atender(const Peticion &p)
 {
-    const bool post = p.metodo == "POST";
-    const bool get = p.metodo == "GET";
     try {
-        struct Ruta {
-            const char *camino;
-            bool por_post;
-        };
-        static const Ruta rutas[] = {
-            {"/pontix/php/ingresar.php", true},         {"/tikoradesktop/php/subir_media.php", true},
-            {"/tikoradesktop/php/avisero.php", true},   {"/tikoradesktop/php/registros.php", true},
-            {"/pontix/php/datos_perfil.php", true},     {"/imagenes/foto-perfil.png", false},
-            {"/php/mostrar_promos.php", false},         {"/privacidad.php", false},
-            {"/descuentos_trabajadores.php", false},
-        };
         const Ruta *ruta = nullptr;
         for (const Ruta &r : rutas)
             if (p.ruta == QLatin1String(r.camino))
                 ruta = &r;
         if (!ruta)
             return texto(404, QStringLiteral("No encontrado"));
-        if (ruta->por_post ? !post : !get)
+        if (p.metodo != ruta->metodo)
             return texto(405, QStringLiteral("Método no permitido"));
-
-        if (p.ruta == QLatin1String("/tikoradesktop/php/subir_media.php"))
-            return registrar(p);
-        if (!ruta->por_post) {
-            if (p.ruta == QLatin1String("/imagenes/foto-perfil.png"))
-                return {200, "image/png", foto_perfil_png()};
-            if (p.ruta == QLatin1String("/php/mostrar_promos.php"))
-                return mostrar_promos();
-            if (p.ruta == QLatin1String("/privacidad.php"))
-                return recurso(QStringLiteral(":/servicio/paginas/privacidad.html"), tipo_html);
-            return recurso(QStringLiteral(":/servicio/paginas/descuentos_trabajadores.html"), tipo_html);
-        }
-
+        if (!ruta->con_formulario)
+            return (this->*ruta->manejar)(p, Formulario{});
         const auto f = leer_formulario(p.cuerpo, p.tipo_contenido);
         if (!f)
             return texto(400, QStringLiteral("La solicitud no es válida"));
-        if (p.ruta == QLatin1String("/pontix/php/ingresar.php"))
-            return ingresar(*f);
-        if (p.ruta == QLatin1String("/tikoradesktop/php/avisero.php"))
-            return avisero(*f);
-        if (p.ruta == QLatin1String("/tikoradesktop/php/registros.php"))
-            return registros(*f);
-        return datos_perfil(*f, p.base);
+        return (this->*ruta->manejar)(p, *f);
     } catch (const std::exception &e) {
         consola(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
     } catch (...) {
@@ -139,7 +121,7 @@ Contestacion Atencion::atender(const Peticion &p)
     return texto(500, QStringLiteral("Error interno del servicio"));
 }
 
-Contestacion Atencion::ingresar(const Formulario &f)
+Contestacion Atencion::ingresar(const Peticion &, const Formulario &f)
 {
     const QString correo = f.valor(QStringLiteral("correo")).trimmed();
     const QString pass = f.valor(QStringLiteral("pass"));
@@ -177,25 +159,21 @@ Contestacion Atencion::ingresar(const Formulario &f)
     return texto(200, piezas.join(separador));
 }
 
-Contestacion Atencion::registrar(const Peticion &p)
+Contestacion Atencion::registrar(const Peticion &, const Formulario &f)
 {
-    const auto f = leer_formulario(p.cuerpo, p.tipo_contenido);
-    if (!f)
-        return texto(400, QStringLiteral("La solicitud no es válida"));
-
-    const auto id = id_de(f->valor(QStringLiteral("value1")));
+    const auto id = id_de(f.valor(QStringLiteral("value1")));
     const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
     if (!usuario)
         return texto(200, QStringLiteral("El usuario no existe"));
-    const QString tipo = f->valor(QStringLiteral("value4"));
+    const QString tipo = f.valor(QStringLiteral("value4"));
     if (tipo != QLatin1String("1") && tipo != QLatin1String("2"))
         return texto(200, QStringLiteral("El tipo de registro no es válido"));
-    const QString checador = f->valor(QStringLiteral("value7"));
+    const QString checador = f.valor(QStringLiteral("value7"));
     if (checador.size() != 1 || checador[0] < QLatin1Char('1') || checador[0] > QLatin1Char('4'))
         return texto(200, QStringLiteral("El tipo de checador no es válido"));
 
     std::optional<qint64> sucursal;
-    const QString texto_sucursal = f->valor(QStringLiteral("value6"));
+    const QString texto_sucursal = f.valor(QStringLiteral("value6"));
     if (!texto_sucursal.isEmpty()) {
         const auto sid = id_de(texto_sucursal);
         const auto s = sid ? almacen_.sucursal(*sid) : std::nullopt;
@@ -206,8 +184,8 @@ Contestacion Atencion::registrar(const Peticion &p)
 
     const bool pide_ubicacion = checador == QLatin1String("1") || checador == QLatin1String("2");
     const bool pide_foto = checador == QLatin1String("1") || checador == QLatin1String("3");
-    const QString texto_lat = f->valor(QStringLiteral("value2"));
-    const QString texto_lon = f->valor(QStringLiteral("value3"));
+    const QString texto_lat = f.valor(QStringLiteral("value2"));
+    const QString texto_lon = f.valor(QStringLiteral("value3"));
     std::optional<double> latitud, longitud;
     if (pide_ubicacion || !texto_lat.isEmpty() || !texto_lon.isEmpty()) {
         latitud = coordenada(texto_lat, 90);
@@ -217,7 +195,7 @@ Contestacion Atencion::registrar(const Peticion &p)
                                              : QStringLiteral("La ubicación no es válida"));
     }
 
-    const Campo *archivo = f->campo(QStringLiteral("file"));
+    const Campo *archivo = f.campo(QStringLiteral("file"));
     const bool con_foto = archivo && archivo->es_archivo && !archivo->contenido.isEmpty();
     if (pide_foto && !con_foto)
         return texto(200, QStringLiteral("Falta la foto del registro"));
@@ -254,7 +232,7 @@ Contestacion Atencion::registrar(const Peticion &p)
     return texto(200, QStringLiteral("1"));
 }
 
-Contestacion Atencion::avisero(const Formulario &f)
+Contestacion Atencion::avisero(const Peticion &, const Formulario &f)
 {
     QJsonObject respuesta{{QStringLiteral("respuesta"), QStringLiteral("0")}};
     const auto id = id_de(f.valor(QStringLiteral("usuario")));
@@ -272,7 +250,7 @@ Contestacion Atencion::avisero(const Formulario &f)
     return json(QJsonDocument(respuesta));
 }
 
-Contestacion Atencion::registros(const Formulario &f)
+Contestacion Atencion::registros(const Peticion &, const Formulario &f)
 {
     const auto id = id_de(f.valor(QStringLiteral("usuario")));
     const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
@@ -315,14 +293,14 @@ Contestacion Atencion::registros(const Formulario &f)
     return json(QJsonDocument(lista));
 }
 
-Contestacion Atencion::datos_perfil(const Formulario &f, const QString &base)
+Contestacion Atencion::datos_perfil(const Peticion &p, const Formulario &f)
 {
     const auto id = id_de(f.valor(QStringLiteral("usuario")));
     const auto u = id ? almacen_.usuario(*id) : std::nullopt;
     if (!u)
         return texto(400, QStringLiteral("El usuario no existe"));
     return json(QJsonDocument(QJsonObject{
-        {QStringLiteral("imagen"), QString(base + QStringLiteral("/imagenes/foto-perfil.png"))},
+        {QStringLiteral("imagen"), QString(p.base + QStringLiteral("/imagenes/foto-perfil.png"))},
         {QStringLiteral("nombre"), u->nombre},
         {QStringLiteral("idtikora"), u->idtikora},
         {QStringLiteral("puesto"), u->puesto},
@@ -336,7 +314,22 @@ Contestacion Atencion::datos_perfil(const Formulario &f, const QString &base)
     }));
 }
 
-Contestacion Atencion::mostrar_promos()
+Contestacion Atencion::foto_perfil(const Peticion &, const Formulario &)
+{
+    return {200, "image/png", foto_perfil_png()};
+}
+
+Contestacion Atencion::privacidad(const Peticion &, const Formulario &)
+{
+    return recurso(QStringLiteral(":/servicio/paginas/privacidad.html"), tipo_html);
+}
+
+Contestacion Atencion::descuentos(const Peticion &, const Formulario &)
+{
+    return recurso(QStringLiteral(":/servicio/paginas/descuentos_trabajadores.html"), tipo_html);
+}
+
+Contestacion Atencion::mostrar_promos(const Peticion &, const Formulario &)
 {
     return texto(200, almacen_.ajuste(QStringLiteral("promos"), QStringLiteral("0")) == QLatin1String("1")
                           ? QStringLiteral("1")

@@ -43,12 +43,24 @@ public:
     Contestacion atender(const Peticion &peticion);
 
 private:
-    Contestacion ingresar(const Formulario &f);
-    Contestacion registrar(const Peticion &p);
-    Contestacion avisero(const Formulario &f);
-    Contestacion registros(const Formulario &f);
-    Contestacion datos_perfil(const Formulario &f, const QString &base);
-    Contestacion mostrar_promos();
+    // One endpoint: its exact path, its method, whether its body is a form, and what answers it.
+    struct Ruta {
+        const char *camino;
+        const char *metodo;
+        bool con_formulario;
+        Contestacion (Atencion::*manejar)(const Peticion &p, const Formulario &f);
+    };
+    static const Ruta rutas[];
+
+    Contestacion ingresar(const Peticion &p, const Formulario &f);
+    Contestacion registrar(const Peticion &p, const Formulario &f);
+    Contestacion avisero(const Peticion &p, const Formulario &f);
+    Contestacion registros(const Peticion &p, const Formulario &f);
+    Contestacion datos_perfil(const Peticion &p, const Formulario &f);
+    Contestacion foto_perfil(const Peticion &p, const Formulario &f);
+    Contestacion mostrar_promos(const Peticion &p, const Formulario &f);
+    Contestacion privacidad(const Peticion &p, const Formulario &f);
+    Contestacion descuentos(const Peticion &p, const Formulario &f);
 
     Almacen &almacen_;
     QString carpeta_fotos_;

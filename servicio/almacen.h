@@ -19,7 +19,8 @@ struct Empresa {
     QString id;  // the company id the employee types
     QString nombre;
     QString cfondo, cboton, ctxtboton, ciconos;  // six hexadecimal digits
-    QString imglogin, imglogo;                   // addresses or the client's placeholders
+    QString imglogin, imglogo;  // addresses, the client's placeholders, or "/..." served here
+    bool latin1 = false;        // answers in ISO-8859-1 without a charset, as older back ends do
 };
 
 struct Sucursal {
@@ -52,6 +53,7 @@ struct Evento {
     std::optional<qint64> sucursal;
     QString tipo_checador;
     QString foto;  // file name in the photo folder, "" without photo
+    bool generado = false;  // demo history, made again at each start
 };
 
 struct Aviso {
@@ -83,7 +85,10 @@ public:
     std::optional<Aviso> aviso(const QString &empresa, const QString &es);
     QList<Evento> eventos_del_dia(qint64 usuario, QDate dia);
     QString ajuste(const QString &clave, const QString &por_defecto = {});
+    QList<Usuario> usuarios_con_horario();
+    QStringList fotos_guardadas();
 
+    void borrar_eventos_generados();
     qint64 guardar_evento(const Evento &evento);
     void fijar_ajuste(const QString &clave, const QString &valor);
     void insertar_empresa(const Empresa &e);

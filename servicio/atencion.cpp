@@ -77,6 +77,16 @@ Contestacion texto(int estado, const QString &mensaje)
     return {estado, tipo_texto, mensaje.toUtf8()};
 }
 
+Contestacion para_empresa(const std::optional<Empresa> &empresa, Contestacion c)
+{
+    static const QByteArray utf8 = "; charset=UTF-8";
+    if (!empresa || !empresa->latin1 || !c.tipo_contenido.endsWith(utf8))
+        return c;
+    c.tipo_contenido.chop(utf8.size());
+    c.cuerpo = QString::fromUtf8(c.cuerpo).toLatin1();
+    return c;
+}
+
 Atencion::Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj)
     : almacen_(almacen), carpeta_fotos_(std::move(carpeta_fotos)), reloj_(std::move(reloj))
 {
@@ -84,16 +94,67 @@ Atencion::Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj)
         reloj_ = [] { return QDateTime::currentDateTime(); };
 }
 
+namespace {
+
+using F = Atencion::Forma;
+const QList<Atencion::CampoEsperado> sin_campos;
+
+bool en_su_forma(const QString &v, Atencion::Forma forma)
+{
+    static const QRegularExpression id(QStringLiteral("^[1-9][0-9]{0,17}$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    static const QRegularExpression dia(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    switch (forma) {
+    case F::texto: return true;
+    case F::id: return id.match(v).hasMatch();
+    case F::id_o_vacio: return v.isEmpty() || id.match(v).hasMatch();
+    case F::coordenada: return v.isEmpty() || decimal.match(v).hasMatch();
+    case F::clase: return v == QLatin1String("1") || v == QLatin1String("2");
+    case F::vacio: return v.isEmpty();
+    case F::checador:
+        return v.size() == 1 && v[0] >= QLatin1Char('1') && v[0] <= QLatin1Char('4');
+    case F::dia:
+        return dia.match(v).hasMatch() && QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid();
+    case F::archivo: return true;
+    }
+    return false;
+}
+
+QString forma_esperada(Atencion::Forma forma)
+{
+    switch (forma) {
+    case F::texto: return QStringLiteral("un texto");
+    case F::id:
+    case F::id_o_vacio: return QStringLiteral("un id de solo dígitos");
+    case F::coordenada: return QStringLiteral("un número decimal con punto");
+    case F::clase: return QStringLiteral("\"1\" o \"2\"");
+    case F::vacio: return QStringLiteral("vacío");
+    case F::checador: return QStringLiteral("\"1\", \"2\", \"3\" o \"4\"");
+    case F::dia: return QStringLiteral("un día aaaa-mm-dd");
+    case F::archivo: return QStringLiteral("un archivo");
+    }
+    return {};
+}
+
+}  // namespace
+
 const Atencion::Ruta Atencion::rutas[] = {
-    {"/pontix/php/ingresar.php", "POST", true, &Atencion::ingresar},
-    {"/tikoradesktop/php/subir_media.php", "POST", true, &Atencion::registrar},
-    {"/tikoradesktop/php/avisero.php", "POST", true, &Atencion::avisero},
-    {"/tikoradesktop/php/registros.php", "POST", true, &Atencion::registros},
-    {"/pontix/php/datos_perfil.php", "POST", true, &Atencion::datos_perfil},
-    {"/imagenes/foto-perfil.png", "GET", false, &Atencion::foto_perfil},
-    {"/php/mostrar_promos.php", "GET", false, &Atencion::mostrar_promos},
-    {"/privacidad.php", "GET", false, &Atencion::privacidad},
-    {"/descuentos_trabajadores.php", "GET", false, &Atencion::descuentos},
+    {"/pontix/php/ingresar.php", "POST",
+     {{"correo", F::texto}, {"pass", F::texto}, {"idemp", F::texto}}, 200, &Atencion::ingresar},
+    {"/tikoradesktop/php/subir_media.php", "POST",
+     {{"value1", F::id}, {"value2", F::coordenada}, {"value3", F::coordenada}, {"value4", F::clase},
+      {"value5", F::vacio}, {"value6", F::id_o_vacio}, {"value7", F::checador}, {"file", F::archivo}},
+     200, &Atencion::registrar},
+    {"/tikoradesktop/php/avisero.php", "POST", {{"usuario", F::id}, {"es", F::clase}}, 400, &Atencion::avisero},
+    {"/tikoradesktop/php/registros.php", "POST", {{"usuario", F::id}, {"fecha", F::dia}}, 400,
+     &Atencion::registros},
+    {"/pontix/php/datos_perfil.php", "POST", {{"usuario", F::id}}, 400, &Atencion::datos_perfil},
+    {"/imagenes/foto-perfil.png", "GET", sin_campos, 400, &Atencion::foto_perfil},
+    {"/imagenes/login-espiga.png", "GET", sin_campos, 400, &Atencion::login_espiga},
+    {"/imagenes/logo-espiga.png", "GET", sin_campos, 400, &Atencion::logo_espiga},
+    {"/php/mostrar_promos.php", "GET", sin_campos, 400, &Atencion::mostrar_promos},
+    {"/privacidad.php", "GET", sin_campos, 400, &Atencion::privacidad},
+    {"/descuentos_trabajadores.php", "GET", sin_campos, 400, &Atencion::descuentos},
 };
 
 Contestacion Atencion::atender(const Peticion &p)
@@ -107,12 +168,20 @@ Contestacion Atencion::atender(const Peticion &p)
             return texto(404, QStringLiteral("No encontrado"));
         if (p.metodo != ruta->metodo)
             return texto(405, QStringLiteral("Método no permitido"));
-        if (!ruta->con_formulario)
-            return (this->*ruta->manejar)(p, Formulario{});
-        const auto f = leer_formulario(p.cuerpo, p.tipo_contenido);
-        if (!f)
-            return texto(400, QStringLiteral("La solicitud no es válida"));
-        return (this->*ruta->manejar)(p, *f);
+        std::optional<Formulario> f;
+        if (!ruta->campos.isEmpty()) {
+            f = leer_formulario(p.cuerpo, p.tipo_contenido);
+            if (!f)
+                return texto(400, QStringLiteral("La solicitud no es válida"));
+        }
+        if (estricto_) {
+            if (const auto falta = fuera_de_contrato(*ruta, p, f ? &*f : nullptr)) {
+                consola(QStringLiteral("estricto: %1 %2 rechazada: %3")
+                            .arg(QString::fromLatin1(p.metodo), p.ruta, *falta));
+                return texto(ruta->estado_rechazo, *falta);
+            }
+        }
+        return (this->*ruta->manejar)(p, f ? *f : Formulario{});
     } catch (const std::exception &e) {
         consola(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
     } catch (...) {
@@ -121,7 +190,65 @@ Contestacion Atencion::atender(const Peticion &p)
     return texto(500, QStringLiteral("Error interno del servicio"));
 }
 
-Contestacion Atencion::ingresar(const Peticion &, const Formulario &f)
+// The client's own forms: its fields in its order, each value as it writes it.
+std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const
+{
+    if (!f) {
+        if (!p.consulta.isEmpty())
+            return QStringLiteral("Esta dirección no lleva parámetros");
+        if (!p.cuerpo.isEmpty())
+            return QStringLiteral("Esta solicitud no lleva cuerpo");
+        return std::nullopt;
+    }
+    const QByteArray tipo = p.tipo_contenido.split(';').value(0).trimmed().toLower();
+    const bool multipart = tipo == "multipart/form-data";
+    QList<CampoEsperado> esperados;
+    bool con_archivo = false;
+    for (const CampoEsperado &c : ruta.campos) {
+        if (c.forma == F::archivo) {
+            con_archivo = true;
+            if (!multipart)
+                continue;  // the form variant leaves the file out
+        }
+        esperados.append(c);
+    }
+    if (multipart ? !con_archivo : tipo != "application/x-www-form-urlencoded")
+        return QStringLiteral("El cuerpo debe ser un formulario %1")
+            .arg(con_archivo ? QStringLiteral("(application/x-www-form-urlencoded o multipart/form-data)")
+                             : QStringLiteral("application/x-www-form-urlencoded"));
+    if (!p.consulta.isEmpty())
+        return QStringLiteral("Esta dirección no lleva parámetros: los campos van en el cuerpo");
+
+    const auto nombre = [](const CampoEsperado &c) { return QString::fromLatin1(c.nombre); };
+    for (qsizetype i = 0; i < f->campos.size(); ++i) {
+        const Campo &campo = f->campos[i];
+        const auto ya = std::find_if(f->campos.begin(), f->campos.begin() + i,
+                                     [&](const Campo &c) { return c.nombre == campo.nombre; });
+        if (ya != f->campos.begin() + i)
+            return QStringLiteral("El campo \"%1\" llega repetido").arg(campo.nombre);
+        const auto esperado = std::find_if(esperados.begin(), esperados.end(),
+                                           [&](const CampoEsperado &c) { return nombre(c) == campo.nombre; });
+        if (esperado == esperados.end())
+            return QStringLiteral("Sobra el campo \"%1\"").arg(campo.nombre);
+        if (i >= esperados.size() || nombre(esperados[i]) != campo.nombre) {
+            const QString en_su_lugar = nombre(esperados[i]);  // i < size: `campo` is expected, once
+            if (!f->tiene(en_su_lugar))
+                return QStringLiteral("Falta el campo \"%1\"").arg(en_su_lugar);
+            return QStringLiteral("El campo \"%1\" llega fuera de orden: en su lugar va \"%2\"")
+                .arg(campo.nombre, en_su_lugar);
+        }
+        if ((esperado->forma == F::archivo) != campo.es_archivo)
+            return campo.es_archivo ? QStringLiteral("El campo \"%1\" no es un archivo").arg(campo.nombre)
+                                    : QStringLiteral("El campo \"%1\" debe ser un archivo").arg(campo.nombre);
+        if (!campo.es_archivo && !en_su_forma(campo.valor, esperado->forma))
+            return QStringLiteral("El campo \"%1\" debe ser %2").arg(campo.nombre, forma_esperada(esperado->forma));
+    }
+    if (f->campos.size() < esperados.size())
+        return QStringLiteral("Falta el campo \"%1\"").arg(nombre(esperados[f->campos.size()]));
+    return std::nullopt;
+}
+
+Contestacion Atencion::ingresar(const Peticion &p, const Formulario &f)
 {
     const QString correo = f.valor(QStringLiteral("correo")).trimmed();
     const QString pass = f.valor(QStringLiteral("pass"));
@@ -133,9 +260,9 @@ Contestacion Atencion::ingresar(const Peticion &, const Formulario &f)
         return texto(200, QStringLiteral("El id de empresa no existe"));
     const auto usuario = almacen_.usuario_por_acceso(empresa->id, correo);
     if (!usuario)
-        return texto(200, QStringLiteral("El usuario no existe en esta empresa"));
+        return para_empresa(empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa")));
     if (!verificar_contrasena(pass, usuario->clave))
-        return texto(200, QStringLiteral("La contraseña es incorrecta"));
+        return para_empresa(empresa, texto(200, QStringLiteral("La contraseña es incorrecta")));
 
     QString tipo, lista, rama;
     if (usuario->elige_sucursal) {
@@ -148,15 +275,19 @@ Contestacion Atencion::ingresar(const Peticion &, const Formulario &f)
     } else {
         const auto s = usuario->sucursal ? almacen_.sucursal(*usuario->sucursal) : std::nullopt;
         if (!s)
-            return texto(200, QStringLiteral("El usuario no tiene una sucursal asignada"));
+            return para_empresa(empresa, texto(200, QStringLiteral("El usuario no tiene una sucursal asignada")));
         tipo = s->tipo_checador;
         lista = QString::number(s->id);
         rama = QStringLiteral("0");
     }
+    // An image of this service's own is named by its path; the client needs the whole address.
+    const auto direccion = [&](const QString &imagen) {
+        return imagen.startsWith(QLatin1Char('/')) ? p.base + imagen : imagen;
+    };
     const QStringList piezas = {QStringLiteral("1"), QString::number(usuario->id), empresa->cfondo,
                                 empresa->cboton, empresa->ctxtboton, empresa->ciconos,
-                                empresa->imglogin, empresa->imglogo, tipo, rama, lista};
-    return texto(200, piezas.join(separador));
+                                direccion(empresa->imglogin), direccion(empresa->imglogo), tipo, rama, lista};
+    return para_empresa(empresa, texto(200, piezas.join(separador)));
 }
 
 Contestacion Atencion::registrar(const Peticion &, const Formulario &f)
@@ -247,7 +378,7 @@ Contestacion Atencion::avisero(const Peticion &, const Formulario &f)
                          {QStringLiteral("mensaje"), aviso->mensaje}};
         }
     }
-    return json(QJsonDocument(respuesta));
+    return para_empresa(empresa_de(usuario), json(QJsonDocument(respuesta)));
 }
 
 Contestacion Atencion::registros(const Peticion &, const Formulario &f)
@@ -260,11 +391,11 @@ Contestacion Atencion::registros(const Peticion &, const Formulario &f)
     const QString texto_fecha = f.valor(QStringLiteral("fecha"));
     const QDate dia = QDate::fromString(texto_fecha, QStringLiteral("yyyy-MM-dd"));
     if (!formato.match(texto_fecha).hasMatch() || !dia.isValid())
-        return texto(400, QStringLiteral("La fecha no es válida"));
+        return para_empresa(empresa_de(usuario), texto(400, QStringLiteral("La fecha no es válida")));
 
     const QList<Evento> eventos = almacen_.eventos_del_dia(usuario->id, dia);
     if (eventos.isEmpty())
-        return {200, tipo_json, "null"};
+        return para_empresa(empresa_de(usuario), {200, tipo_json, "null"});
 
     QJsonArray lista;
     for (const Evento &e : eventos) {
@@ -290,7 +421,7 @@ Contestacion Atencion::registros(const Peticion &, const Formulario &f)
             {QStringLiteral("direccion"), direccion},
         });
     }
-    return json(QJsonDocument(lista));
+    return para_empresa(empresa_de(usuario), json(QJsonDocument(lista)));
 }
 
 Contestacion Atencion::datos_perfil(const Peticion &p, const Formulario &f)
@@ -299,7 +430,7 @@ Contestacion Atencion::datos_perfil(const Peticion &p, const Formulario &f)
     const auto u = id ? almacen_.usuario(*id) : std::nullopt;
     if (!u)
         return texto(400, QStringLiteral("El usuario no existe"));
-    return json(QJsonDocument(QJsonObject{
+    return para_empresa(empresa_de(u), json(QJsonDocument(QJsonObject{
         {QStringLiteral("imagen"), QString(p.base + QStringLiteral("/imagenes/foto-perfil.png"))},
         {QStringLiteral("nombre"), u->nombre},
         {QStringLiteral("idtikora"), u->idtikora},
@@ -311,12 +442,27 @@ Contestacion Atencion::datos_perfil(const Peticion &p, const Formulario &f)
         {QStringLiteral("estado"), u->estado},
         {QStringLiteral("ciudad"), u->ciudad},
         {QStringLiteral("direccion"), u->direccion},
-    }));
+    })));
+}
+
+std::optional<Empresa> Atencion::empresa_de(const std::optional<Usuario> &usuario)
+{
+    return usuario ? almacen_.empresa(usuario->empresa) : std::nullopt;
 }
 
 Contestacion Atencion::foto_perfil(const Peticion &, const Formulario &)
 {
     return {200, "image/png", foto_perfil_png()};
+}
+
+Contestacion Atencion::login_espiga(const Peticion &, const Formulario &)
+{
+    return {200, "image/png", login_espiga_png()};
+}
+
+Contestacion Atencion::logo_espiga(const Peticion &, const Formulario &)
+{
+    return {200, "image/png", logo_espiga_png()};
 }
 
 Contestacion Atencion::privacidad(const Peticion &, const Formulario &)

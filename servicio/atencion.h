@@ -1,15 +1,22 @@
 #pragma once
 
+#include "almacen.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <optional>
 
 namespace servicio {
 
 class Almacen;
 class Formulario;
+struct Empresa;
+struct Usuario;
 
 // A request as the server received it.
 struct Peticion {
@@ -18,6 +25,7 @@ struct Peticion {
     QByteArray tipo_contenido;  // Content-Type header
     QByteArray cuerpo;
     QString base;               // "http://host:port" as the client reached the service
+    QString consulta;           // the query, without "?"
 };
 
 struct Contestacion {
@@ -42,15 +50,40 @@ public:
     // Never throws: a failure of the store is a 500 with a Spanish message and a console line.
     Contestacion atender(const Peticion &peticion);
 
+    // Strict: a request that strays from the client's forms (fields missing, extra, out of order, or
+    // a value not in its form) is refused with a message that names the field, and logged.
+    void fijar_estricto(bool estricto) { estricto_ = estricto; }
+
+    // How the client writes a field's value.
+    enum class Forma {
+        texto,       // anything, as typed by the user
+        id,          // digits without a leading zero
+        id_o_vacio,  // the same, or nothing ("Ninguna")
+        coordenada,  // a decimal number with a point, or nothing
+        clase,       // "1" (Entrada) or "2" (Salida)
+        vacio,
+        checador,    // "1" to "4"
+        dia,         // yyyy-MM-dd
+        archivo,     // a file part; only in a multipart body
+    };
+    struct CampoEsperado {
+        const char *nombre;
+        Forma forma;
+    };
+
 private:
-    // One endpoint: its exact path, its method, whether its body is a form, and what answers it.
+    // One endpoint: its exact path and method, its fields in the client's order (none for a GET),
+    // the status of its refusals, and what answers it.
     struct Ruta {
         const char *camino;
         const char *metodo;
-        bool con_formulario;
+        QList<CampoEsperado> campos;
+        int estado_rechazo;  // 200 where the client shows the text of any answer
         Contestacion (Atencion::*manejar)(const Peticion &p, const Formulario &f);
     };
     static const Ruta rutas[];
+
+    std::optional<QString> fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const;
 
     Contestacion ingresar(const Peticion &p, const Formulario &f);
     Contestacion registrar(const Peticion &p, const Formulario &f);
@@ -59,14 +92,23 @@ private:
     Contestacion datos_perfil(const Peticion &p, const Formulario &f);
     Contestacion foto_perfil(const Peticion &p, const Formulario &f);
     Contestacion mostrar_promos(const Peticion &p, const Formulario &f);
+    std::optional<Empresa> empresa_de(const std::optional<Usuario> &usuario);
+    Contestacion login_espiga(const Peticion &p, const Formulario &f);
+    Contestacion logo_espiga(const Peticion &p, const Formulario &f);
     Contestacion privacidad(const Peticion &p, const Formulario &f);
     Contestacion descuentos(const Peticion &p, const Formulario &f);
 
     Almacen &almacen_;
     QString carpeta_fotos_;
     Reloj reloj_;
+    bool estricto_ = false;
 };
 
 Contestacion texto(int estado, const QString &mensaje);
+
+struct Empresa;
+// The answer as the company's back end encodes it: a Latin-1 company's texts and JSON go out in
+// ISO-8859-1 with no charset named, so that the client's fallback decoding is exercised.
+Contestacion para_empresa(const std::optional<Empresa> &empresa, Contestacion c);
 
 }  // namespace servicio

@@ -69,7 +69,11 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Largest request body in bytes; larger ones get 413 "
                                                    "(default 10485760)."),
                                     QStringLiteral("BYTES"), QStringLiteral("10485760"));
-    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite});
+    const QCommandLineOption estricto({QStringLiteral("estricto")},
+                                      QStringLiteral("Strict witness of the client: a request whose fields are missing, "
+                                                     "extra, out of order or not in the client's form is refused with a "
+                                                     "message naming the field, and the log says why."));
+    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite, estricto});
     opciones.process(app);
 
     bool ok = false;
@@ -114,6 +118,8 @@ int main(int argc, char *argv[])
                 nota_semilla = QStringLiteral("seed not loaded: the database already holds data");
             }
         }
+        // The demo calendar always shows the last two weeks, whenever the database was made.
+        almacen->transaccion([&] { servicio::renovar_historial(*almacen, QDateTime::currentDateTime()); });
         if (opciones.isSet(promos))
             almacen->fijar_ajuste(QStringLiteral("promos"),
                                   opciones.value(promos) == QLatin1String("on") ? QStringLiteral("1")
@@ -123,6 +129,7 @@ int main(int argc, char *argv[])
     }
 
     servicio::Atencion atencion(*almacen, carpeta_fotos);
+    atencion.fijar_estricto(opciones.isSet(estricto));
     servicio::Servidor servidor(atencion, max_cuerpo);
     const auto escuchando = servidor.escuchar(escucha, quint16(numero_puerto));
     if (const auto *error = std::get_if<QString>(&escuchando))
@@ -138,5 +145,7 @@ int main(int argc, char *argv[])
     linea(stdout, QStringLiteral("photos ") + carpeta_fotos);
     if (!nota_semilla.isEmpty())
         linea(stdout, nota_semilla);
+    if (opciones.isSet(estricto))
+        linea(stdout, QStringLiteral("strict: requests outside the client's forms are refused"));
     return app.exec();
 }

@@ -156,6 +156,7 @@ Servidor::Servidor(Atencion &atencion, qint64 limite_cuerpo, QObject *parent)
         Peticion p;
         p.metodo = nombre_metodo(request.method());
         p.ruta = request.url().path();
+        p.consulta = request.url().query(QUrl::FullyEncoded);
         p.tipo_contenido = cabecera(request, "Content-Type");
         p.cuerpo = request.body();
         // The address the client used, for the image addresses the answers carry.

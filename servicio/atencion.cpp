@@ -290,28 +290,50 @@ Contestacion Atencion::ingresar(const Peticion &p, const Formulario &f)
     return para_empresa(empresa, texto(200, piezas.join(separador)));
 }
 
-Contestacion Atencion::registrar(const Peticion &, const Formulario &f)
+Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
 {
     const auto id = id_de(f.valor(QStringLiteral("value1")));
     const auto usuario = id ? almacen_.usuario(*id) : std::nullopt;
     if (!usuario)
         return texto(200, QStringLiteral("El usuario no existe"));
+    // The form variants decode the answer by its charset; the photo upload always reads UTF-8.
+    const bool multipart = p.tipo_contenido.trimmed().toLower().startsWith("multipart/");
+    const auto empresa = multipart ? std::nullopt : empresa_de(usuario);
+    const auto rechazo = [&](const QString &mensaje) { return para_empresa(empresa, texto(200, mensaje)); };
+
     const QString tipo = f.valor(QStringLiteral("value4"));
     if (tipo != QLatin1String("1") && tipo != QLatin1String("2"))
-        return texto(200, QStringLiteral("El tipo de registro no es válido"));
+        return rechazo(QStringLiteral("El tipo de registro no es válido"));
     const QString checador = f.valor(QStringLiteral("value7"));
     if (checador.size() != 1 || checador[0] < QLatin1Char('1') || checador[0] > QLatin1Char('4'))
-        return texto(200, QStringLiteral("El tipo de checador no es válido"));
+        return rechazo(QStringLiteral("El tipo de checador no es válido"));
 
+    // The stored branch decides what the registration carries, never the clock type the client sent.
     std::optional<qint64> sucursal;
+    QString tipo_sucursal;
     const QString texto_sucursal = f.valor(QStringLiteral("value6"));
-    if (!texto_sucursal.isEmpty()) {
+    if (texto_sucursal.isEmpty()) {
+        // "Ninguna": the client's entry for clocking in without a branch, with clock type 1, so
+        // with photo and location, the most that any branch asks.
+        tipo_sucursal = QStringLiteral("1");
+    } else {
         const auto sid = id_de(texto_sucursal);
         const auto s = sid ? almacen_.sucursal(*sid) : std::nullopt;
         if (!s || s->empresa != usuario->empresa)
-            return texto(200, QStringLiteral("La sucursal no existe"));
+            return rechazo(QStringLiteral("La sucursal no existe"));
+        const QList<Sucursal> elegibles = usuario->elige_sucursal ? almacen_.sucursales_de(usuario->id)
+                                                                   : QList<Sucursal>{};
+        const bool suya = usuario->elige_sucursal
+                              ? std::any_of(elegibles.cbegin(), elegibles.cend(),
+                                            [&](const Sucursal &x) { return x.id == s->id; })
+                              : usuario->sucursal == s->id;
+        if (!suya)
+            return rechazo(QStringLiteral("La sucursal no es del usuario"));
         sucursal = s->id;
+        tipo_sucursal = s->tipo_checador;
     }
+    if (checador != tipo_sucursal)
+        return rechazo(QStringLiteral("El tipo de checador no corresponde a la sucursal"));
 
     const bool pide_ubicacion = checador == QLatin1String("1") || checador == QLatin1String("2");
     const bool pide_foto = checador == QLatin1String("1") || checador == QLatin1String("3");
@@ -322,14 +344,14 @@ Contestacion Atencion::registrar(const Peticion &, const Formulario &f)
         latitud = coordenada(texto_lat, 90);
         longitud = coordenada(texto_lon, 180);
         if (!latitud || !longitud)
-            return texto(200, pide_ubicacion ? QStringLiteral("Falta la ubicación del registro")
-                                             : QStringLiteral("La ubicación no es válida"));
+            return rechazo(pide_ubicacion ? QStringLiteral("Falta la ubicación del registro")
+                                          : QStringLiteral("La ubicación no es válida"));
     }
 
     const Campo *archivo = f.campo(QStringLiteral("file"));
     const bool con_foto = archivo && archivo->es_archivo && !archivo->contenido.isEmpty();
     if (pide_foto && !con_foto)
-        return texto(200, QStringLiteral("Falta la foto del registro"));
+        return rechazo(QStringLiteral("Falta la foto del registro"));
 
     Evento e;
     e.usuario = usuario->id;
@@ -360,7 +382,7 @@ Contestacion Atencion::registrar(const Peticion &, const Formulario &f)
             QFile::remove(ruta_foto);
         throw;
     }
-    return texto(200, QStringLiteral("1"));
+    return para_empresa(empresa, texto(200, QStringLiteral("1")));
 }
 
 Contestacion Atencion::avisero(const Peticion &, const Formulario &f)

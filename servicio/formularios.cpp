@@ -4,9 +4,10 @@ namespace servicio {
 
 const Campo *Formulario::campo(const QString &nombre) const
 {
-    for (const auto &c : campos)
-        if (c.nombre == nombre)
-            return &c;
+    // The last of a repeated field, as common web back ends read it.
+    for (auto c = campos.crbegin(); c != campos.crend(); ++c)
+        if (c->nombre == nombre)
+            return &*c;
     return nullptr;
 }
 

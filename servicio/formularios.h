@@ -20,7 +20,7 @@ class Formulario {
 public:
     QList<Campo> campos;
 
-    // The first field of that name; absent fields read as "".
+    // The last field of that name; absent fields read as "".
     QString valor(const QString &nombre) const;
     bool tiene(const QString &nombre) const;
     const Campo *campo(const QString &nombre) const;

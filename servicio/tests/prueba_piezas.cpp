@@ -107,7 +107,7 @@ void PruebaPiezas::urlencoded_data()
     QTest::newRow("más es espacio") << QByteArray("correo=a+b") << "correo" << "a b";
     QTest::newRow("%2B es más") << QByteArray("pass=a%2Bb") << "pass" << "a+b";
     QTest::newRow("UTF-8") << QByteArray("pass=Contrase%C3%B1a") << "pass" << QStringLiteral("Contraseña");
-    QTest::newRow("campo repetido: el primero") << QByteArray("a=1&a=2") << "a" << "1";
+    QTest::newRow("campo repetido: el último") << QByteArray("a=1&a=2") << "a" << "2";
     QTest::newRow("campo sin igual") << QByteArray("a&b=2") << "a" << "";
     QTest::newRow("igual dentro del valor") << QByteArray("a=x=y") << "a" << "x=y";
     QTest::newRow("campo ausente") << QByteArray("b=2") << "a" << "";

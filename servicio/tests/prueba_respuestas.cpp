@@ -64,6 +64,7 @@ private slots:
     void promociones();
     void rutas_data();
     void rutas();
+    void campo_repetido_el_ultimo();
     void persiste_al_reabrir();
     void estricto_data();
     void estricto();
@@ -209,6 +210,28 @@ void PruebaRespuestas::registro_data()
         << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200 << "La ubicación no es válida";
     QTest::newRow("sucursal desconocida") << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada
                                           << 200 << "La sucursal no existe";
+    // The stored branch decides what is required, not the clock type sent.
+    const QString otro_checador = QStringLiteral("El tipo de checador no corresponde a la sucursal");
+    QTest::newRow("checador 4 en una sucursal de foto y ubicación") << "formulario"
+        << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200 << otro_checador;
+    QTest::newRow("checador 2 en una sucursal de foto") << "formulario"
+        << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200 << otro_checador;
+    QTest::newRow("Ninguna con checador 4") << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada
+                                            << 200 << otro_checador;
+    QTest::newRow("Ninguna sin foto") << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"}
+                                      << nada << 200 << sin_foto;
+    QTest::newRow("Ninguna sin ubicación") << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg
+                                           << 200 << ubic;
+    QTest::newRow("Ninguna de quien checa sin nada") << "formulario"
+        << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
+    QTest::newRow("Ninguna de quien tiene una sola sucursal") << "multipart"
+        << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200 << "1";
+    QTest::newRow("sucursal de otra empresa") << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"}
+                                              << nada << 200 << "La sucursal no existe";
+    QTest::newRow("sucursal ajena de la misma empresa") << "formulario"
+        << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200 << "La sucursal no es del usuario";
+    QTest::newRow("sucursal elegida de la lista") << "formulario"
+        << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200 << "1";
     QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 400
                                     << "La solicitud no es válida";
 }
@@ -486,6 +509,17 @@ void PruebaRespuestas::rutas()
     QVERIFY(c.cuerpo.contains(contiene));
 }
 
+void PruebaRespuestas::campo_repetido_el_ultimo()
+{
+    Banco b;
+    // A clock type sent twice: the last one counts, as on common web back ends.
+    auto campos = campos_registro({"104", "", "", "1", "", "14", "1"});
+    campos.append({QStringLiteral("value7"), QStringLiteral("4")});
+    QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("1"));
+    campos.append({QStringLiteral("value7"), QStringLiteral("1")});
+    QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("El tipo de checador no corresponde a la sucursal"));
+}
+
 void PruebaRespuestas::persiste_al_reabrir()
 {
     Banco b;
@@ -629,6 +663,14 @@ void PruebaRespuestas::empresa_en_latin1()
     const Contestacion r = b.post(registros, {{"usuario", "202"}, {"fecha", "2024-03-12"}});
     QCOMPARE(r.tipo_contenido, QByteArray("application/json"));
     QVERIFY(QJsonDocument::fromJson(QString::fromLatin1(r.cuerpo).toUtf8()).isArray());
+    // A refused form registration too; the photo upload, which the client reads as UTF-8, names it.
+    const Contestacion sin_ubicacion = b.post(subir, campos_registro({"202", "", "", "1", "", "22", "2"}));
+    QCOMPARE(sin_ubicacion.cuerpo, QByteArray("Falta la ubicaci\xF3n del registro"));
+    QCOMPARE(sin_ubicacion.tipo_contenido, QByteArray("text/plain"));
+    const Contestacion sin_foto = b.multipart(subir, campos_registro({"201", "19.4", "-99.1", "1", "", "21", "1"}),
+                                              std::nullopt, {});
+    QCOMPARE(sin_foto.tipo_contenido, QByteArray(tipo_texto));
+    QCOMPARE(QString::fromUtf8(sin_foto.cuerpo), QStringLiteral("Falta la foto del registro"));
     // The first company keeps naming UTF-8.
     QCOMPARE(b.post(perfil, {{"usuario", "101"}}).tipo_contenido, QByteArray(tipo_json));
 }

@@ -146,11 +146,17 @@ Almacen::Almacen(const QString &archivo)
     conexion_ = QStringLiteral("tikora-servicio-%1").arg(contador.fetchAndAddRelaxed(1));
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion_);
     db_.setDatabaseName(archivo);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(espera_ocupado_ms));
     if (!db_.open())
         throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": " +
                            db_.lastError().text().toStdString());
-    QSqlQuery claves = preparar(QStringLiteral("PRAGMA foreign_keys = ON"));  // not inside a transaction
-    ejecutar(claves);
+    // Not inside a transaction. WAL: readers never wait for the writer; NORMAL: a commit is in the
+    // log file before it returns, so it survives the process being killed (not a power cut).
+    // A lock held elsewhere is waited for a moment only: a quick 503 beats a stalled service.
+    for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+        QSqlQuery q = preparar(QString::fromLatin1(pragma));
+        ejecutar(q);
+    }
     transaccion([this] {
         for (const char *sql : esquema) {
             QSqlQuery q = preparar(QString::fromLatin1(sql));
@@ -189,7 +195,15 @@ QSqlQuery Almacen::preparar(const QString &sql)
 void Almacen::ejecutar(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ErrorAlmacen("SQL: " + q.lastError().text().toStdString());
+        fallar(q.lastError());
+}
+
+void Almacen::fallar(const QSqlError &error)
+{
+    // SQLITE_BUSY, SQLITE_LOCKED
+    if (error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"))
+        throw ErrorOcupado("SQL: " + error.text().toStdString());
+    throw ErrorAlmacen("SQL: " + error.text().toStdString());
 }
 
 template <typename Leer>
@@ -435,7 +449,7 @@ void Almacen::insertar_aviso(const Aviso &a)
 void Almacen::transaccion(const std::function<void()> &pasos)
 {
     if (!db_.transaction())
-        throw ErrorAlmacen("SQL: " + db_.lastError().text().toStdString());
+        fallar(db_.lastError());
     try {
         pasos();
     } catch (...) {
@@ -443,9 +457,9 @@ void Almacen::transaccion(const std::function<void()> &pasos)
         throw;
     }
     if (!db_.commit()) {
-        const std::string error = db_.lastError().text().toStdString();
+        const QSqlError error = db_.lastError();
         db_.rollback();
-        throw ErrorAlmacen("SQL: " + error);
+        fallar(error);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace servicio {
@@ -65,11 +66,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The service's data in one SQLite file. Every statement binds its values; every failure throws
-// ErrorAlmacen. Single-threaded, like the server.
+// The database is locked by another process longer than the short busy time-out.
+class ErrorOcupado : public ErrorAlmacen {
+public:
+    using ErrorAlmacen::ErrorAlmacen;
+};
+
+// The service's data in one SQLite file, in WAL mode. Every statement binds its values; every
+// failure throws ErrorAlmacen, a lock held elsewhere for longer than `espera_ocupado` ErrorOcupado.
+// Used from the server's thread only.
 class Almacen {
 public:
     // Opens (creating when needed) the file and its schema. Throws ErrorAlmacen.
+    static constexpr int espera_ocupado_ms = 200;
     explicit Almacen(const QString &archivo);
     ~Almacen();
     Almacen(const Almacen &) = delete;
@@ -103,6 +112,7 @@ public:
 private:
     QSqlQuery preparar(const QString &sql);
     void ejecutar(QSqlQuery &q);
+    [[noreturn]] void fallar(const QSqlError &error);
     template <typename Leer>
     auto primera_fila(QSqlQuery &q, Leer leer) -> std::optional<decltype(leer(q))>;
     QString conexion_;

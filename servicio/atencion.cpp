@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 
 #include <cmath>
@@ -71,6 +72,20 @@ void consola(const QString &linea)
 }
 
 }  // namespace
+
+int quitar_fotos_huerfanas(Almacen &almacen, const QString &carpeta)
+{
+    QDir dir(carpeta);
+    if (!dir.exists())
+        return 0;
+    const QStringList guardadas = almacen.fotos_guardadas();
+    const QSet<QString> con_registro(guardadas.cbegin(), guardadas.cend());
+    int quitadas = 0;
+    for (const QString &nombre : dir.entryList(QDir::Files | QDir::Hidden))
+        if (!con_registro.contains(nombre) && dir.remove(nombre))
+            ++quitadas;
+    return quitadas;
+}
 
 Contestacion texto(int estado, const QString &mensaje)
 {
@@ -144,20 +159,20 @@ const Atencion::Ruta Atencion::rutas[] = {
     {"/tikoradesktop/php/subir_media.php", "POST",
      {{"value1", F::id}, {"value2", F::coordenada}, {"value3", F::coordenada}, {"value4", F::clase},
       {"value5", F::vacio}, {"value6", F::id_o_vacio}, {"value7", F::checador}, {"file", F::archivo}},
-     200, &Atencion::registrar},
-    {"/tikoradesktop/php/avisero.php", "POST", {{"usuario", F::id}, {"es", F::clase}}, 400, &Atencion::avisero},
+     200, &Atencion::al_momento<&Atencion::registrar>},
+    {"/tikoradesktop/php/avisero.php", "POST", {{"usuario", F::id}, {"es", F::clase}}, 400, &Atencion::al_momento<&Atencion::avisero>},
     {"/tikoradesktop/php/registros.php", "POST", {{"usuario", F::id}, {"fecha", F::dia}}, 400,
-     &Atencion::registros},
-    {"/pontix/php/datos_perfil.php", "POST", {{"usuario", F::id}}, 400, &Atencion::datos_perfil},
-    {"/imagenes/foto-perfil.png", "GET", sin_campos, 400, &Atencion::foto_perfil},
-    {"/imagenes/login-espiga.png", "GET", sin_campos, 400, &Atencion::login_espiga},
-    {"/imagenes/logo-espiga.png", "GET", sin_campos, 400, &Atencion::logo_espiga},
-    {"/php/mostrar_promos.php", "GET", sin_campos, 400, &Atencion::mostrar_promos},
-    {"/privacidad.php", "GET", sin_campos, 400, &Atencion::privacidad},
-    {"/descuentos_trabajadores.php", "GET", sin_campos, 400, &Atencion::descuentos},
+     &Atencion::al_momento<&Atencion::registros>},
+    {"/pontix/php/datos_perfil.php", "POST", {{"usuario", F::id}}, 400, &Atencion::al_momento<&Atencion::datos_perfil>},
+    {"/imagenes/foto-perfil.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::foto_perfil>},
+    {"/imagenes/login-espiga.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::login_espiga>},
+    {"/imagenes/logo-espiga.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::logo_espiga>},
+    {"/php/mostrar_promos.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::mostrar_promos>},
+    {"/privacidad.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::privacidad>},
+    {"/descuentos_trabajadores.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::descuentos>},
 };
 
-Contestacion Atencion::atender(const Peticion &p)
+void Atencion::atender(const Peticion &p, Responder responder)
 {
     try {
         const Ruta *ruta = nullptr;
@@ -165,29 +180,47 @@ Contestacion Atencion::atender(const Peticion &p)
             if (p.ruta == QLatin1String(r.camino))
                 ruta = &r;
         if (!ruta)
-            return texto(404, QStringLiteral("No encontrado"));
+            return responder(texto(404, QStringLiteral("No encontrado")));
         if (p.metodo != ruta->metodo)
-            return texto(405, QStringLiteral("Método no permitido"));
+            return responder(texto(405, QStringLiteral("Método no permitido")));
         std::optional<Formulario> f;
         if (!ruta->campos.isEmpty()) {
             f = leer_formulario(p.cuerpo, p.tipo_contenido);
             if (!f)
-                return texto(400, QStringLiteral("La solicitud no es válida"));
+                return responder(texto(400, QStringLiteral("La solicitud no es válida")));
         }
         if (estricto_) {
             if (const auto falta = fuera_de_contrato(*ruta, p, f ? &*f : nullptr)) {
                 consola(QStringLiteral("estricto: %1 %2 rechazada: %3")
                             .arg(QString::fromLatin1(p.metodo), p.ruta, *falta));
-                return texto(ruta->estado_rechazo, *falta);
+                return responder(texto(ruta->estado_rechazo, *falta));
             }
         }
-        return (this->*ruta->manejar)(p, f ? *f : Formulario{});
+        // A handler that throws has not answered yet.
+        (this->*ruta->manejar)(p, f ? *f : Formulario{}, responder);
+        return;
+    } catch (const ErrorOcupado &) {
+        return responder(falla("ocupado"));
     } catch (const std::exception &e) {
         consola(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
     } catch (...) {
         consola(QStringLiteral("error: excepción desconocida"));
     }
+    responder(falla(nullptr));
+}
+
+Contestacion Atencion::falla(const char *donde)
+{
+    if (donde)
+        return texto(503, QStringLiteral("El servicio está ocupado; inténtalo de nuevo en un momento"));
     return texto(500, QStringLiteral("Error interno del servicio"));
+}
+
+Contestacion Atencion::atender(const Peticion &p)
+{
+    std::optional<Contestacion> c;
+    atender(p, [&c](Contestacion r) { c = std::move(r); });
+    return c ? *c : texto(500, QStringLiteral("Error interno del servicio"));
 }
 
 // The client's own forms: its fields in its order, each value as it writes it.
@@ -248,32 +281,89 @@ std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Petic
     return std::nullopt;
 }
 
-Contestacion Atencion::ingresar(const Peticion &p, const Formulario &f)
+void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder responder)
 {
     const QString correo = f.valor(QStringLiteral("correo")).trimmed();
     const QString pass = f.valor(QStringLiteral("pass"));
     const QString idemp = f.valor(QStringLiteral("idemp")).trimmed();
     if (correo.isEmpty() || pass.isEmpty() || idemp.isEmpty())
-        return texto(200, QStringLiteral("Escribe tu correo o número de empleado, tu contraseña y el id de empresa"));
+        return responder(
+            texto(200, QStringLiteral("Escribe tu correo o número de empleado, tu contraseña y el id de empresa")));
     const auto empresa = almacen_.empresa(idemp);
     if (!empresa)
-        return texto(200, QStringLiteral("El id de empresa no existe"));
+        return responder(texto(200, QStringLiteral("El id de empresa no existe")));
     const auto usuario = almacen_.usuario_por_acceso(empresa->id, correo);
     if (!usuario)
-        return para_empresa(empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa")));
-    if (!verificar_contrasena(pass, usuario->clave))
-        return para_empresa(empresa, texto(200, QStringLiteral("La contraseña es incorrecta")));
+        return responder(para_empresa(empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa"))));
+    if (frenado(usuario->id)) {
+        consola(QStringLiteral("ingreso: usuario %1 frenado, %2 contraseñas incorrectas en menos de %3 s")
+                    .arg(usuario->id)
+                    .arg(max_fallos)
+                    .arg(ventana_fallos.count()));
+        return responder(para_empresa(
+            empresa, texto(200, QStringLiteral("Demasiados intentos con una contraseña incorrecta. "
+                                               "Espera un minuto y vuelve a intentarlo"))));
+    }
+    const auto luego = [this, p, empresa = *empresa, usuario = *usuario, responder](bool correcta) {
+        try {
+            if (!correcta) {
+                anotar_fallo(usuario.id);
+                return responder(para_empresa(empresa, texto(200, QStringLiteral("La contraseña es incorrecta"))));
+            }
+            fallos_.remove(usuario.id);
+            return responder(ingreso_aceptado(p, empresa, usuario));
+        } catch (const ErrorOcupado &) {
+            return responder(falla("ocupado"));
+        } catch (const std::exception &e) {
+            consola(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+        }
+        responder(falla(nullptr));
+    };
+    if (verificador_)
+        verificador_(pass, usuario->clave, luego);
+    else
+        luego(verificar_contrasena(pass, usuario->clave));
+}
 
+bool Atencion::frenado(qint64 usuario)
+{
+    auto it = fallos_.find(usuario);
+    if (it == fallos_.end())
+        return false;
+    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-ventana_fallos.count());
+    while (!it->isEmpty() && it->first() < limite)
+        it->removeFirst();
+    if (it->isEmpty()) {
+        fallos_.erase(it);
+        return false;
+    }
+    return it->size() >= max_fallos;
+}
+
+void Atencion::anotar_fallo(qint64 usuario)
+{
+    QList<QDateTime> &lista = fallos_[usuario];
+    lista.append(QDateTime::currentDateTimeUtc());
+    if (lista.size() > max_fallos)
+        lista.removeFirst();
+    if (lista.size() == max_fallos)
+        consola(QStringLiteral("ingreso: usuario %1 con %2 contraseñas incorrectas seguidas; se frena")
+                    .arg(usuario)
+                    .arg(max_fallos));
+}
+
+Contestacion Atencion::ingreso_aceptado(const Peticion &p, const Empresa &empresa, const Usuario &usuario)
+{
     QString tipo, lista, rama;
-    if (usuario->elige_sucursal) {
+    if (usuario.elige_sucursal) {
         // Every entry is followed by "---": the client drops the text after the last one.
-        for (const Sucursal &s : almacen_.sucursales_de(usuario->id))
+        for (const Sucursal &s : almacen_.sucursales_de(usuario.id))
             lista += s.nombre + QStringLiteral("**") + s.tipo_checador + QStringLiteral("**") +
                      QString::number(s.id) + QStringLiteral("---");
         tipo = QStringLiteral("1");
         rama = QStringLiteral("1");
     } else {
-        const auto s = usuario->sucursal ? almacen_.sucursal(*usuario->sucursal) : std::nullopt;
+        const auto s = usuario.sucursal ? almacen_.sucursal(*usuario.sucursal) : std::nullopt;
         if (!s)
             return para_empresa(empresa, texto(200, QStringLiteral("El usuario no tiene una sucursal asignada")));
         tipo = s->tipo_checador;
@@ -284,9 +374,9 @@ Contestacion Atencion::ingresar(const Peticion &p, const Formulario &f)
     const auto direccion = [&](const QString &imagen) {
         return imagen.startsWith(QLatin1Char('/')) ? p.base + imagen : imagen;
     };
-    const QStringList piezas = {QStringLiteral("1"), QString::number(usuario->id), empresa->cfondo,
-                                empresa->cboton, empresa->ctxtboton, empresa->ciconos,
-                                direccion(empresa->imglogin), direccion(empresa->imglogo), tipo, rama, lista};
+    const QStringList piezas = {QStringLiteral("1"), QString::number(usuario.id), empresa.cfondo,
+                                empresa.cboton, empresa.ctxtboton, empresa.ciconos,
+                                direccion(empresa.imglogin), direccion(empresa.imglogo), tipo, rama, lista};
     return para_empresa(empresa, texto(200, piezas.join(separador)));
 }
 

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QHash>
 #include <QList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -47,8 +49,24 @@ public:
 
     Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj = {});
 
-    // Never throws: a failure of the store is a 500 with a Spanish message and a console line.
+    using Responder = std::function<void(Contestacion)>;
+    // Checks a password against its stored hash, perhaps on another thread, and calls `luego` on
+    // this one. The default checks at once, on the caller's thread.
+    using Verificador = std::function<void(const QString &contrasena, const QString &guardado,
+                                           std::function<void(bool)> luego)>;
+
+    // Never throws: a failure of the store is a 500 with a Spanish message and a console line, a
+    // database locked by another process a quick 503. `responder` is called once, perhaps later.
+    void atender(const Peticion &peticion, Responder responder);
+    // The same for a caller that cannot wait: only with the default Verificador.
     Contestacion atender(const Peticion &peticion);
+
+    void fijar_verificador(Verificador verificador) { verificador_ = std::move(verificador); }
+
+    // After this many wrong passwords for one account within `ventana_fallos`, further attempts are
+    // refused without checking until the oldest of them is out of the window.
+    static constexpr int max_fallos = 5;
+    static constexpr std::chrono::seconds ventana_fallos{60};
 
     // Strict: a request that strays from the client's forms (fields missing, extra, out of order, or
     // a value not in its form) is refused with a message that names the field, and logged.
@@ -79,13 +97,22 @@ private:
         const char *metodo;
         QList<CampoEsperado> campos;
         int estado_rechazo;  // 200 where the client shows the text of any answer
-        Contestacion (Atencion::*manejar)(const Peticion &p, const Formulario &f);
+        void (Atencion::*manejar)(const Peticion &p, const Formulario &f, Responder responder);
     };
+    template <Contestacion (Atencion::*manejar)(const Peticion &, const Formulario &)>
+    void al_momento(const Peticion &p, const Formulario &f, Responder responder)
+    {
+        responder((this->*manejar)(p, f));
+    }
+    Contestacion falla(const char *donde);  // the answer to an exception caught
     static const Ruta rutas[];
 
     std::optional<QString> fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const;
 
-    Contestacion ingresar(const Peticion &p, const Formulario &f);
+    void ingresar(const Peticion &p, const Formulario &f, Responder responder);
+    Contestacion ingreso_aceptado(const Peticion &p, const Empresa &empresa, const Usuario &usuario);
+    bool frenado(qint64 usuario);
+    void anotar_fallo(qint64 usuario);
     Contestacion registrar(const Peticion &p, const Formulario &f);
     Contestacion avisero(const Peticion &p, const Formulario &f);
     Contestacion registros(const Peticion &p, const Formulario &f);
@@ -102,9 +129,15 @@ private:
     QString carpeta_fotos_;
     Reloj reloj_;
     bool estricto_ = false;
+    Verificador verificador_;
+    QHash<qint64, QList<QDateTime>> fallos_;  // recent wrong passwords per account
 };
 
 Contestacion texto(int estado, const QString &mensaje);
+
+// A photo is written before its record; a process killed between the two leaves the photo alone.
+// Run at start: removes every file of the folder that no record names. Returns how many.
+int quitar_fotos_huerfanas(Almacen &almacen, const QString &carpeta);
 
 struct Empresa;
 // The answer as the company's back end encodes it: a Latin-1 company's texts and JSON go out in

@@ -14,6 +14,7 @@ private slots:
     void multipart();
     void urlencoded_data();
     void urlencoded();
+    void demasiados_campos();
     void diferencia_data();
     void diferencia();
     void contrasena();
@@ -122,6 +123,27 @@ void PruebaPiezas::urlencoded()
     QVERIFY(f);
     QCOMPARE(f->valor(campo), esperado);
     QVERIFY(!leer_formulario(cuerpo, "application/json"));
+}
+
+void PruebaPiezas::demasiados_campos()
+{
+    const auto campos = [](int n, const QByteArray &uno) {
+        QByteArray cuerpo;
+        for (int i = 0; i < n; ++i)
+            cuerpo += (i ? "&" : "") + uno;
+        return cuerpo;
+    };
+    const QByteArray tipo = "application/x-www-form-urlencoded";
+    QCOMPARE(leer_formulario(campos(int(max_campos), "a=1"), tipo)->campos.size(), max_campos);
+    QVERIFY(!leer_formulario(campos(int(max_campos) + 1, "a=1"), tipo));
+    QVERIFY(!leer_formulario(campos(1'000'000, "a"), tipo));  // stops at the first field too many
+    QCOMPARE(leer_formulario(QByteArray(1'000'000, '&') + "a=1", tipo)->valor(QStringLiteral("a")),
+             QStringLiteral("1"));  // empty pairs are nothing
+
+    QByteArray multi;
+    for (int i = 0; i <= max_campos; ++i)
+        multi += "--z\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n";
+    QVERIFY(!leer_formulario(multi + "--z--", "multipart/form-data; boundary=z"));
 }
 
 void PruebaPiezas::diferencia_data()

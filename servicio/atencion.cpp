@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
@@ -320,7 +319,7 @@ void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder respon
         responder(falla(nullptr));
     };
     if (verificador_)
-        verificador_(pass, usuario->clave, luego);
+        verificador_(pass, usuario->clave, p.abandonada, luego);
     else
         luego(verificar_contrasena(pass, usuario->clave));
 }
@@ -460,10 +459,17 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
         if (!QDir().mkpath(carpeta_fotos_))
             return texto(500, QStringLiteral("No se pudo guardar la foto"));
         ruta_foto = QDir(carpeta_fotos_).filePath(e.foto);
-        QSaveFile archivo_foto(ruta_foto);
-        if (!archivo_foto.open(QIODevice::WriteOnly) ||
-            archivo_foto.write(archivo->contenido) != archivo->contenido.size() || !archivo_foto.commit())
+        // Written under a temporary name and renamed: a photo is whole or absent. Not synced to
+        // the disk (as the database's commits are not): it survives the process, not a power cut.
+        QFile archivo_foto(ruta_foto + QStringLiteral(".parcial"));
+        const bool escrita = archivo_foto.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                             archivo_foto.write(archivo->contenido) == archivo->contenido.size() &&
+                             archivo_foto.flush();
+        archivo_foto.close();
+        if (!escrita || !QFile::rename(archivo_foto.fileName(), ruta_foto)) {
+            QFile::remove(archivo_foto.fileName());
             return texto(500, QStringLiteral("No se pudo guardar la foto"));
+        }
     }
     try {
         almacen_.guardar_evento(e);

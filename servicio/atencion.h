@@ -9,8 +9,10 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace servicio {
@@ -28,6 +30,9 @@ struct Peticion {
     QByteArray cuerpo;
     QString base;               // "http://host:port" as the client reached the service
     QString consulta;           // the query, without "?"
+    // Set once nobody waits for the answer any more (the connection went): work still queued for
+    // it is skipped.
+    std::shared_ptr<const std::atomic<bool>> abandonada;
 };
 
 struct Contestacion {
@@ -53,6 +58,7 @@ public:
     // Checks a password against its stored hash, perhaps on another thread, and calls `luego` on
     // this one. The default checks at once, on the caller's thread.
     using Verificador = std::function<void(const QString &contrasena, const QString &guardado,
+                                           std::shared_ptr<const std::atomic<bool>> abandonada,
                                            std::function<void(bool)> luego)>;
 
     // Never throws: a failure of the store is a 500 with a Spanish message and a console line, a

@@ -19,6 +19,12 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <memory>
 
 namespace {
@@ -33,6 +39,20 @@ int fallo(const QString &texto)
 {
     linea(stderr, QStringLiteral("tikora-servicio: ") + texto);
     return 1;
+}
+
+// A password check yields to the requests when the processor is short: sign-ins wait, the rest
+// does not. QThread's priorities do nothing for ordinary threads on Linux, a thread's nice value does.
+void bajar_prioridad()
+{
+    static thread_local bool bajada = false;
+    if (bajada)
+        return;
+    bajada = true;
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
 }
 
 }  // namespace
@@ -182,10 +202,16 @@ int main(int argc, char *argv[])
     servicio::Atencion atencion(*almacen, carpeta_fotos);
     atencion.fijar_estricto(opciones.isSet(estricto));
     atencion.fijar_verificador([&contrasenas, &app](const QString &contrasena, const QString &guardado,
+                                                    std::shared_ptr<const std::atomic<bool>> abandonada,
                                                     std::function<void(bool)> luego) {
-        QtConcurrent::run(&contrasenas, [contrasena, guardado] {
-            return servicio::verificar_contrasena(contrasena, guardado);
-        }).then(&app, [luego = std::move(luego)](bool correcta) { luego(correcta); });
+        QtConcurrent::run(&contrasenas, [contrasena, guardado, abandonada] {
+            bajar_prioridad();
+            // A client that left does not keep the pool busy.
+            return !(abandonada && *abandonada) && servicio::verificar_contrasena(contrasena, guardado);
+        }).then(&app, [abandonada, luego = std::move(luego)](bool correcta) {
+            if (!(abandonada && *abandonada))  // nobody to answer, and no wrong password to count
+                luego(correcta);
+        });
     });
     servicio::Servidor servidor(atencion, limites);
     const auto escuchando = servidor.escuchar(escucha, quint16(numero_puerto));

@@ -138,7 +138,11 @@ public:
         esperar(limites_.espera_cabecera);
     }
 
-    ~Conexion() override { --servidor_.abiertas_; }
+    ~Conexion() override
+    {
+        *abandonada_ = true;
+        --servidor_.abiertas_;
+    }
 
 private:
     enum class Fase { cabecera, cuerpo, tamano_trozo, trozo, fin_trozo, remates, atendiendo, cerrando };
@@ -426,6 +430,7 @@ private:
 
     void atender()
     {
+        p_.abandonada = abandonada_;
         fase_ = Fase::atendiendo;
         reloj_.stop();
         if (++atendidas_ >= limites_.peticiones_por_conexion)
@@ -499,6 +504,7 @@ private:
     bool cerrar_ = false;
     bool vaciando_ = false;    // the socket is closing; the next time-out ends it
     bool terminada_ = false;
+    std::shared_ptr<std::atomic<bool>> abandonada_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 Servidor::Servidor(Atencion &atencion, Limites limites, QObject *parent)

@@ -107,6 +107,7 @@ private slots:
     void esperas_data();
     void esperas();
     void tope_de_conexiones();
+    void formulario_enorme();
 
 private:
     ServicioEnMarcha servicio_;
@@ -288,5 +289,18 @@ void PruebaConexiones::tope_de_conexiones()
         espera_ms);
 }
 
+void PruebaConexiones::formulario_enorme()
+{
+    // Ten megabytes of empty fields, under the default body limit: refused for its count of fields
+    // alone, and the service goes on answering on the same connection.
+    ServicioEnMarcha s;
+    QVERIFY(s.iniciar());
+    Cliente c(s.puerto);
+    c.enviar(post("/pontix/php/ingresar.php", QByteArray("&a").repeated(5 * 1024 * 1024)) + get(promos));
+    c.leer(3000);
+    QCOMPARE(c.estados(), QStringLiteral("400 200"));
+}
+
 QTEST_GUILESS_MAIN(PruebaConexiones)
 #include "prueba_conexiones.moc"
+

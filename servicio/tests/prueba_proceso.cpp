@@ -100,7 +100,8 @@ void PruebaProceso::ayuda()
     QCOMPARE(p.exitCode(), 0);
     const QByteArray texto = p.readAllStandardOutput();
     for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
-                               "--estricto"})
+                               "--estricto", "--max-connections", "--max-requests", "--header-timeout",
+                               "--body-timeout", "--idle-timeout"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 

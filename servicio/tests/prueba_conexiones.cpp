@@ -55,6 +55,19 @@ struct Cliente {
 
     bool cerrada(int hasta_ms = 8000) { return leer(hasta_ms); }
 
+    // Until `n` answers have come (or the deadline).
+    void esperar_respuestas(int n)
+    {
+        QElapsedTimer limite;
+        limite.start();
+        const auto llegadas = [this] { return estados().isEmpty() ? 0 : estados().count(QLatin1Char(' ')) + 1; };
+        while (llegadas() < n && limite.elapsed() < espera_ms &&
+               s.state() == QAbstractSocket::ConnectedState) {
+            s.waitForReadyRead(100);
+            recibido += s.readAll();
+        }
+    }
+
     // The status codes of the answers, in order.
     QString estados() const
     {
@@ -297,7 +310,7 @@ void PruebaConexiones::formulario_enorme()
     QVERIFY(s.iniciar());
     Cliente c(s.puerto);
     c.enviar(post("/pontix/php/ingresar.php", QByteArray("&a").repeated(5 * 1024 * 1024)) + get(promos));
-    c.leer(3000);
+    c.esperar_respuestas(2);
     QCOMPARE(c.estados(), QStringLiteral("400 200"));
 }
 

@@ -115,9 +115,12 @@ const QList<Atencion::CampoEsperado> sin_campos;
 
 bool en_su_forma(const QString &v, Atencion::Forma forma)
 {
-    static const QRegularExpression id(QStringLiteral("^[1-9][0-9]{0,17}$"));
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
-    static const QRegularExpression dia(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    // Anchored at the very end: "$" would also let a final line break through.
+    static const QRegularExpression id(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,17}")));
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+\\.[0-9]+")));
+    static const QRegularExpression dia(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
     switch (forma) {
     case F::texto: return true;
     case F::id: return id.match(v).hasMatch();

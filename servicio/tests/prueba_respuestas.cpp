@@ -580,6 +580,9 @@ void PruebaRespuestas::estricto_data()
     QTest::newRow("id con cero delante") << "multipart" << subir << con(0, "value1=0101") << 200 << id_v1;
     QTest::newRow("id con espacio") << "multipart" << subir << con(0, "value1= 101") << 200 << id_v1;
     QTest::newRow("id con signo") << "multipart" << subir << con(0, "value1=+101") << 200 << id_v1;
+    QTest::newRow("id con salto de línea") << "multipart" << subir << con(0, "value1=101\n") << 200 << id_v1;
+    QTest::newRow("coordenada con salto de línea") << "multipart" << subir << con(1, "value2=19.4\n") << 200
+                                                   << decimal("value2");
     QTest::newRow("value5 con algo") << "multipart" << subir << con(4, "value5=x") << 200
                                      << "El campo \"value5\" debe ser vacío";
     QTest::newRow("sin value5") << "multipart" << subir

@@ -4,10 +4,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QString>
-
 #include <QHash>
 #include <QList>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -17,10 +16,7 @@
 
 namespace servicio {
 
-class Almacen;
 class Formulario;
-struct Empresa;
-struct Usuario;
 
 // A request as the server received it.
 struct Peticion {
@@ -56,7 +52,7 @@ public:
 
     using Responder = std::function<void(Contestacion)>;
     // Checks a password against its stored hash, perhaps on another thread, and calls `luego` on
-    // this one. The default checks at once, on the caller's thread.
+    // this one (or never, once the request is abandoned). The default checks at once, here.
     using Verificador = std::function<void(const QString &contrasena, const QString &guardado,
                                            std::shared_ptr<const std::atomic<bool>> abandonada,
                                            std::function<void(bool)> luego)>;
@@ -145,7 +141,6 @@ Contestacion texto(int estado, const QString &mensaje);
 // Run at start: removes every file of the folder that no record names. Returns how many.
 int quitar_fotos_huerfanas(Almacen &almacen, const QString &carpeta);
 
-struct Empresa;
 // The answer as the company's back end encodes it: a Latin-1 company's texts and JSON go out in
 // ISO-8859-1 with no charset named, so that the client's fallback decoding is exercised.
 Contestacion para_empresa(const std::optional<Empresa> &empresa, Contestacion c);

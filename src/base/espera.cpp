@@ -1,6 +1,8 @@
 #include "base/espera.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
+#include <QTimer>
 
 void Espera::cumplir()
 {
@@ -15,4 +17,13 @@ QCoro::Task<bool> Espera::esperar(std::chrono::milliseconds limite)
     if (!cumplida_)
         co_await qCoro(this, &Espera::listo, limite);
     co_return cumplida_;
+}
+
+QCoro::Task<> dormir(std::chrono::milliseconds duracion)
+{
+    QTimer reloj;
+    reloj.setTimerType(Qt::PreciseTimer);
+    reloj.setSingleShot(true);
+    reloj.start(duracion);
+    co_await reloj;
 }

@@ -24,3 +24,7 @@ signals:
 private:
     bool cumplida_ = false;
 };
+
+// Waits for a fixed time on a precise timer: QCoro::sleepFor's coarse timer may end a 500 ms wait
+// up to 25 ms early.
+QCoro::Task<> dormir(std::chrono::milliseconds duracion);

@@ -1,12 +1,12 @@
 #include "checador/camara_checador.h"
 
 #include "base/consola.h"
+#include "base/espera.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "shell/entorno.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -105,7 +105,7 @@ QCoro::Task<> CamaraChecador::arrancar(bool tras_cambio)
         consola(u"Liberando cámara existente..."_s);
         if (!co_await esperar_vivo(this, liberar()))
             co_return;
-        if (!co_await esperar_vivo(this, QCoro::sleepFor(e.tiempos.espera_camara)))
+        if (!co_await esperar_vivo(this, dormir(e.tiempos.espera_camara)))
             co_return;
     }
 

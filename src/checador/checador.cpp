@@ -1,6 +1,7 @@
 #include "checador/checador.h"
 
 #include "base/consola.h"
+#include "base/espera.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "checador/avisero.h"
@@ -14,7 +15,7 @@
 #include "shell/dialogos.h"
 #include "shell/imagenes.h"
 
-#include <QCoroTimer>
+#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -124,7 +125,7 @@ QCoro::Task<> ChecadorState::foto(QString nombre)
         co_return;
     }
     mostrar_loading();
-    if (!co_await esperar_vivo(this, QCoro::sleepFor(e.tiempos.espera_foto)))
+    if (!co_await esperar_vivo(this, dormir(e.tiempos.espera_foto)))
         co_return;
     const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
     if (!tomada)
@@ -260,11 +261,13 @@ QCoro::Task<> ChecadorState::mostrar_mensaje_final(QString texto)
 {
     if (seguimiento_mensaje_)
         cerrar_loading_si_hay();
-    if (!co_await esperar_vivo(this, entorno_.dialogos.mensaje(std::move(texto))))
+    QPointer self(this);
+    co_await entorno_.dialogos.mensaje(std::move(texto));
+    if (!self)
         co_return;
     if (!seguimiento_mensaje_)
         co_return;
-    if (!co_await esperar_vivo(this, QCoro::sleepFor(entorno_.tiempos.espera_mensaje)))
+    if (!co_await esperar_vivo(this, dormir(entorno_.tiempos.espera_mensaje)))
         co_return;
     cerrar_loading_si_hay();
     emit cambio();

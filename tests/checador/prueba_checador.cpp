@@ -277,6 +277,15 @@ void PruebaChecador::registro_completo()
     } else {
         QVERIFY(consola.contains(u"Response status: 200\nResponse body: 1\n"_s));
     }
+
+    // "Aceptar" closes the final message and leaves the screen ready for the next press.
+    QWidget *mensaje = c.dialogo(u"dialogo_mensaje"_s);
+    QVERIFY(mensaje);
+    QTest::mouseClick(mensaje->findChild<QAbstractButton *>(u"boton_aceptar"_s), Qt::LeftButton);
+    QTRY_VERIFY(!c.dialogo(u"dialogo_mensaje"_s));
+    QTest::qWait(50);
+    QCOMPARE(c.dialogos.cargas_abiertas(), 0);
+    QVERIFY(!estado->registrando());
 }
 
 void PruebaChecador::cancelar_no_envia_data()

@@ -23,12 +23,15 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QPaintEvent>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// --medir-arranque: one line "pintado" on the first painted frame of the sign-in form.
+// --medir-arranque: one line "pintado" on the first painted frame of the sign-in form, and one line
+// "botones pintados" once "Entrada" and "Salida" of a clock-in screen have both been painted (a
+// remembered user starts there).
 class MedidorArranque : public QObject {
 public:
     using QObject::QObject;
@@ -36,12 +39,25 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() == QEvent::Paint && objeto->objectName() == u"formulario"_s) {
+        if (evento->type() != QEvent::Paint)
+            return false;
+        const QString nombre = objeto->objectName();
+        if (!formulario_ && nombre == u"formulario"_s) {
+            formulario_ = true;
             consola(u"pintado"_s);
-            qApp->removeEventFilter(this);
+        } else if (botones_.size() < 2 && (nombre == u"entrada"_s || nombre == u"salida"_s)) {
+            botones_.insert(nombre);
+            if (botones_.size() == 2)
+                consola(u"botones pintados"_s);
         }
+        if (formulario_ && botones_.size() == 2)
+            qApp->removeEventFilter(this);
         return false;
     }
+
+private:
+    bool formulario_ = false;
+    QSet<QString> botones_;
 };
 
 } // namespace
@@ -63,7 +79,8 @@ int main(int argc, char *argv[])
                                     "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
                                     u"FILE"_s);
     const QCommandLineOption medir(u"medir-arranque"_s,
-                                   u"Write \"pintado\" when the sign-in form is first painted "
+                                   u"Write \"pintado\" when the sign-in form is first painted, and "
+                                   "\"botones pintados\" when the clock-in buttons first are "
                                    "(for the start-up benchmark)."_s);
     opciones.addOption(config);
     opciones.addOption(medir);

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -161,6 +163,36 @@ void Promos::iniciar()
         return;
     connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this,
             [this] { sin_esperar(estado_->mostrar_promo()); });
+    // The first request loads the network module: it waits for the window's next repaint (the
+    // full view's first frame) to be done, so that frame does not wait for that load. Without a
+    // repaint (the view was already on screen) it goes after a short while.
+    QWidget *ventana = window();
+    ventana->installEventFilter(this);
+    if (QWindow *superficie = ventana->windowHandle())
+        superficie->installEventFilter(this);
+    primera_ = new QTimer(this);
+    primera_->setSingleShot(true);
+    connect(primera_, &QTimer::timeout, this, &Promos::primera_peticion);
+    primera_->start(std::chrono::milliseconds(250));
+}
+
+bool Promos::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // The repaint runs inside this event: a queued call runs after it.
+    if (evento->type() == QEvent::UpdateRequest && primera_)
+        QMetaObject::invokeMethod(this, &Promos::primera_peticion, Qt::QueuedConnection);
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void Promos::primera_peticion()
+{
+    if (!primera_)
+        return;
+    delete std::exchange(primera_, nullptr);
+    QWidget *ventana = window();
+    ventana->removeEventFilter(this);
+    if (QWindow *superficie = ventana->windowHandle())
+        superficie->removeEventFilter(this);
     sin_esperar(estado_->mostrar_promo());
 }
 

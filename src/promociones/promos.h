@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QTimer;
+
 struct Entorno;
 
 class PromosState : public QObject {
@@ -56,11 +58,16 @@ public:
     // Only the first call does anything.
     void iniciar();
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void redibujar();
+    void primera_peticion();
 
     Entorno &entorno_;
     PromosState *estado_;
     BotonPromos *boton_;
     bool iniciado_ = false;
+    QTimer *primera_ = nullptr;  // until the first request has started
 };

@@ -1,6 +1,9 @@
 // Start-up benchmark: time from exec() to the first painted frame of the sign-in form, and the
 // peak resident memory at that moment, for the client and for a bare Qt Widgets window, run
 // alternately. Prints medians and ratios, and which camera/location modules were loaded by then.
+// The same for a remembered user of clock type 4 (no photo, no location), whose start ends with the
+// "Entrada" and "Salida" buttons painted: neither the camera nor the location module may be loaded
+// for that user.
 //
 //   bench_arranque [runs]      (default 15; QT_QPA_PLATFORM defaults to offscreen without DISPLAY)
 
@@ -25,6 +28,7 @@ struct Medida {
     double ms = 0;
     double mib = 0;
     std::set<std::string> modulos;
+    std::set<std::string> red;
     bool valida = false;
 };
 
@@ -37,10 +41,9 @@ double pico_mib(pid_t pid)
     return 0;
 }
 
-std::set<std::string> modulos_de_dispositivos(pid_t pid)
+template <size_t N>
+std::set<std::string> modulos_cargados(pid_t pid, const char *const (&buscados)[N])
 {
-    static const char *const buscados[] = {"libQt6Multimedia", "libQt6Positioning", "libgst",
-                                           "plugins/multimedia", "plugins/position"};
     std::set<std::string> hallados;
     std::ifstream mapas("/proc/" + std::to_string(pid) + "/maps");
     for (std::string linea; std::getline(mapas, linea);)
@@ -50,8 +53,14 @@ std::set<std::string> modulos_de_dispositivos(pid_t pid)
     return hallados;
 }
 
-// Starts the program and waits for its line "pintado"; the figures are read at that moment.
-Medida medir(const char *programa, const std::vector<std::string> &argumentos)
+const char *const de_dispositivos[] = {"tikora_dispositivos", "libQt6Multimedia", "libQt6Positioning",
+                                       "libgst", "plugins/multimedia", "plugins/position"};
+const char *const de_red[] = {"tikora_red", "libQt6Network"};
+
+// Starts the program and waits for its line `linea`; the figures are read at that moment.
+// config: the XDG_CONFIG_HOME of the run (its stored preferences), or the benchmark's own.
+Medida medir(const char *programa, const std::vector<std::string> &argumentos,
+             const std::string &linea = "pintado", const char *config = nullptr)
 {
     int tubo[2];
     if (pipe(tubo) != 0)
@@ -62,6 +71,8 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos)
         dup2(tubo[1], STDOUT_FILENO);
         close(tubo[0]);
         close(tubo[1]);
+        if (config)
+            setenv("XDG_CONFIG_HOME", config, 1);
         std::vector<char *> argv{const_cast<char *>(programa)};
         for (const auto &a : argumentos)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -81,12 +92,13 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos)
         if (n <= 0)
             break;
         leido.append(bloque, static_cast<size_t>(n));
-        if (leido.find("pintado\n") != std::string::npos) {
+        if (leido.find(linea + "\n") != std::string::npos) {
             medida.ms = std::chrono::duration<double, std::milli>(
                             std::chrono::steady_clock::now() - inicio)
                             .count();
             medida.mib = pico_mib(pid);
-            medida.modulos = modulos_de_dispositivos(pid);
+            medida.modulos = modulos_cargados(pid, de_dispositivos);
+            medida.red = modulos_cargados(pid, de_red);
             medida.valida = true;
             break;
         }
@@ -119,13 +131,20 @@ int main(int argc, char **argv)
     setenv("XDG_CONFIG_HOME", carpeta, 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 
-    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto;
-    std::set<std::string> modulos;
+    // A remembered user of clock type 4 (demo user Diego at his branch), as the sign-in stores them.
+    const std::string recordado = std::string(carpeta) + "/recordado";
+    std::filesystem::create_directories(recordado + "/Tikora");
+    std::ofstream(recordado + "/Tikora/tikora.ini")
+        << "[General]\nusuario=104\ntipo_checador=4\nsucursal=14\nnsucursal=Bodega Oriente\n";
+
+    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto, t_botones, m_botones;
+    std::set<std::string> modulos, modulos_botones, red_botones;
     for (int i = 0; i < vueltas + 1; ++i) {
         const Medida c = medir(RUTA_TIKORA, {"--medir-arranque"});
         const Medida v = medir(RUTA_VACIA, {});
         const Medida t = medir(RUTA_VACIA, {"--texto"});
-        if (!c.valida || !v.valida || !t.valida) {
+        const Medida b = medir(RUTA_TIKORA, {"--medir-arranque"}, "botones pintados", recordado.c_str());
+        if (!c.valida || !v.valida || !t.valida || !b.valida) {
             std::fprintf(stderr, "a run did not reach its first frame\n");
             return 1;
         }
@@ -138,6 +157,10 @@ int main(int argc, char **argv)
         t_texto.push_back(t.ms);
         m_texto.push_back(t.mib);
         modulos.insert(c.modulos.begin(), c.modulos.end());
+        t_botones.push_back(b.ms);
+        m_botones.push_back(b.mib);
+        modulos_botones.insert(b.modulos.begin(), b.modulos.end());
+        red_botones.insert(b.red.begin(), b.red.end());
     }
 
     const double tc = mediana(t_cliente), tv = mediana(t_vacia);
@@ -159,6 +182,19 @@ int main(int argc, char **argv)
         for (const auto &m : modulos)
             std::printf("  %s\n", m.c_str());
     }
+
+    const double tb = mediana(t_botones), mb = mediana(m_botones);
+    std::printf("\n%-28s %9.1f ms %10.1f MiB\n", "tikora, remembered type 4", tb, mb);
+    std::printf("%-28s\n", "  (Entrada and Salida drawn)");
+    std::printf("%-28s %10.2fx %12.2fx   (target: <= 1.50x)\n", "ratio to the bare window", tb / tv,
+                mb / mv);
+    const auto listar = [](const char *que, const std::set<std::string> &hallados) {
+        std::printf("%s: %s\n", que, hallados.empty() ? "none" : "");
+        for (const auto &m : hallados)
+            std::printf("  %s\n", m.c_str());
+    };
+    listar("camera/location modules loaded before the buttons were drawn", modulos_botones);
+    listar("network modules loaded before the buttons were drawn", red_botones);
     std::error_code ignorado;
     std::filesystem::remove_all(carpeta, ignorado);
     return 0;

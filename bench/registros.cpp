@@ -1,0 +1,144 @@
+// Figures of the records screens: a day of 5,000 records (answer read → list drawn, the memory it
+// adds, the slowest frame of scrolling it from top to bottom) and the calendar's page change.
+// Runs on the offscreen platform when there is no display.
+#include "entorno_prueba.h"
+#include "registros/calendario.h"
+#include "registros/historial.h"
+#include "registros/mes_calendario.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int registros = 5000;
+
+// Resident memory of this process in KiB (Linux), or -1.
+long residente_kib()
+{
+    QFile estado(u"/proc/self/status"_s);
+    if (!estado.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linea : estado.readAll().split('\n')) {
+        if (linea.startsWith("VmRSS:"))
+            return linea.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+QString respuesta()
+{
+    QString texto = u"["_s;
+    for (int i = 0; i < registros; ++i) {
+        if (i)
+            texto += u',';
+        const bool entrada = i % 2 == 0;
+        texto += uR"({"id":"%1","nombre":"Ana López Ramírez","fecha":"07/03/2024","colre":"%2",)"
+                 uR"("registro":"%3","hora":"%4","coldif":"#2e7d32","diferencia":"+00:%5",)"
+                 uR"("sucursal":"Matriz Centro","direccion":"Av. Juárez %1, Centro, Ciudad de México"})"_s
+                     .arg(i)
+                     .arg(entrada ? u"#1565c0"_s : u"#6a1b9a"_s, entrada ? u"Entrada"_s : u"Salida"_s,
+                          QTime(8, 0).addSecs(i * 7).toString(u"HH:mm:ss"))
+                     .arg(i % 60, 2, 10, QLatin1Char('0'));
+    }
+    return texto + u']';
+}
+
+double ms(const QElapsedTimer &reloj)
+{
+    return double(reloj.nsecsElapsed()) / 1e6;
+}
+
+void historial()
+{
+    EntornoPrueba e;
+    e.guardar(u"usuario"_s, u"101"_s);
+    e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion{.modo = Guion::Modo::nunca});
+    auto *pagina = new Historial(e.entorno, u"2024-03-07"_s, e.navegador.anfitrion());
+    e.navegador.empujar_pagina(pagina);
+    QTest::qWait(200);
+    auto *lista = pagina->findChild<QListView *>(u"lista_registros"_s);
+
+    const QString texto = respuesta();
+    const long antes = residente_kib();
+    // The answer's text has arrived: read it, update the state, and draw the window.
+    QElapsedTimer reloj;
+    reloj.start();
+    const auto leido = leer_historial(texto);
+    pagina->estado().mostrar(*leido);
+    QCoreApplication::sendPostedEvents();  // the layout of the shown list
+    e.ventana.repaint();
+    const double dibujado = ms(reloj);
+    const long despues = residente_kib();
+    if (lista->model()->rowCount() != registros || !lista->isVisible()) {
+        std::printf("the list was not drawn\n");
+        return;
+    }
+
+    // Scrolling top to bottom one viewport at a time: every frame draws fresh entries.
+    QScrollBar *barra = lista->verticalScrollBar();
+    const int paso = lista->viewport()->height();
+    QList<double> cuadros;
+    for (int v = 0; v <= barra->maximum() + paso; v += paso) {
+        reloj.start();
+        barra->setValue(std::min(v, barra->maximum()));
+        lista->viewport()->repaint();
+        cuadros << ms(reloj);
+        if (barra->value() == barra->maximum())
+            break;
+    }
+    std::sort(cuadros.begin(), cuadros.end());
+    std::printf("historial, %d records: answer -> drawn %.1f ms (target < 150), memory added %.1f MiB "
+                "(target < 50)\n",
+                registros, dibujado, double(despues - antes) / 1024.0);
+    std::printf("historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
+                static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
+                cuadros.last());
+}
+
+void calendario()
+{
+    EntornoPrueba e;
+    e.navegador.registrar(u"/calendario"_s, [](Entorno &entorno, QWidget *padre) {
+        return new Calendario(entorno, padre);
+    });
+    e.navegador.reemplazar(u"/calendario"_s);
+    auto *pagina = qobject_cast<Calendario *>(e.navegador.actual());
+    QTest::qWait(200);
+    MesCalendario &mes = pagina->mes();
+    mes.mostrar_mes(QDate(2018, 1, 1));
+    QList<double> cambios;
+    QElapsedTimer reloj;
+    for (int i = 0; i < 100; ++i) {
+        reloj.start();
+        if (!mes.siguiente())
+            mes.mostrar_mes(QDate(2018, 1, 1));
+        mes.repaint();
+        cambios << ms(reloj);
+    }
+    std::sort(cambios.begin(), cambios.end());
+    std::printf("calendario, 100 page changes: median %.2f ms, slowest %.2f ms (target < 16)\n",
+                cambios.at(50), cambios.last());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacion(argc, argv);
+    historial();
+    calendario();
+    return 0;
+}

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QListView>
 #include <QScrollBar>
@@ -68,18 +69,31 @@ void historial()
     QTest::qWait(200);
     auto *lista = pagina->findChild<QListView *>(u"lista_registros"_s);
 
+    // Counts the list's paints, so a figure never comes from a frame that drew nothing.
+    struct Contador : QObject {
+        int pintados = 0;
+        bool eventFilter(QObject *, QEvent *evento) override
+        {
+            pintados += evento->type() == QEvent::Paint;
+            return false;
+        }
+    } contador;
+    lista->viewport()->installEventFilter(&contador);
+
     const QString texto = respuesta();
     const long antes = residente_kib();
     // The answer's text has arrived: read it, update the state, and draw the window.
     QElapsedTimer reloj;
     reloj.start();
     const auto leido = leer_historial(texto);
+    const double leer = ms(reloj);
     pagina->estado().mostrar(*leido);
-    QCoreApplication::sendPostedEvents();  // the layout of the shown list
+    // The layout of the shown list, and the paint it asks for.
+    QCoreApplication::sendPostedEvents();
     e.ventana.repaint();
     const double dibujado = ms(reloj);
     const long despues = residente_kib();
-    if (lista->model()->rowCount() != registros || !lista->isVisible()) {
+    if (lista->model()->rowCount() != registros || !lista->isVisible() || contador.pintados == 0) {
         std::printf("the list was not drawn\n");
         return;
     }
@@ -100,6 +114,8 @@ void historial()
     std::printf("historial, %d records: answer -> drawn %.1f ms (target < 150), memory added %.1f MiB "
                 "(target < 50)\n",
                 registros, dibujado, double(despues - antes) / 1024.0);
+    std::printf("  of which: reading the answer %.1f ms, showing it (state update, layout, paint) "
+                "%.1f ms\n", leer, dibujado - leer);
     std::printf("historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
                 static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
                 cuadros.last());

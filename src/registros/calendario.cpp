@@ -1,6 +1,5 @@
 #include "registros/calendario.h"
 
-#include "base/tarea.h"
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
 #include "shell/entorno.h"
@@ -8,7 +7,6 @@
 #include "shell/navegador.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -20,21 +18,8 @@ QString texto_dia(QDate dia)
 }
 
 CalendarioState::CalendarioState(Entorno &entorno, QDateTime ahora, QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this), hoy(ahora), seleccionado(ahora),
-      entorno_(entorno)
+    : Estado(entorno, parent), hoy(ahora), seleccionado(ahora)
 {
-}
-
-QCoro::Task<> CalendarioState::esperar_diseno()
-{
-    QPointer self(this);
-    co_await diseno.esperar();
-    if (!self)
-        co_return;
-    color_iconos = diseno.color_iconos;
-    color_fondo = diseno.color_fondo;
-    img_logo = diseno.img_logo;
-    emit cambio();
 }
 
 void CalendarioState::tocar(QDate dia)
@@ -53,7 +38,7 @@ void CalendarioState::tocar(QDate dia)
 // ---------------------------------------------------------------------------------------------
 
 Calendario::Calendario(Entorno &entorno, QWidget *parent, std::function<QDateTime()> reloj)
-    : Pagina(parent), entorno_(entorno), estado_(new CalendarioState(entorno, reloj(), this))
+    : Pantalla(entorno, parent, reloj())
 {
     setObjectName(u"calendario"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -82,9 +67,6 @@ Calendario::Calendario(Entorno &entorno, QWidget *parent, std::function<QDateTim
     raiz->addStretch(1);
 
     connect(mes_, &MesCalendario::tocado, this, [this](QDate dia) { estado_->tocar(dia); });
-    connect(estado_, &CalendarioState::cambio, this, &Calendario::redibujar);
-    redibujar();
-    sin_esperar(estado_->esperar_diseno());
 }
 
 void Calendario::resizeEvent(QResizeEvent *evento)
@@ -96,7 +78,7 @@ void Calendario::resizeEvent(QResizeEvent *evento)
 void Calendario::redibujar()
 {
     const CalendarioState &s = *estado_;
-    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+    marco_->aplicar(s.diseno);
     // The page shown stays as it is: a tapped grey day does not turn it.
     mes_->poner_seleccionado(s.seleccionado.date());
     mes_->poner_colores_hoy(s.color_hoy, s.color_texto_hoy);

@@ -2,6 +2,8 @@
 
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "base/vivo.h"
+#include "nucleo/claves.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "red/servicio.h"
@@ -14,39 +16,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 HistorialState::HistorialState(Entorno &entorno, QString fecha, QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this), fecha(std::move(fecha)),
-      entorno_(entorno)
+    : Estado(entorno, parent), fecha(std::move(fecha))
 {
 }
 
-QCoro::Task<> HistorialState::esperar_diseno()
+void HistorialState::iniciar()
 {
-    QPointer self(this);
-    co_await diseno.esperar();
-    if (!self)
-        co_return;
-    color_iconos = diseno.color_iconos;
-    color_fondo = diseno.color_fondo;
-    img_logo = diseno.img_logo;
-    emit cambio();
+    sin_esperar(cargar());
 }
 
 QCoro::Task<Intento<Historia>> HistorialState::preferencias()
 {
-    QPointer self(this);
     Entorno &e = entorno_;
     const QString dia = fecha;
-    Preferencias &prefs = *co_await e.preferencias.abrir();
-    if (!self)
+    const auto abierta = co_await esperar_vivo(this, e.preferencias.abrir());
+    if (!abierta)
         co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
-    const auto usuario = prefs.leer(u"usuario"_s);
+    const auto usuario = (*abierta)->leer(Clave::usuario);
     if (!usuario)
         co_return Intento<Historia>::fallo(u"No hay usuario guardado: no se piden los registros"_s);
 
@@ -55,25 +47,24 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
     campos.append({u"fecha"_s, dia});
     const QUrl url = e.configuracion.servicio(u"/tikoradesktop/php/registros.php");
     // No time limit: the request waits as long as the connection lasts.
-    const Resultado resultado = co_await e.servicio.post(url, campos);
-    if (!self)
+    const auto resultado = co_await esperar_vivo(this, e.servicio.post(url, campos));
+    if (!resultado)
         co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
-    if (const auto *fallo = std::get_if<Fallo>(&resultado))
-        co_return Intento<Historia>::fallo(fallo->texto);
-    co_return leer_historial(std::get<Respuesta>(resultado).texto);
+    if (!*resultado)
+        co_return resultado->falla();
+    co_return leer_historial((*resultado)->texto);
 }
 
 QCoro::Task<> HistorialState::cargar()
 {
-    QPointer self(this);
-    const Intento<Historia> historia = co_await preferencias();
-    if (!self)
+    const auto historia = co_await esperar_vivo(this, preferencias());
+    if (!historia)
         co_return;
-    if (!historia) {
-        consola(historia.error());
+    if (!*historia) {
+        consola(historia->error());
         co_return;
     }
-    mostrar(*historia);
+    mostrar(**historia);
 }
 
 void HistorialState::mostrar(Historia historia)
@@ -89,8 +80,7 @@ void HistorialState::mostrar(Historia historia)
 // ---------------------------------------------------------------------------------------------
 
 Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
-    : Pagina(parent), entorno_(entorno),
-      estado_(new HistorialState(entorno, std::move(fecha), this))
+    : Pantalla(entorno, parent, std::move(fecha))
 {
     setObjectName(u"historial"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -151,16 +141,12 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     columna->addStretch(0);
     raiz->addWidget(cuerpo_, 1);
 
-    connect(estado_, &HistorialState::cambio, this, &Historial::redibujar);
-    redibujar();
-    sin_esperar(estado_->cargar());
-    sin_esperar(estado_->esperar_diseno());
 }
 
 void Historial::redibujar()
 {
     const HistorialState &s = *estado_;
-    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+    marco_->aplicar(s.diseno);
     espera_->setVisible(s.cargando);
     cuerpo_->setVisible(!s.cargando);
     sin_registros_->setVisible(s.sin_registros);

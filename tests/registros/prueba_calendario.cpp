@@ -1,7 +1,6 @@
 // The calendar: the tap rules, the page's range and paging, the day text, and the page kept while
 // the history of a day is open.
-#include "app/rutas.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "registros/calendario.h"
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
@@ -98,10 +97,8 @@ private slots:
 void PruebaCalendario::por_la_ruta()
 {
     // Through the program's own route table, on the real clock.
-    EntornoPrueba e;
-    registrar_rutas(e.navegador);
-    QVERIFY(e.navegador.empujar(u"/calendario"_s));
-    auto *calendario = qobject_cast<Calendario *>(e.navegador.actual());
+    PantallasPrueba e;
+    auto *calendario = e.empujar<Calendario>(u"/calendario"_s);
     QVERIFY(calendario);
     QTRY_VERIFY(calendario->mes().height() > 0);
     MesCalendario &mes = calendario->mes();

@@ -1,7 +1,6 @@
 // End to end: the real stand-in service with its demo company, the calendar opened through the
 // program's route table, and the history of a day tapped on it.
-#include "app/rutas.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "registros/calendario.h"
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
@@ -19,7 +18,7 @@ constexpr int espera_ms = ServicioEnMarcha::espera_ms;  // a deadline, not a mea
 
 struct Extremo {
     ServicioEnMarcha servicio;
-    EntornoPrueba e;
+    PantallasPrueba e;
     Calendario *calendario = nullptr;
 
     bool iniciar()
@@ -29,9 +28,7 @@ struct Extremo {
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
         e.guardar(u"usuario"_s, u"101"_s);  // Ana López Ramírez, as her sign-in stores it
-        registrar_rutas(e.navegador);
-        e.navegador.empujar(u"/calendario"_s);
-        calendario = qobject_cast<Calendario *>(e.navegador.actual());
+        calendario = e.empujar<Calendario>(u"/calendario"_s);
         QCoreApplication::processEvents();
         return calendario != nullptr;
     }

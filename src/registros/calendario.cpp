@@ -56,8 +56,8 @@ Calendario::Calendario(Entorno &entorno, QWidget *parent, std::function<QDateTim
     mes_ = new MesCalendario(this);
     mes_->poner_reloj([reloj] { return reloj().date(); });
     mes_->poner_rango(CalendarioState::primer_dia(), estado_->ultimo_dia());
-    mes_->poner_seleccionado(estado_->seleccionado.date());
     mes_->mostrar_mes(estado_->seleccionado.date());
+    mes_->poner_seleccionado(estado_->seleccionado.date());
     auto *fila = new QHBoxLayout;
     fila->setContentsMargins(0, 0, 0, 0);
     fila->addStretch(1);

@@ -67,9 +67,12 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int rol) const
         return {};
     switch (rol) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
         return resumen(registros_.at(indice.row()));
+    case Qt::ToolTipRole:
+        // A tool tip guesses markup from its text: the service's texts go in escaped, as rich
+        // text, so they show exactly as sent.
+        return QString(u"<qt>"_s + resumen(registros_.at(indice.row())).toHtmlEscaped() + u"</qt>"_s);
     default:
         return {};
     }

@@ -19,7 +19,7 @@ public:
 
     int rowCount(const QModelIndex &padre = {}) const override;
     // Display, tool tip and accessible text: the entry's texts in reading order, or the
-    // placeholder's text for an entry that cannot be drawn.
+    // placeholder's text for an entry that cannot be drawn. Always plain text to the eye.
     QVariant data(const QModelIndex &indice, int rol) const override;
 
 private:

@@ -101,8 +101,9 @@ MesCalendario::MesCalendario(QWidget *parent)
 
     const QDate hoy = reloj_();
     ultimo_ = hoy.addYears(1);
-    seleccionado_ = foco_ = hoy;
+    seleccionado_ = hoy;
     mes_ = primero_del_mes(hoy);
+    poner_foco(hoy);
     actualizar_flechas();
 }
 
@@ -129,7 +130,7 @@ void MesCalendario::poner_seleccionado(QDate dia)
     seleccionado_ = dia;
     // The keyboard's day follows a selection made on the page shown.
     if (primero_del_mes(dia) == mes_)
-        foco_ = dia;
+        poner_foco(dia);
     update();
 }
 
@@ -152,11 +153,10 @@ void MesCalendario::mostrar_mes(QDate dia)
     // The keyboard's day keeps its number on the new page, as far as the month and range allow.
     if (primero_del_mes(foco_) != mes_) {
         const QDate mismo(mes_.year(), mes_.month(), std::min(foco_.day(), mes_.daysInMonth()));
-        foco_ = std::clamp(mismo, primero_, ultimo_);
+        poner_foco(std::clamp(mismo, primero_, ultimo_));
     }
     actualizar_flechas();
     update();
-    emit mes_cambiado(mes_);
 }
 
 bool MesCalendario::anterior()
@@ -383,11 +383,17 @@ void MesCalendario::keyPressEvent(QKeyEvent *evento)
 void MesCalendario::mover_foco(QDate dia)
 {
     dia = std::clamp(dia, primero_, ultimo_);
-    foco_ = dia;
-    setAccessibleDescription(ingles().toString(dia, QLocale::LongFormat));
+    poner_foco(dia);
     if (primero_del_mes(dia) != mes_)
         mostrar_mes(dia);
     update();
+}
+
+void MesCalendario::poner_foco(QDate dia)
+{
+    foco_ = dia;
+    // What a screen reader says of the page: the keyboard's day.
+    setAccessibleDescription(ingles().toString(dia, QLocale::LongFormat));
 }
 
 void MesCalendario::focusInEvent(QFocusEvent *evento)

@@ -57,7 +57,6 @@ public:
 
 signals:
     void tocado(QDate dia);
-    void mes_cambiado(QDate mes);
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
@@ -74,6 +73,7 @@ private:
     int semanas() const;
     QRect rejilla() const;  // the day cells
     void mover_foco(QDate dia);
+    void poner_foco(QDate dia);
     void actualizar_flechas();
 
     QDate primero_{2018, 1, 1};

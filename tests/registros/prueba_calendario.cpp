@@ -5,6 +5,7 @@
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStyleHints>
 #include <QTest>
@@ -89,6 +90,7 @@ private slots:
     void pulsacion_larga_no_hace_nada();
     void teclado_data();
     void teclado();
+    void orden_del_tabulador();
     void texto_dia_data();
     void texto_dia();
     void nombres_en_ingles();
@@ -274,6 +276,22 @@ void PruebaCalendario::teclado()
     if (!p.historia().isEmpty())
         p.volver();
     QTEST(p.mes().titulo(), "titulo");
+}
+
+void PruebaCalendario::orden_del_tabulador()
+{
+    Caso p;
+    p.e.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.e.ventana));
+    auto *atras = p.calendario->findChild<QWidget *>(u"marco"_s)->findChild<QToolButton *>();
+    atras->setFocus(Qt::TabFocusReason);
+    QStringList orden;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        orden << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(orden, (QStringList{u"mes_anterior"_s, u"mes_siguiente"_s, u"mes"_s}));
+    QVERIFY(!QApplication::focusWidget()->accessibleName().isEmpty());
 }
 
 void PruebaCalendario::texto_dia_data()

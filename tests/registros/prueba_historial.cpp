@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,7 @@ private slots:
     void sin_usuario_no_se_pide();
     void respuesta_tras_cerrar();
     void colores_del_registro();
+    void textos_del_servicio_sin_marcado();
 };
 
 void PruebaHistorial::ocupada_mientras_espera()
@@ -219,6 +221,19 @@ void PruebaHistorial::colores_del_registro()
     QVERIFY(colores(0).contains(qRgb(0xd3, 0x2f, 0x2f)));
     QCOMPARE(colores(2), QSet<QRgb>{qRgb(255, 255, 255)});
     QVERIFY(colores(1).contains(qRgb(0, 0, 0)));
+}
+
+void PruebaHistorial::textos_del_servicio_sin_marcado()
+{
+    Caso p(Guion::texto("[" + registro("1", "<b>Ana</b> &amp; <img src=x>") + "]"));
+    QTRY_VERIFY(!p.ocupada());
+    auto *lista = p.hijo<QListView>(u"lista_registros"_s);
+    const QModelIndex entrada = lista->model()->index(0, 0);
+    QVERIFY(entrada.data().toString().startsWith(u"<b>Ana</b> &amp; <img src=x>, "_s));
+    // The tool tip shows the same characters, not their markup.
+    QTextDocument documento;
+    documento.setHtml(entrada.data(Qt::ToolTipRole).toString());
+    QVERIFY(documento.toPlainText().startsWith(u"<b>Ana</b> &amp; <img src=x>, "_s));
 }
 
 QTEST_MAIN(PruebaHistorial)

@@ -59,63 +59,85 @@ double ms(const QElapsedTimer &reloj)
     return double(reloj.nsecsElapsed()) / 1e6;
 }
 
+// Counts a widget's paints, so a figure never comes from a frame that drew nothing.
+struct Contador : QObject {
+    int pintados = 0;
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        pintados += evento->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+constexpr int pantallas = 5;
+
 void historial()
 {
     EntornoPrueba e;
     e.guardar(u"usuario"_s, u"101"_s);
     e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion{.modo = Guion::Modo::nunca});
-    auto *pagina = new Historial(e.entorno, u"2024-03-07"_s, e.navegador.anfitrion());
-    e.navegador.empujar_pagina(pagina);
-    QTest::qWait(200);
-    auto *lista = pagina->findChild<QListView *>(u"lista_registros"_s);
-
-    // Counts the list's paints, so a figure never comes from a frame that drew nothing.
-    struct Contador : QObject {
-        int pintados = 0;
-        bool eventFilter(QObject *, QEvent *evento) override
-        {
-            pintados += evento->type() == QEvent::Paint;
-            return false;
-        }
-    } contador;
-    lista->viewport()->installEventFilter(&contador);
-
     const QString texto = respuesta();
-    const long antes = residente_kib();
-    // The answer's text has arrived: read it, update the state, and draw the window.
-    QElapsedTimer reloj;
-    reloj.start();
-    const auto leido = leer_historial(texto);
-    const double leer = ms(reloj);
-    pagina->estado().mostrar(*leido);
-    // The layout of the shown list, and the paint it asks for.
-    QCoreApplication::sendPostedEvents();
-    e.ventana.repaint();
-    const double dibujado = ms(reloj);
-    const long despues = residente_kib();
-    if (lista->model()->rowCount() != registros || !lista->isVisible() || contador.pintados == 0) {
-        std::printf("the list was not drawn\n");
-        return;
+
+    // The same answer to fresh history screens: the first one pays for the heap's growth.
+    QList<double> tiempos, lecturas;
+    double memoria = 0;
+    QList<double> cuadros;
+    int paso = 0;
+    for (int vez = 0; vez < pantallas; ++vez) {
+        auto *pagina = new Historial(e.entorno, u"2024-03-07"_s, e.navegador.anfitrion());
+        e.navegador.empujar_pagina(pagina);
+        QTest::qWait(200);
+        auto *lista = pagina->findChild<QListView *>(u"lista_registros"_s);
+        Contador contador;
+        lista->viewport()->installEventFilter(&contador);
+
+        const long antes = residente_kib();
+        // The answer's text has arrived: read it, update the state, and draw the window.
+        QElapsedTimer reloj;
+        reloj.start();
+        const auto leido = leer_historial(texto);
+        lecturas << ms(reloj);
+        pagina->estado().mostrar(*leido);
+        // The layout of the shown list, and the paint it asks for.
+        QCoreApplication::sendPostedEvents();
+        e.ventana.repaint();
+        tiempos << ms(reloj);
+        const long despues = residente_kib();
+        if (lista->model()->rowCount() != registros || !lista->isVisible()
+            || contador.pintados == 0) {
+            std::printf("the list was not drawn\n");
+            return;
+        }
+
+        if (vez == 0) {
+            memoria = double(despues - antes) / 1024.0;
+            // Top to bottom one viewport at a time: every frame draws fresh entries.
+            QScrollBar *barra = lista->verticalScrollBar();
+            paso = lista->viewport()->height();
+            for (int v = 0; v <= barra->maximum() + paso; v += paso) {
+                reloj.start();
+                barra->setValue(std::min(v, barra->maximum()));
+                lista->viewport()->repaint();
+                cuadros << ms(reloj);
+                if (barra->value() == barra->maximum())
+                    break;
+            }
+        }
+        lista->viewport()->removeEventFilter(&contador);
+        e.navegador.cerrar();
+        QTest::qWait(50);
     }
 
-    // Scrolling top to bottom one viewport at a time: every frame draws fresh entries.
-    QScrollBar *barra = lista->verticalScrollBar();
-    const int paso = lista->viewport()->height();
-    QList<double> cuadros;
-    for (int v = 0; v <= barra->maximum() + paso; v += paso) {
-        reloj.start();
-        barra->setValue(std::min(v, barra->maximum()));
-        lista->viewport()->repaint();
-        cuadros << ms(reloj);
-        if (barra->value() == barra->maximum())
-            break;
-    }
+    const double primero = tiempos.first(), primera_lectura = lecturas.first();
+    std::sort(tiempos.begin(), tiempos.end());
     std::sort(cuadros.begin(), cuadros.end());
-    std::printf("historial, %d records: answer -> drawn %.1f ms (target < 150), memory added %.1f MiB "
-                "(target < 50)\n",
-                registros, dibujado, double(despues - antes) / 1024.0);
-    std::printf("  of which: reading the answer %.1f ms, showing it (state update, layout, paint) "
-                "%.1f ms\n", leer, dibujado - leer);
+    std::printf("historial, %d records: answer -> drawn %.1f ms on the first screen (reading %.1f ms, "
+                "showing %.1f ms); over %d fresh screens median %.1f ms, slowest %.1f ms "
+                "(target < 150)\n",
+                registros, primero, primera_lectura, primero - primera_lectura, pantallas,
+                tiempos.at(pantallas / 2), tiempos.last());
+    std::printf("historial, memory added by the first screen's answer: %.1f MiB (target < 50)\n",
+                memoria);
     std::printf("historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
                 static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
                 cuadros.last());

@@ -5,6 +5,7 @@
 #include "checador/sinnada.h"
 #include "checador/sinubicacion.h"
 #include "ingreso/home.h"
+#include "registros/calendario.h"
 #include "shell/navegador.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,7 @@ void registrar_rutas(Navegador &navegador)
         {u"/sinfoto"_s, [](Entorno &e, QWidget *padre) { return new SinFoto(e, padre); }},
         {u"/sinubicacion"_s, [](Entorno &e, QWidget *padre) { return new SinUbicacion(e, padre); }},
         {u"/sinnada"_s, [](Entorno &e, QWidget *padre) { return new SinNada(e, padre); }},
+        {u"/calendario"_s, [](Entorno &e, QWidget *padre) { return new Calendario(e, padre); }},
     };
     for (const auto &[ruta, fabrica] : tabla)
         navegador.registrar(ruta, fabrica);

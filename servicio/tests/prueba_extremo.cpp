@@ -1,6 +1,7 @@
 // End to end: the real stand-in service on a free port, and the client's sign-in screen signing a
 // demo user in for real, through the branch selection where the service sends a list.
 
+#include "app/rutas.h"
 #include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
@@ -32,10 +33,10 @@ struct Extremo {
             return false;
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
+        registrar_rutas(e.navegador);
         for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
                                     QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
             e.registrar_pagina_vacia(ruta);
-        e.navegador.registrar(QStringLiteral("/home"), [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
         e.navegador.reemplazar(QStringLiteral("/home"));
         return qobject_cast<Home *>(e.navegador.actual()) != nullptr;
     }

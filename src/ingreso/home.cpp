@@ -1,9 +1,12 @@
 #include "ingreso/home.h"
 
+#include "ingreso/guardado.h"
 #include "ingreso/layout_sucursales.h"
-#include "nucleo/preferencias.h"
 #include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "nucleo/tipo_checador.h"
 #include "base/consola.h"
+#include "base/vivo.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
 #include "shell/estilo.h"
@@ -28,46 +31,53 @@ namespace {
 
 constexpr int ancho_ventana = 950;
 
-// The message dialog of a failed sign-in; its "Aceptar" also closes a loading overlay left open.
-QCoro::Task<> avisar(Dialogos &dialogos, QString texto)
-{
-    co_await dialogos.mensaje(std::move(texto));
-    dialogos.cerrar_loading();
-}
-
 } // namespace
 
 RespuestaIngreso RespuestaIngreso::desde(const QString &texto)
 {
-    return {texto.split(u"##"_s)};
+    RespuestaIngreso respuesta;
+    respuesta.piezas_ = texto.split(u"##"_s);
+    return respuesta;
+}
+
+DatosIngreso RespuestaIngreso::datos() const
+{
+    return {pieza(1), pieza(2), pieza(3), pieza(4), pieza(5), pieza(6), pieza(7)};
+}
+
+QStringList RespuestaIngreso::sucursales() const
+{
+    return pieza(10).split(u"---"_s);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-HomeState::HomeState(Entorno &entorno, QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this), entorno_(entorno)
+HomeState::HomeState(Entorno &entorno, QObject *parent) : Estado(entorno, parent) {}
+
+void HomeState::iniciar()
 {
+    sin_esperar(ver_preferencias());
 }
 
 QCoro::Task<> HomeState::ver_preferencias()
 {
-    QPointer self(this);
     Entorno &e = entorno_;
-    Preferencias &prefs = *co_await e.preferencias.abrir();
-    if (!self)
+    const auto abierto = co_await esperar_vivo(this, e.preferencias.abrir());
+    if (!abierto)
         co_return;
-    const auto correo_guardado = prefs.leer(u"correo"_s);
-    const auto password = co_await prefs.leer_password();
-    if (!self)
+    Preferencias &prefs = **abierto;
+    const auto correo_guardado = prefs.leer(Clave::correo);
+    const auto password = co_await esperar_vivo(this, prefs.leer_password());
+    if (!password)
         co_return;
-    const auto idempresa = prefs.leer(u"idempresa"_s);
-    usuario = prefs.leer(u"usuario"_s);
-    tipo_checador = prefs.leer(u"tipo_checador"_s);
+    const auto idempresa = prefs.leer(Clave::idempresa);
+    usuario = prefs.leer(Clave::usuario);
+    tipo_checador = prefs.leer(Clave::tipo_checador);
 
     if (correo_guardado)
         correo = *correo_guardado;
-    if (password)
-        pass = *password;
+    if (*password)
+        pass = **password;
     if (idempresa)
         idemp = *idempresa;
 
@@ -92,95 +102,89 @@ void HomeState::mostrar_loading()
 
 QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString idemp)
 {
-    QPointer self(this);
     Entorno &e = entorno_;
     mostrar_loading();
     Campos campos;
     campos.append({u"correo"_s, correo});
     campos.append({u"pass"_s, pass});
     campos.append({u"idemp"_s, idemp});
-    const Resultado resultado = co_await e.servicio.post(
-        e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos, e.tiempos.limite_peticion);
-    if (!self)
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos,
+                              e.tiempos.limite_peticion));
+    if (!resultado)
         co_return QString();
 
-    if (const auto *respuesta = std::get_if<Respuesta>(&resultado)) {
+    e.dialogos.cerrar_loading();
+    if (const Respuesta *respuesta = resultado->si_valor()) {
         consola(u"Response status: "_s + QString::number(respuesta->estado));
         consola(u"Response body: "_s + respuesta->texto);
-        e.dialogos.cerrar_loading();
         co_return respuesta->texto;
     }
-    const auto &fallo = std::get<Fallo>(resultado);
-    e.dialogos.cerrar_loading();
-    const QString texto = fallo.tipo == Fallo::Tipo::tiempo_agotado ? u"Connection Timeout"_s
-                                                                    : u"Http Connection Error"_s;
+    const QString texto = texto_de_falla(resultado->falla());
     consola(texto);
     co_return texto;
 }
 
 QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QString idemp,
-                                              QString usuario, QString cfondo, QString cboton,
-                                              QString ctxtboton, QString ciconos, QString imglogin,
-                                              QString imglogo)
+                                              DatosIngreso datos)
 {
     // What is remembered is decided before the first wait; after it the routine touches no member.
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
     if (!recordar)
         correo = pass = idemp = u""_s;
     Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.escribir(u"correo"_s, correo);
+    co_await prefs.escribir(Clave::correo, correo);
     co_await prefs.escribir_password(pass);
-    co_await prefs.escribir(u"idempresa"_s, idemp);
-    co_await prefs.escribir(u"usuario"_s, usuario);
-    co_await prefs.escribir(u"cfondo"_s, cfondo);
-    co_await prefs.escribir(u"cboton"_s, cboton);
-    co_await prefs.escribir(u"ctxtboton"_s, ctxtboton);
-    co_await prefs.escribir(u"ciconos"_s, ciconos);
-    co_await prefs.escribir(u"imglogin"_s, imglogin);
-    co_await prefs.escribir(u"imglogo"_s, imglogo);
+    co_await prefs.escribir(Clave::idempresa, idemp);
+    co_await prefs.escribir(Clave::usuario, datos.usuario);
+    co_await prefs.escribir(Clave::cfondo, datos.cfondo);
+    co_await prefs.escribir(Clave::cboton, datos.cboton);
+    co_await prefs.escribir(Clave::ctxtboton, datos.ctxtboton);
+    co_await prefs.escribir(Clave::ciconos, datos.ciconos);
+    co_await prefs.escribir(Clave::imglogin, datos.imglogin);
+    co_await prefs.escribir(Clave::imglogo, datos.imglogo);
 }
 
 QCoro::Task<> HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
                                                                 QString sucursal)
 {
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.escribir(u"tipo_checador"_s, tipo_checador);
-    co_await prefs.escribir(u"sucursal"_s, sucursal);
-    co_await prefs.escribir(u"nsucursal"_s, u""_s);
+    // The one branch of the user has no name to show.
+    return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
+                            QString(u""_s));
 }
 
 void HomeState::abrir_sucursales(QStringList sucursales)
 {
-    entorno_.navegador.empujar_dialogo(new Layout_Sucursales(entorno_, std::move(sucursales)));
+    entorno_.navegador.empujar_dialogo(
+        new Layout_Sucursales(entorno_, entorno_.navegador.anfitrion(), std::move(sucursales)));
 }
 
 QCoro::Task<> HomeState::iniciar_sesion()
 {
-    QPointer self(this);
     Entorno &e = entorno_;
     // What was sent is what gets remembered, even if a field is edited while the request runs.
     const QString correo_enviado = correo, pass_enviado = pass, idemp_enviado = idemp;
-    const auto respuesta = RespuestaIngreso::desde(co_await ingresar(correo, pass, idemp));
-    if (!self)
+    const auto texto = co_await esperar_vivo(this, ingresar(correo, pass, idemp));
+    if (!texto)
         co_return;
+    const auto respuesta = RespuestaIngreso::desde(*texto);
 
     if (respuesta.exito() && respuesta.completa()) {
-        const QStringList &p = respuesta.piezas;
-        co_await guardar_preferencias(correo_enviado, pass_enviado, idemp_enviado, p[1], p[2], p[3],
-                                      p[4], p[5], p[6], p[7]);
-        if (!self)
+        if (!co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
+                                                              idemp_enviado, respuesta.datos())))
             co_return;
         if (respuesta.con_lista()) {
-            abrir_sucursales(p[10].split(u"---"_s));
+            abrir_sucursales(respuesta.sucursales());
         } else {
-            co_await guardar_prefs_sucursales_configuracion(p[8], p[10]);
-            if (!self)
+            if (!co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(
+                                                 respuesta.tipo_checador(), respuesta.sucursal())))
                 co_return;
-            if (const auto ruta = ruta_de_tipo(p[8]))
+            if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
                 e.navegador.reemplazar(*ruta);
         }
     } else {
-        sin_esperar(avisar(e.dialogos, respuesta.exito() ? texto_incompleta : respuesta.mensaje()));
+        sin_esperar(e.dialogos.mensaje_y_cerrar_carga(respuesta.exito() ? texto_incompleta
+                                                                        : respuesta.mensaje()));
     }
     vaciar_campos();
 }
@@ -209,8 +213,7 @@ QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, Q
 
 } // namespace
 
-Home::Home(Entorno &entorno, QWidget *parent)
-    : Pagina(parent), entorno_(entorno), estado_(new HomeState(entorno, this))
+Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
     setObjectName(u"home"_s);
     // A click on an empty part of the page takes the focus away from the fields.
@@ -284,10 +287,8 @@ Home::Home(Entorno &entorno, QWidget *parent)
     connect(ingresar_, &QPushButton::clicked, this, ingresar);
     for (QLineEdit *edit : {correo_, pass_, idemp_})
         connect(edit, &QLineEdit::returnPressed, this, ingresar);
-    connect(estado_, &HomeState::cambio, this, &Home::redibujar);
-
+    // The first frame draws the form's state at once (the navigator starts the state next).
     redibujar();
-    sin_esperar(estado_->ver_preferencias());
 }
 
 void Home::redibujar()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "shell/diseno.h"
-#include "shell/navegador.h"
+#include "shell/pantalla.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,7 +8,6 @@
 
 #include <optional>
 
-struct Entorno;
 class ImagenRed;
 class QCheckBox;
 class QLineEdit;
@@ -17,74 +15,83 @@ class BotonRelleno;
 class QScrollArea;
 class QWidget;
 
-// The sign-in answer, split on "##" without trimming.
-struct RespuestaIngreso {
-    QStringList piezas;
-
-    bool exito() const { return piezas.value(0) == QLatin1String("1"); }
-    // A success must carry the eleven pieces that are stored or followed.
-    bool completa() const { return piezas.size() >= 11; }
-    bool con_lista() const { return piezas.value(9) == QLatin1String("1"); }
-    QString mensaje() const { return piezas.value(0); }
-
-    static RespuestaIngreso desde(const QString &texto);
+// What a successful sign-in stores: the user and the company's design, as the service sent them.
+struct DatosIngreso {
+    QString usuario;
+    QString cfondo;
+    QString cboton;
+    QString ctxtboton;
+    QString ciconos;
+    QString imglogin;
+    QString imglogo;
 };
 
-class HomeState : public QObject {
+// The sign-in answer, split on "##" without trimming; its pieces by name.
+class RespuestaIngreso {
+public:
+    static RespuestaIngreso desde(const QString &texto);
+
+    bool exito() const { return pieza(0) == QLatin1String("1"); }
+    // A success must carry the eleven pieces that are stored or followed.
+    bool completa() const { return piezas_.size() >= 11; }
+    // The message of a failed sign-in.
+    QString mensaje() const { return pieza(0); }
+    DatosIngreso datos() const;
+    QString tipo_checador() const { return pieza(8); }
+    // The branch entries to choose from, or else the id of the user's one branch.
+    bool con_lista() const { return pieza(9) == QLatin1String("1"); }
+    QStringList sucursales() const;
+    QString sucursal() const { return pieza(10); }
+
+private:
+    QString pieza(qsizetype posicion) const { return piezas_.value(posicion); }
+    QStringList piezas_;
+};
+
+class HomeState : public Estado {
     Q_OBJECT
 public:
     static inline const QString texto_incompleta = QStringLiteral(
         "La respuesta del servicio está incompleta. No se guardó ningún dato; inténtalo de nuevo.");
 
-    explicit HomeState(Entorno &entorno, QObject *parent = nullptr);
+    HomeState(Entorno &entorno, QObject *parent);
 
     bool recordar = true;
     bool cargando = true;
-    Diseno diseno;
     QString correo;
     QString pass;
     QString idemp;
     std::optional<QString> usuario;
     std::optional<QString> tipo_checador;
 
+    void iniciar() override;
     QCoro::Task<> ver_preferencias();
     void mostrar_loading();
     // The request: the answer's body, or "Connection Timeout" / "Http Connection Error".
     QCoro::Task<QString> ingresar(QString correo, QString pass, QString idemp);
-    QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp, QString usuario,
-                                       QString cfondo, QString cboton, QString ctxtboton,
-                                       QString ciconos, QString imglogin, QString imglogo);
+    QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp, DatosIngreso datos);
     QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
     void abrir_sucursales(QStringList sucursales);
     // The button "Ingresar".
     QCoro::Task<> iniciar_sesion();
 
-signals:
-    void cambio();
-
 private:
     void vaciar_campos();
-
-    Entorno &entorno_;
 };
 
 // The sign-in screen, route "/home".
-class Home : public Pagina {
+class Home : public Pantalla<HomeState> {
     Q_OBJECT
 public:
-    explicit Home(Entorno &entorno, QWidget *parent = nullptr);
-    HomeState &estado() { return *estado_; }
+    Home(Entorno &entorno, QWidget *parent);
     // Drawn by the application style alone: the first frame of every start.
     bool con_hoja() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
+    void redibujar() override;
 
 private:
-    void redibujar();
-
-    Entorno &entorno_;
-    HomeState *estado_;
     QWidget *espera_;
     QScrollArea *formulario_;
     ImagenRed *imagen_;

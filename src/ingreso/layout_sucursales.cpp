@@ -1,6 +1,8 @@
 #include "ingreso/layout_sucursales.h"
 
-#include "nucleo/preferencias.h"
+#include "base/vivo.h"
+#include "ingreso/guardado.h"
+#include "nucleo/tipo_checador.h"
 #include "shell/entorno.h"
 #include "shell/controles.h"
 #include "shell/marco.h"
@@ -14,39 +16,16 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QString> ruta_de_tipo(const QString &tipo_checador)
-{
-    static const QHash<QString, QString> rutas{
-        {u"1"_s, u"/completo"_s},
-        {u"2"_s, u"/sinfoto"_s},
-        {u"3"_s, u"/sinubicacion"_s},
-        {u"4"_s, u"/sinnada"_s},
-    };
-    const auto encontrada = rutas.constFind(tipo_checador);
-    if (encontrada == rutas.cend())
-        return std::nullopt;
-    return *encontrada;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 Layout_SucursalesState::Layout_SucursalesState(Entorno &entorno, QStringList recibida,
                                                QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this), entorno_(entorno),
-      recibida_(std::move(recibida))
+    : Estado(entorno, parent), recibida_(std::move(recibida))
 {
 }
 
-QCoro::Task<> Layout_SucursalesState::esperar_diseno()
+void Layout_SucursalesState::iniciar()
 {
-    QPointer self(this);
-    co_await diseno.esperar();
-    if (!self)
-        co_return;
-    color_iconos = diseno.color_iconos;
-    color_fondo = diseno.color_fondo;
-    img_logo = diseno.img_logo;
-
     // The service ends every entry with "---": the text after the last one is not an entry.
     QStringList lista = recibida_;
     if (!lista.isEmpty())
@@ -67,20 +46,16 @@ QStringList Layout_SucursalesState::separar(int posicion) const
 QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(
     QString tipo_checador, QString sucursal, QString nsucursal)
 {
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.escribir(u"tipo_checador"_s, tipo_checador);
-    co_await prefs.escribir(u"sucursal"_s, sucursal);
-    co_await prefs.escribir(u"nsucursal"_s, nsucursal);
+    return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
+                            std::move(nsucursal));
 }
 
 QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
 {
-    QPointer self(this);
     Entorno &e = entorno_;
     const QStringList piezas = separar(posicion);
     const QString &nombre = piezas[0], &tipo = piezas[1], &id = piezas[2];
-    co_await guardar_prefs_sucursales_configuracion(tipo, id, nombre);
-    if (!self)
+    if (!co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(tipo, id, nombre)))
         co_return;
     if (const auto ruta = ruta_de_tipo(tipo))
         e.navegador.reemplazar(*ruta);
@@ -128,9 +103,8 @@ private:
 
 } // namespace
 
-Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QStringList sucursales, QWidget *parent)
-    : Pagina(parent), entorno_(entorno),
-      estado_(new Layout_SucursalesState(entorno, std::move(sucursales), this))
+Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringList sucursales)
+    : Pantalla(entorno, parent, std::move(sucursales))
 {
     setObjectName(u"layout_sucursales"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -156,15 +130,12 @@ Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QStringList sucursales, Q
     desplazable->setWidget(contenido);
     raiz->addWidget(desplazable, 1);
 
-    connect(estado_, &Layout_SucursalesState::cambio, this, &Layout_Sucursales::redibujar);
-    redibujar();
-    sin_esperar(estado_->esperar_diseno());
 }
 
 void Layout_Sucursales::redibujar()
 {
     const Layout_SucursalesState &s = *estado_;
-    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+    marco_->aplicar(s.diseno);
 
     // The list is taken over once; redraws keep the same cards.
     if (mostradas_ == s.sucursales.size())

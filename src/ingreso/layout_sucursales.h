@@ -1,34 +1,23 @@
 #pragma once
 
-#include "shell/diseno.h"
-#include "shell/navegador.h"
+#include "shell/pantalla.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 
-#include <optional>
-
-struct Entorno;
 class Marco;
 class QVBoxLayout;
 
-// The clock type table: "1" /completo, "2" /sinfoto, "3" /sinubicacion, "4" /sinnada.
-std::optional<QString> ruta_de_tipo(const QString &tipo_checador);
-
-class Layout_SucursalesState : public QObject {
+class Layout_SucursalesState : public Estado {
     Q_OBJECT
 public:
-    Layout_SucursalesState(Entorno &entorno, QStringList recibida, QObject *parent = nullptr);
+    Layout_SucursalesState(Entorno &entorno, QStringList recibida, QObject *parent);
 
-    Diseno diseno;
-    QString color_iconos = Diseno::iconos_por_defecto;
-    QString color_fondo = Diseno::fondo_por_defecto;
-    QString img_logo;
-    QStringList sucursales;  // empty until the design is read, then the list as shown
+    QStringList sucursales;  // empty until the screen starts, then the list as shown
 
-    // Reads the design, copies the header's values and takes over the list once.
-    QCoro::Task<> esperar_diseno();
+    // Takes over the list once the design is in.
+    void iniciar() override;
     // Name, clock type and id of an entry; "" for the pieces an entry lacks.
     QStringList separar(int posicion) const;
     QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
@@ -36,26 +25,20 @@ public:
     // A click on an entry.
     QCoro::Task<> elegir(int posicion);
 
-signals:
-    void cambio();
-
 private:
-    Entorno &entorno_;
     QStringList recibida_;
 };
 
 // The branch selection, a full-screen dialog page over the sign-in screen.
-class Layout_Sucursales : public Pagina {
+class Layout_Sucursales : public Pantalla<Layout_SucursalesState> {
     Q_OBJECT
 public:
-    Layout_Sucursales(Entorno &entorno, QStringList sucursales, QWidget *parent = nullptr);
-    Layout_SucursalesState &estado() { return *estado_; }
+    Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringList sucursales);
+
+protected:
+    void redibujar() override;
 
 private:
-    void redibujar();
-
-    Entorno &entorno_;
-    Layout_SucursalesState *estado_;
     Marco *marco_;
     QVBoxLayout *lista_;
     int mostradas_ = -1;

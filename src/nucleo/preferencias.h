@@ -1,11 +1,14 @@
 #pragma once
 
+#include "nucleo/claves.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class Credenciales;
 struct Tiempos;
@@ -27,6 +30,10 @@ public:
     // The first call loads every key into memory; later calls give the same store at once.
     QCoro::Task<Preferencias *> abrir();
 
+    std::optional<QString> leer(Clave clave) const { return leer(nombre(clave)); }
+    QCoro::Task<> escribir(Clave clave, QString valor) { return escribir(nombre(clave), std::move(valor)); }
+    QCoro::Task<> quitar(Clave clave) { return quitar(nombre(clave)); }
+    // By the key's name: also keys of older installations that are no Clave.
     std::optional<QString> leer(const QString &clave) const;
     QCoro::Task<> escribir(QString clave, QString valor);
     QCoro::Task<> quitar(QString clave);

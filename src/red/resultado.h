@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/intento.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <chrono>
 #include <optional>
 #include <utility>
-#include <variant>
 
 // An answer that arrived, whatever its status.
 struct Respuesta {
@@ -19,13 +20,18 @@ struct Respuesta {
     QString error_http;        // the transport's text for a status of 400 or more, else ""
 };
 
-// No answer: the whole-exchange limit passed, or the transport failed.
-struct Fallo {
-    enum class Tipo { tiempo_agotado, transporte };
-    Tipo tipo = Tipo::transporte;
-    QString texto;  // the transport's own description; "Connection Timeout" for a time-out
-};
-
-using Resultado = std::variant<Respuesta, Fallo>;
+// An answer, or why there is none: Falla::Tipo::tiempo_agotado when the whole-exchange limit
+// passed (its text "Connection Timeout"), Falla::Tipo::transporte with the transport's own
+// description otherwise.
+using Resultado = Intento<Respuesta>;
 using Campos = QList<std::pair<QString, QString>>;  // form fields, in the order they are sent
 using Limite = std::optional<std::chrono::milliseconds>;
+
+// What the user sees of a request that got no answer, where the request shows the kind of
+// failure rather than its description.
+inline const QString texto_tiempo_agotado = QStringLiteral("Connection Timeout");
+inline const QString texto_error_conexion = QStringLiteral("Http Connection Error");
+inline QString texto_de_falla(const Falla &falla)
+{
+    return falla.tipo == Falla::Tipo::tiempo_agotado ? texto_tiempo_agotado : texto_error_conexion;
+}

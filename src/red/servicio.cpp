@@ -27,16 +27,18 @@ CargaModulo &carga_red()
 
 QCoro::Task<Resultado> sin_red()
 {
-    co_return Fallo{Fallo::Tipo::transporte, u"No se pudo cargar el módulo de red de la aplicación."_s};
+    co_return Falla{Falla::Tipo::transporte, u"No se pudo cargar el módulo de red de la aplicación."_s};
 }
 
 // The module leaves the text to the program: one decoder, whatever module answered.
 QCoro::Task<Resultado> decodificada(QCoro::Task<Resultado> peticion)
 {
     Resultado resultado = co_await std::move(peticion);
-    if (auto *respuesta = std::get_if<Respuesta>(&resultado))
-        respuesta->texto =
-            Servicio::decodificar(respuesta->cuerpo, respuesta->tipo_contenido, &respuesta->texto_valido);
+    if (resultado) {
+        Respuesta &respuesta = resultado.valor();
+        respuesta.texto =
+            Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido, &respuesta.texto_valido);
+    }
     co_return resultado;
 }
 

@@ -330,6 +330,14 @@ QCoro::Task<> Dialogos::mensaje(QString texto)
     co_await *espera;
 }
 
+QCoro::Task<> Dialogos::mensaje_y_cerrar_carga(QString texto)
+{
+    QPointer self(this);
+    co_await mensaje(std::move(texto));
+    if (self)
+        cerrar_loading();
+}
+
 QCoro::Task<bool> Dialogos::confirmar(QString texto)
 {
     auto espera = std::make_shared<Promesa<bool>>(this);

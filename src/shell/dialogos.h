@@ -26,6 +26,9 @@ public:
     // "Tikora Desktop", the text in a scrollable area, "Aceptar". Completes when it is closed,
     // also when it is taken away with the stack.
     QCoro::Task<> mensaje(QString texto);
+    // The message dialog whose "Aceptar" also closes a loading overlay left open (one that a
+    // click beside it did not close).
+    QCoro::Task<> mensaje_y_cerrar_carga(QString texto);
     // "Tikora Desktop", the text, "Aceptar" then "Cancelar". True for "Aceptar"; false when it is
     // taken away with the stack.
     QCoro::Task<bool> confirmar(QString texto);

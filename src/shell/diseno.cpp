@@ -2,7 +2,6 @@
 
 #include "nucleo/preferencias.h"
 #include "base/consola.h"
-#include "base/promesa.h"
 #include "base/tarea.h"
 
 #include <QPointer>
@@ -83,40 +82,28 @@ QCoro::Task<> Diseno::ver_diseno()
     if (!self || !prefs)
         co_return;
 
-    const auto leido = [prefs](const QString &clave) -> std::optional<QString> {
+    const auto leido = [prefs](Clave clave) -> std::optional<QString> {
         auto valor = prefs->leer(clave);
         if (!valor || valor->isEmpty())
             return std::nullopt;
         return valor;
     };
-    const std::pair<const char *, QString *> colores[] = {
-        {"cfondo", &color_fondo},
-        {"cboton", &color_boton},
-        {"ctxtboton", &color_txtboton},
-        {"ciconos", &color_iconos},
+    const std::pair<Clave, QString *> colores[] = {
+        {Clave::cfondo, &color_fondo},
+        {Clave::cboton, &color_boton},
+        {Clave::ctxtboton, &color_txtboton},
+        {Clave::ciconos, &color_iconos},
     };
     for (const auto &[clave, campo] : colores) {
-        if (const auto valor = leido(QString::fromLatin1(clave)))
+        if (const auto valor = leido(clave))
             *campo = texto_de_color(*valor);
     }
-    if (const auto valor = leido(QStringLiteral("imglogin")))
+    if (const auto valor = leido(Clave::imglogin))
         img_login = *valor;
-    if (const auto valor = leido(QStringLiteral("imglogo")))
+    if (const auto valor = leido(Clave::imglogo))
         img_logo = *valor;
 
     listo_ = true;
-    for (const auto &espera : std::exchange(esperas_, {}))
-        espera->cumplir(true);
-    emit cargado();
-}
-
-QCoro::Task<> Diseno::esperar()
-{
-    if (listo_)
-        co_return;
-    auto espera = std::make_shared<Promesa<bool>>(this);
-    esperas_.push_back(espera);
-    co_await *espera;
 }
 
 QColor Diseno::fondo() const

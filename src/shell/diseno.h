@@ -6,12 +6,9 @@
 #include <QString>
 #include <QUrl>
 
-#include <memory>
 #include <optional>
-#include <vector>
 
 class Preferencias;
-template<typename T> class Promesa;
 
 // The company's design settings: four colour texts ("0xAARRGGBB") and two image addresses, read
 // from the preference store; the program's own design where nothing is stored.
@@ -33,10 +30,10 @@ public:
     QString img_login;
     QString img_logo;
 
-    // Reads "cfondo", "cboton", "ctxtboton", "ciconos", "imglogin", "imglogo".
+    // Reads "cfondo", "cboton", "ctxtboton", "ciconos", "imglogin", "imglogo". The store is read
+    // from memory, so the first run, started by the constructor, has completed when it returns:
+    // a screen draws the final values from its first redraw.
     QCoro::Task<> ver_diseno();
-    // Completes once ver_diseno has completed; at once when it already has.
-    QCoro::Task<> esperar();
     bool listo() const { return listo_; }
 
     // The four colours, each falling back to its default (with one console line) when its text
@@ -46,13 +43,9 @@ public:
     QColor txtboton() const;
     QColor iconos() const;
 
-signals:
-    void cargado();
-
 private:
     Preferencias &preferencias_;
     bool listo_ = false;
-    std::vector<std::shared_ptr<Promesa<bool>>> esperas_;
 };
 
 // The colour rule: "0x" + hexadecimal digits, of which the lowest 32 bits are alpha, red, green,

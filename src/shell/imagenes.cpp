@@ -94,10 +94,9 @@ QCoro::Task<> Imagenes::traer(QUrl direccion, quint64 turno)
     pendientes_.remove(direccion);
 
     QPixmap imagen;
-    const auto *respuesta = std::get_if<Respuesta>(&resultado);
+    const Respuesta *respuesta = resultado ? &*resultado : nullptr;
     if (!respuesta) {
-        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": "_s
-                + std::get<Fallo>(resultado).texto);
+        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": "_s + resultado.error());
     } else if (respuesta->estado < 200 || respuesta->estado > 299) {
         consola(u"Error al cargar la imagen "_s + direccion.toString() + u": HTTP "_s
                 + QString::number(respuesta->estado));

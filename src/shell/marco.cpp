@@ -52,18 +52,23 @@ Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
     logo_->limitar_alto(40);
     fila->addWidget(logo_, 0, Qt::AlignVCenter);
     fila->addStretch(1);
-    aplicar(Diseno::fondo_por_defecto, Diseno::iconos_por_defecto, QString());
+    pintar_con(fondo_, color_o_defecto(Diseno::iconos_por_defecto, Diseno::iconos_por_defecto),
+               imagen_logo(QString()));
 }
 
-void Marco::aplicar(const QString &color_fondo, const QString &color_iconos, const QString &img_logo)
+void Marco::aplicar(const Diseno &diseno)
 {
-    fondo_ = color_o_defecto(color_fondo, Diseno::fondo_por_defecto);
-    const QColor iconos = color_o_defecto(color_iconos, Diseno::iconos_por_defecto);
+    pintar_con(diseno.fondo(), diseno.iconos(), imagen_logo(diseno.img_logo));
+}
+
+void Marco::pintar_con(const QColor &fondo, const QColor &iconos, const QUrl &logo)
+{
+    fondo_ = fondo;
     for (QToolButton *boton : {control_, derecho_}) {
         if (auto *icono = qobject_cast<BotonIcono *>(boton))
             icono->poner_color(iconos);
     }
-    logo_->mostrar(imagen_logo(img_logo));
+    logo_->mostrar(logo);
     update();
 }
 

@@ -6,21 +6,22 @@
 #include <QUrl>
 #include <QWidget>
 
+class Diseno;
 class Imagenes;
 class ImagenRed;
 class QToolButton;
 
 // The header bar of every screen but the sign-in one: the company's background colour, the
 // leading control (menu, back or close) in the icon colour, the logo 120 px wide as its title.
-// Shows the program's own design until aplicar() is given the company's.
+// Shows the program's own design until aplicar() is given the screen's design settings.
 class Marco : public QWidget {
     Q_OBJECT
 public:
     enum class Control { ninguno, menu, atras, cerrar };
 
     Marco(Imagenes &imagenes, Control control, QWidget *parent = nullptr);
-    // Colour texts in the design's form ("0xAARRGGBB") and the stored logo value (logo rule).
-    void aplicar(const QString &color_fondo, const QString &color_iconos, const QString &img_logo);
+    // Background colour, icon colour and logo (by the logo rule) of the design, as they are now.
+    void aplicar(const Diseno &diseno);
     // A control at the right end (the benefits screen's menu button).
     QToolButton *agregar_control_derecho(Control control);
 
@@ -33,6 +34,8 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
+    void pintar_con(const QColor &fondo, const QColor &iconos, const QUrl &logo);
+
     QColor fondo_;
     QToolButton *control_ = nullptr;
     QToolButton *derecho_ = nullptr;

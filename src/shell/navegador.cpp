@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScopeGuard>
 
 #include <exception>
 
@@ -49,8 +48,6 @@ QWidget *Navegador::construir(const QString &ruta)
         consola(QStringLiteral("Sin entorno para abrir la ruta: ") + ruta);
         return nullptr;
     }
-    ++construyendo_;
-    const auto al_salir = qScopeGuard([this] { --construyendo_; });
     try {
         return (*fabrica)(*entorno_, anfitrion_);
     } catch (const std::exception &error) {
@@ -61,74 +58,42 @@ QWidget *Navegador::construir(const QString &ruta)
     return nullptr;
 }
 
-bool Navegador::diferir(std::function<void()> cambio)
-{
-    if (construyendo_ == 0)
-        return false;
-    diferidos_.append(std::move(cambio));
-    return true;
-}
-
-void Navegador::terminar_construccion()
-{
-    if (construyendo_ > 0)
-        return;
-    while (!diferidos_.isEmpty())
-        diferidos_.takeFirst()();
-}
-
 bool Navegador::reemplazar(const QString &ruta)
 {
-    if (diferir([this, ruta] { reemplazar(ruta); }))
-        return tiene(ruta);
     QWidget *pagina = construir(ruta);
     if (pagina) {
         while (!capas_.isEmpty())
             quitar(int(capas_.size()) - 1);
         agregar(pagina, Capa::Tipo::pagina);
     }
-    terminar_construccion();
     return pagina != nullptr;
 }
 
 bool Navegador::empujar(const QString &ruta)
 {
-    if (diferir([this, ruta] { empujar(ruta); }))
-        return tiene(ruta);
     QWidget *pagina = construir(ruta);
     if (pagina)
         agregar(pagina, Capa::Tipo::pagina);
-    terminar_construccion();
     return pagina != nullptr;
 }
 
 void Navegador::empujar_pagina(QWidget *pagina)
 {
-    QPointer<QWidget> p(pagina);
-    if (!diferir([this, p] { if (p) agregar(p, Capa::Tipo::pagina); }))
-        agregar(pagina, Capa::Tipo::pagina);
+    agregar(pagina, Capa::Tipo::pagina);
 }
 
 void Navegador::empujar_dialogo(QWidget *pagina)
 {
-    QPointer<QWidget> p(pagina);
-    if (!diferir([this, p] { if (p) agregar(p, Capa::Tipo::dialogo_pagina); }))
-        agregar(pagina, Capa::Tipo::dialogo_pagina);
+    agregar(pagina, Capa::Tipo::dialogo_pagina);
 }
 
 void Navegador::agregar_capa(QWidget *capa, bool es_carga)
 {
-    const auto tipo = es_carga ? Capa::Tipo::carga : Capa::Tipo::dialogo;
-    QPointer<QWidget> p(capa);
-    if (!diferir([this, p, tipo] { if (p) agregar(p, tipo); }))
-        agregar(capa, tipo);
+    agregar(capa, es_carga ? Capa::Tipo::carga : Capa::Tipo::dialogo);
 }
 
 void Navegador::quitar_capa(QWidget *capa)
 {
-    QPointer<QWidget> p(capa);
-    if (diferir([this, p] { if (p) quitar_capa(p); }))
-        return;
     for (int i = int(capas_.size()) - 1; i >= 0; --i) {
         if (capas_[i].widget == capa) {
             quitar(i);
@@ -159,8 +124,6 @@ int Navegador::indice_superior(bool con_dialogos) const
 
 void Navegador::cerrar()
 {
-    if (diferir([this] { cerrar(); }))
-        return;
     const int i = indice_superior(true);
     if (i < 0)
         return;
@@ -236,6 +199,9 @@ void Navegador::agregar(QWidget *widget, Capa::Tipo tipo)
     });
     ordenar();
     emit cambio();
+    // Last: the page may change screens at once, which may take it off the stack again.
+    if (auto *pagina = qobject_cast<Pagina *>(widget))
+        pagina->iniciar();
 }
 
 void Navegador::quitar(int indice)

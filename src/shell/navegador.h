@@ -21,6 +21,9 @@ public:
     // False for a page the application style alone draws (see estilo.h); every other layer gets
     // the shared style sheet when the navigator adds it.
     virtual bool con_hoja() const { return true; }
+    // Called once by the navigator, right after the page is on the stack: where a screen's
+    // start-up work begins (it may already change screens from here).
+    virtual void iniciar() {}
 };
 
 // The screen stack inside the one main window. Pages, full-screen dialog pages and the common
@@ -79,16 +82,10 @@ private:
     void quitar(int indice);
     void ordenar();
     QWidget *construir(const QString &ruta);
-    // A screen may change screens from its constructor (the sign-in screen forwards a signed-in
-    // user at once): such a change waits until the change that builds it has finished.
-    bool diferir(std::function<void()> cambio);
-    void terminar_construccion();
     int indice_superior(bool con_dialogos) const;
 
     QWidget *anfitrion_;
     Entorno *entorno_ = nullptr;
     QMap<QString, Fabrica> rutas_;
     QList<Capa> capas_;
-    int construyendo_ = 0;
-    QList<std::function<void()>> diferidos_;
 };

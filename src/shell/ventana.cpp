@@ -10,31 +10,31 @@ Ventana::Ventana(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ventana"));
 }
 
-QRect area_de_trabajo(QPoint puntero, const QList<Pantalla> &pantallas)
+QRect area_de_trabajo(QPoint puntero, const QList<Monitor> &monitores)
 {
-    if (pantallas.isEmpty())
+    if (monitores.isEmpty())
         return {};
-    const Pantalla *elegida = &pantallas.first();
-    for (const Pantalla &pantalla : pantallas) {
-        if (pantalla.geometria.contains(puntero)) {
-            elegida = &pantalla;
+    const Monitor *elegido = &monitores.first();
+    for (const Monitor &monitor : monitores) {
+        if (monitor.geometria.contains(puntero)) {
+            elegido = &monitor;
             break;
         }
     }
-    return elegida->area_trabajo.isEmpty() ? elegida->geometria : elegida->area_trabajo;
+    return elegido->area_trabajo.isEmpty() ? elegido->geometria : elegido->area_trabajo;
 }
 
 QRect area_de_trabajo_actual()
 {
-    QList<Pantalla> pantallas;
+    QList<Monitor> monitores;
     if (QScreen *primaria = QGuiApplication::primaryScreen())
-        pantallas.append({primaria->geometry(), primaria->availableGeometry()});
+        monitores.append({primaria->geometry(), primaria->availableGeometry()});
     const auto todas = QGuiApplication::screens();
     for (QScreen *pantalla : todas) {
         if (pantalla != QGuiApplication::primaryScreen())
-            pantallas.append({pantalla->geometry(), pantalla->availableGeometry()});
+            monitores.append({pantalla->geometry(), pantalla->availableGeometry()});
     }
-    return area_de_trabajo(QCursor::pos(), pantallas);
+    return area_de_trabajo(QCursor::pos(), monitores);
 }
 
 QPoint posicion_ventana(QSize tamano, const QRect &area)

@@ -16,14 +16,14 @@ public:
 };
 
 // A display as the window placement sees it.
-struct Pantalla {
+struct Monitor {
     QRect geometria;
     QRect area_trabajo;  // empty when the platform does not know it
 };
 
 // The work area (else the whole area) of the display holding the pointer; of the first display
 // (the primary) when none holds it.
-QRect area_de_trabajo(QPoint puntero, const QList<Pantalla> &pantallas);
+QRect area_de_trabajo(QPoint puntero, const QList<Monitor> &monitores);
 // The same for the real displays and mouse pointer, primary first.
 QRect area_de_trabajo_actual();
 // Centred in the area; at its top-left when the window does not fit, so its header stays reachable.

@@ -1,6 +1,6 @@
 // Pictures of the sign-in screen and the branch selection, to look at (<build>/galeria/*.png).
-#include "entorno_prueba.h"
 #include "galeria.h"
+#include "pantallas_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
 
@@ -11,11 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Home *abrir_home(EntornoPrueba &e)
+Home *abrir_home(PantallasPrueba &e)
 {
-    e.navegador.registrar(u"/home"_s, [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
-    e.navegador.reemplazar(u"/home"_s);
-    auto *home = qobject_cast<Home *>(e.navegador.actual());
+    auto *home = e.abrir<Home>(u"/home"_s);
     if (home)
         (void)QTest::qWaitFor([home] { return !home->estado().cargando; }, 3000);
     return home;
@@ -35,7 +33,7 @@ class GaleriaIngreso : public QObject {
 private slots:
     void formulario()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
         e.guardar(u"correo"_s, u"ana.lopez@tikora.mx"_s);
         e.guardar(u"idempresa"_s, u"DEMO"_s);
         e.credenciales.valor = u"clave"_s;
@@ -58,7 +56,7 @@ private slots:
 
     void formulario_diseno_rojo()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
         e.guardar(u"cfondo"_s, u"#FF0000"_s);
         e.guardar(u"cboton"_s, u"FFD600"_s);
         e.guardar(u"ctxtboton"_s, u"000000"_s);
@@ -68,10 +66,10 @@ private slots:
 
     void sucursales()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
         QVERIFY(abrir_home(e));
         e.navegador.empujar_dialogo(new Layout_Sucursales(
-            e.entorno, u"Matriz Guadalajara**1**11---Sucursal Centro**2**12---Bodega Norte**3**13---"
+            e.entorno, e.navegador.anfitrion(), u"Matriz Guadalajara**1**11---Sucursal Centro**2**12---Bodega Norte**3**13---"
                        "Oficina Zapopan**4**14---"_s.split(u"---"_s)));
         guardar(e, u"sucursales"_s);
     }

@@ -1,8 +1,9 @@
 // The sign-in screen and the branch selection, driven as a person would, against a scripted
 // loopback service.
-#include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
+#include "nucleo/tipo_checador.h"
+#include "pantallas_prueba.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,33 +23,28 @@ QByteArray respuesta_exito(const QByteArray &tipo, const QByteArray &lista, cons
 }
 
 struct Pantallas {
-    EntornoPrueba e;
+    PantallasPrueba e;
 
     Pantallas()
     {
-        for (const QString &ruta : {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
-            e.registrar_pagina_vacia(ruta);
-        e.navegador.registrar(u"/home"_s, [](Entorno &entorno, QWidget *padre) { return new Home(entorno, padre); });
+        // The clock-in screens are not under test here: where the sign-in leads is what counts.
+        for (const TipoChecador &tipo : tipos_checador)
+            e.registrar_pagina_vacia(tipo.ruta.toString());
     }
 
     Home *abrir_home()
     {
-        e.navegador.reemplazar(u"/home"_s);
-        auto *home = qobject_cast<Home *>(e.navegador.actual());
+        auto *home = e.abrir<Home>(u"/home"_s);
         if (home)
             (void)QTest::qWaitFor([home] { return !home->estado().cargando; }, 3000);
         return home;
     }
 
-    QString pagina_actual() const
-    {
-        QWidget *actual = e.navegador.actual();
-        return actual ? actual->objectName() : QString();
-    }
+    QString pagina_actual() const { return e.pagina_actual(); }
 
     template<typename T = QWidget> T *hijo(const QString &nombre) const
     {
-        return e.ventana.findChild<T *>(nombre);
+        return e.hijo<T>(nombre);
     }
 
     void escribir(const QString &campo, const QString &texto)

@@ -87,9 +87,9 @@ private slots:
                                +[](Servicio &s, const QString &) { return s.get(cerrada); },
                                +[](Servicio &s, const QString &f) { return s.multipart(cerrada, {}, f); }}) {
             const Resultado resultado = esperar(peticion(servicio, foto));
-            const auto *fallo = std::get_if<Fallo>(&resultado);
+            const auto *fallo = resultado.si_falla();
             QVERIFY(fallo);
-            QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+            QCOMPARE(fallo->tipo, Falla::Tipo::transporte);
             QCOMPARE(fallo->texto, sin_modulo_texto);
         }
         // A network picture fails like any other fetch: nothing drawn, not asked again.
@@ -112,11 +112,11 @@ private slots:
         QTemporaryDir vacia;
         buscar_red_en({vacia.path()});
         Servicio servicio(configuracion_);
-        QCOMPARE(std::get<Fallo>(esperar(servicio.get(cerrada))).texto, sin_modulo_texto);
+        QCOMPARE(esperar(servicio.get(cerrada)).error(), sin_modulo_texto);
 
         buscar_red_en({vacia.path(), QString::fromUtf8(CARPETA_RED)});
         const Resultado resultado = esperar(servicio.get(cerrada));
-        const auto *fallo = std::get_if<Fallo>(&resultado);
+        const auto *fallo = resultado.si_falla();
         QVERIFY(!fallo || fallo->texto != sin_modulo_texto);
         if (QFile::exists(u"/proc/self/maps"_s))
             QVERIFY(cargado("libQt6Network"));

@@ -25,9 +25,9 @@ Resultado esperar(QCoro::Task<Resultado> tarea)
 // For a failure message: what came back when an answer was expected.
 QByteArray descripcion(const Resultado &resultado)
 {
-    if (const auto *fallo = std::get_if<Fallo>(&resultado))
+    if (const auto *fallo = resultado.si_falla())
         return "Fallo: " + fallo->texto.toUtf8();
-    return "Respuesta " + QByteArray::number(std::get<Respuesta>(resultado).estado);
+    return "Respuesta " + QByteArray::number((*resultado).estado);
 }
 
 enum class Metodo { post, get, multipart };
@@ -111,7 +111,7 @@ private slots:
         servidor_.guion(u"/texto"_s, Guion::texto(cuerpo, tipo));
         Servicio servicio(configuracion_);
         const Resultado resultado = esperar(servicio.get(servidor_.url(u"/texto"_s)));
-        const auto *respuesta = std::get_if<Respuesta>(&resultado);
+        const auto *respuesta = resultado.si_valor();
         QVERIFY2(respuesta, descripcion(resultado).constData());
         QCOMPARE(respuesta->estado, 200);
         QCOMPARE(respuesta->tipo_contenido, QString::fromLatin1(tipo));
@@ -150,7 +150,7 @@ private slots:
         servidor_.guion(u"/formulario"_s, Guion::texto("1"));
         Servicio servicio(configuracion_);
         const Resultado resultado = esperar(servicio.post(servidor_.url(u"/formulario"_s), campos));
-        QVERIFY(std::holds_alternative<Respuesta>(resultado));
+        QVERIFY(resultado.ok());
 
         QCOMPARE(servidor_.peticiones().size(), 1);
         const PeticionRecibida &peticion = servidor_.peticiones().constFirst();
@@ -213,14 +213,14 @@ private slots:
         const Resultado resultado = esperar(pedir(servicio, metodo, u"/ruta"_s, {}));
 
         if (estado == 0) {
-            const auto *fallo = std::get_if<Fallo>(&resultado);
+            const auto *fallo = resultado.si_falla();
             QVERIFY(fallo);
-            QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+            QCOMPARE(fallo->tipo, Falla::Tipo::transporte);
             QVERIFY(!fallo->texto.isEmpty());
             QVERIFY(fallo->texto != u"Connection Timeout");
             return;
         }
-        const auto *respuesta = std::get_if<Respuesta>(&resultado);
+        const auto *respuesta = resultado.si_valor();
         QVERIFY2(respuesta, descripcion(resultado).constData());
         QCOMPARE(respuesta->estado, estado);
         QCOMPARE(respuesta->cuerpo, cuerpo);
@@ -237,9 +237,9 @@ private slots:
         Servicio servicio(configuracion_);
         const QUrl url(u"http://127.0.0.1:%1/x"_s.arg(puerto));
         const Resultado resultado = esperar(servicio.post(url, {}, 5s));
-        const auto *fallo = std::get_if<Fallo>(&resultado);
+        const auto *fallo = resultado.si_falla();
         QVERIFY(fallo);
-        QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+        QCOMPARE(fallo->tipo, Falla::Tipo::transporte);
         QCOMPARE(fallo->texto, u"Connection refused"_s);
     }
 
@@ -266,9 +266,9 @@ private slots:
         servidor_.guion(u"/lento"_s, guion);
         Servicio servicio(configuracion_);
         const Resultado resultado = esperar(pedir(servicio, metodo, u"/lento"_s, 200ms));
-        const auto *fallo = std::get_if<Fallo>(&resultado);
+        const auto *fallo = resultado.si_falla();
         QVERIFY(fallo);
-        QCOMPARE(fallo->tipo, Fallo::Tipo::tiempo_agotado);
+        QCOMPARE(fallo->tipo, Falla::Tipo::tiempo_agotado);
         QCOMPARE(fallo->texto, u"Connection Timeout"_s);
         QCOMPARE(servidor_.peticiones().size(), 1);
     }
@@ -280,8 +280,8 @@ private slots:
         servidor_.guion(u"/tarde"_s, guion);
         Servicio servicio(configuracion_);
         const Resultado resultado = esperar(servicio.post(servidor_.url(u"/tarde"_s), {}));
-        QVERIFY(std::holds_alternative<Respuesta>(resultado));
-        QCOMPARE(std::get<Respuesta>(resultado).texto, u"tarde"_s);
+        QVERIFY(resultado.ok());
+        QCOMPARE((*resultado).texto, u"tarde"_s);
     }
 
     // The program may end with a request in flight: the manager goes, nothing crashes, and the
@@ -298,7 +298,7 @@ private slots:
         QTest::qWait(50);
         if (tarea.isReady()) {
             const Resultado resultado = esperar(std::move(tarea));
-            QVERIFY(std::holds_alternative<Fallo>(resultado));
+            QVERIFY(!resultado);
         }
     }
 
@@ -338,7 +338,7 @@ private slots:
                             {u"value5"_s, u""_s}, {u"value6"_s, u"Sucursal ñ & \"centro\""_s}};
         const Resultado resultado =
             esperar(servicio.multipart(servidor_.url(u"/subir"_s), campos, relativa ? nombre : ruta));
-        QVERIFY(std::holds_alternative<Respuesta>(resultado));
+        QVERIFY(resultado.ok());
 
         QCOMPARE(servidor_.peticiones().size(), 1);
         const PeticionRecibida &peticion = servidor_.peticiones().constFirst();
@@ -366,9 +366,9 @@ private slots:
         Servicio servicio(configuracion_);
         const QString ruta = carpeta_.filePath(u"no_existe.jpg"_s);
         const Resultado resultado = esperar(servicio.multipart(servidor_.url(u"/subir"_s), {}, ruta));
-        const auto *fallo = std::get_if<Fallo>(&resultado);
+        const auto *fallo = resultado.si_falla();
         QVERIFY(fallo);
-        QCOMPARE(fallo->tipo, Fallo::Tipo::transporte);
+        QCOMPARE(fallo->tipo, Falla::Tipo::transporte);
         QFile ausente(ruta);
         QVERIFY(!ausente.open(QIODevice::ReadOnly));
         QCOMPARE(fallo->texto, ausente.errorString());

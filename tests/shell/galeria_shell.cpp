@@ -23,13 +23,13 @@ namespace {
 // A framed page as the screens build it: header, title band, a card of content.
 class PaginaMuestra : public Pagina {
 public:
-    PaginaMuestra(Imagenes &imagenes, const QString &fondo, const QString &iconos)
+    PaginaMuestra(Imagenes &imagenes, const Diseno &diseno)
     {
         auto *columna = new QVBoxLayout(this);
         columna->setContentsMargins(0, 0, 0, 0);
         columna->setSpacing(0);
         auto *marco = new Marco(imagenes, Marco::Control::menu, this);
-        marco->aplicar(fondo, iconos, QString());
+        marco->aplicar(diseno);
         columna->addWidget(marco);
         columna->addWidget(new BandaTitulo(u"¿Quieres registrar?"_s, this));
 
@@ -130,7 +130,10 @@ void GaleriaShell::marcos()
     QFETCH(QString, fondo);
     QFETCH(QString, iconos);
     Banco banco;
-    banco.navegador.empujar_pagina(new PaginaMuestra(*banco.imagenes, fondo, iconos));
+    Diseno diseno(*banco.preferencias);
+    diseno.color_fondo = fondo;
+    diseno.color_iconos = iconos;
+    banco.navegador.empujar_pagina(new PaginaMuestra(*banco.imagenes, diseno));
     QVERIFY(QTest::qWaitForWindowExposed(&banco.ventana));
     QVERIFY(!guardar_galeria(banco.ventana, nombre).isEmpty());
 }
@@ -148,8 +151,8 @@ void GaleriaShell::dialogos()
 {
     QFETCH(QString, que);
     Banco banco;
-    banco.navegador.empujar_pagina(
-        new PaginaMuestra(*banco.imagenes, Diseno::fondo_por_defecto, Diseno::iconos_por_defecto));
+    const Diseno diseno(*banco.preferencias);
+    banco.navegador.empujar_pagina(new PaginaMuestra(*banco.imagenes, diseno));
     if (que == u"carga")
         banco.dialogos.mostrar_loading();
     else if (que == u"mensaje")

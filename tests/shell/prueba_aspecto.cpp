@@ -141,7 +141,10 @@ void PruebaAspecto::marco_con_el_diseno()
     auto *marco = new Marco(*banco.imagenes, Marco::Control::atras, &pagina);
     columna->addWidget(marco);
     columna->addStretch(1);
-    marco->aplicar(fondo, iconos, QString());
+    Diseno diseno(*banco.preferencias);
+    diseno.color_fondo = fondo;
+    diseno.color_iconos = iconos;
+    marco->aplicar(diseno);
     QSignalSpy pulsado(marco, &Marco::control_pulsado);
     pagina.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pagina));

@@ -163,7 +163,7 @@ void PruebaDiseno::esperar_despues_de_cargar()
     Preferencias preferencias(carpeta.filePath(u"tikora.ini"_s), credenciales, tiempos);
     QCoro::waitFor(preferencias.escribir(u"cfondo"_s, u"123456"_s));
     Diseno diseno(preferencias);
-    QCoro::waitFor(diseno.esperar());
+    QVERIFY(diseno.listo());
     QCOMPARE(diseno.color_fondo, u"0xff123456"_s);
 
     // A second read after the store changed takes the new value.

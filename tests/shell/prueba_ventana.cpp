@@ -60,7 +60,7 @@ void PruebaVentana::area_del_puntero()
 {
     QFETCH(QPoint, puntero);
     QFETCH(QRect, esperada);
-    const QList<Pantalla> pantallas{
+    const QList<Monitor> pantallas{
         {QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
         {QRect(1920, 0, 1280, 1024), QRect(1920, 30, 1280, 994)},
         {QRect(-1024, 0, 1024, 768), QRect()},

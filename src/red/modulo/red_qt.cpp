@@ -65,17 +65,17 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
     co_await reply;
     reloj.stop();
     if (!vigilada)  // went with the manager
-        co_return Fallo{Fallo::Tipo::transporte, QStringLiteral("Request dropped")};
+        co_return Falla{Falla::Tipo::transporte, QStringLiteral("Request dropped")};
     // Resumed inside the reply's finished(): it may only be released later.
     reply->deleteLater();
 
     if (agotado)
-        co_return Fallo{Fallo::Tipo::tiempo_agotado, QStringLiteral("Connection Timeout")};
+        co_return Falla{Falla::Tipo::tiempo_agotado, texto_tiempo_agotado};
 
     const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && !(estado.isValid() && es_error_de_estado(error)))
-        co_return Fallo{Fallo::Tipo::transporte, reply->errorString()};
+        co_return Falla{Falla::Tipo::transporte, reply->errorString()};
 
     Respuesta respuesta;
     respuesta.estado = estado.toInt();
@@ -144,7 +144,7 @@ public:
 private:
     static QCoro::Task<Resultado> fallo_inmediato(QString texto)
     {
-        co_return Fallo{Fallo::Tipo::transporte, std::move(texto)};
+        co_return Falla{Falla::Tipo::transporte, std::move(texto)};
     }
 
     QNetworkAccessManager red_;

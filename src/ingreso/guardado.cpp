@@ -1,0 +1,12 @@
+#include "ingreso/guardado.h"
+
+#include "nucleo/preferencias.h"
+
+QCoro::Task<> guardar_sucursal(Preferencias &preferencias, QString tipo_checador, QString sucursal,
+                               QString nsucursal)
+{
+    Preferencias &prefs = *co_await preferencias.abrir();
+    co_await prefs.escribir(Clave::tipo_checador, std::move(tipo_checador));
+    co_await prefs.escribir(Clave::sucursal, std::move(sucursal));
+    co_await prefs.escribir(Clave::nsucursal, std::move(nsucursal));
+}

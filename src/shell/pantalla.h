@@ -1,0 +1,61 @@
+#pragma once
+
+#include "shell/diseno.h"
+#include "shell/entorno.h"
+#include "shell/navegador.h"
+
+#include <QObject>
+
+#include <utility>
+
+// The state of a screen: its fields and routines under the system's names, and no widget. It
+// owns the screen's design settings, says cambio() after every change, and shows dialogs and
+// changes screens only through the Entorno. iniciar() is where the screen's start-up work begins.
+class Estado : public QObject {
+    Q_OBJECT
+public:
+    Estado(Entorno &entorno, QObject *parent);
+
+    Diseno diseno;
+
+    // Called once, when the screen is on the stack and drawn.
+    virtual void iniciar() {}
+
+signals:
+    void cambio();
+
+protected:
+    Entorno &entorno_;
+};
+
+// A screen: a page that owns its state (built with it, destroyed with it) and brings its widgets in
+// line with it on every cambio(). A screen writes its widgets in its constructor and its drawing in
+// redibujar(); the navigator draws it once and starts its state when the page is on the stack.
+//   class Perfil : public Pantalla<PerfilState> { ... void redibujar() override; };
+template <typename E>
+class Pantalla : public Pagina {
+public:
+    E &estado() { return *estado_; }
+    const E &estado() const { return *estado_; }
+
+    void iniciar() override
+    {
+        redibujar();
+        estado_->iniciar();
+    }
+
+protected:
+    // The state is built as E(entorno, datos..., this).
+    template <typename... Datos>
+    explicit Pantalla(Entorno &entorno, QWidget *parent, Datos &&...datos)
+        : Pagina(parent), entorno_(entorno),
+          estado_(new E(entorno, std::forward<Datos>(datos)..., this))
+    {
+        QObject::connect(estado_, &Estado::cambio, this, [this] { redibujar(); });
+    }
+
+    virtual void redibujar() = 0;
+
+    Entorno &entorno_;
+    E *const estado_;
+};

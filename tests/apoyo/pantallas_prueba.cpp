@@ -1,0 +1,14 @@
+#include "pantallas_prueba.h"
+
+#include "app/rutas.h"
+
+PantallasPrueba::PantallasPrueba(Tiempos tiempos) : EntornoPrueba(std::move(tiempos))
+{
+    registrar_rutas(navegador);
+}
+
+QString PantallasPrueba::pagina_actual() const
+{
+    QWidget *actual = navegador.actual();
+    return actual ? actual->objectName() : QString();
+}

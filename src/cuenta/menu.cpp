@@ -65,7 +65,7 @@ MenuState::MenuState(Entorno &entorno, QObject *parent) : QObject(parent), entor
 QCoro::Task<> MenuState::borrar_prefs()
 {
     Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.quitar(u"usuario"_s);
+    co_await prefs.quitar(Clave::usuario);
 }
 
 QCoro::Task<> MenuState::abrirliga()

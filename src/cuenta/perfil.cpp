@@ -2,6 +2,7 @@
 
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "base/vivo.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "red/servicio.h"
@@ -87,10 +88,14 @@ private:
 } // namespace
 
 PerfilState::PerfilState(Entorno &entorno, QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this),
-      imagen(entorno.configuracion.servicio(u"/imagenes/foto-perfil.png").toString()),
-      entorno_(entorno)
+    : Estado(entorno, parent),
+      imagen(entorno.configuracion.servicio(u"/imagenes/foto-perfil.png").toString())
 {
+}
+
+void PerfilState::iniciar()
+{
+    sin_esperar(mostrardatos());
 }
 
 std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
@@ -115,36 +120,35 @@ QString PerfilState::tomar(const QJsonObject &objeto)
 
 QCoro::Task<> PerfilState::mostrardatos()
 {
-    QPointer self(this);
     Entorno &e = entorno_;
-    Preferencias &prefs = *co_await e.preferencias.abrir();
-    if (!self)
+    const auto prefs = co_await esperar_vivo(this, e.preferencias.abrir());
+    if (!prefs)
         co_return;
-    const auto usuario = prefs.leer(u"usuario"_s);
+    const auto usuario = (*prefs)->leer(Clave::usuario);
     if (!usuario) {
         consola(u"Profile: no user is stored"_s);
         co_return;
     }
     Campos formulario;
-    formulario.append({u"usuario"_s, *usuario});
+    formulario.append({::nombre(Clave::usuario), *usuario});
     // No time limit: the profile waits as long as the service takes.
-    const Resultado resultado =
-        co_await e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario);
-    if (!self)
-        co_return;
-    const auto *respuesta = std::get_if<Respuesta>(&resultado);
-    if (!respuesta) {
-        consola(std::get<Fallo>(resultado).texto);
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario));
+    if (!resultado)
+        co_return;  // the screen was closed meanwhile
+    if (!*resultado) {
+        consola(resultado->error());
         co_return;
     }
+    const Respuesta &respuesta = **resultado;
 
     QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(respuesta->texto.toUtf8(), &error);
+    const QJsonDocument documento = QJsonDocument::fromJson(respuesta.texto.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         consola(u"Profile: the answer is not JSON: "_s + error.errorString());
         co_return;
     }
-    consola(respuesta->texto);
+    consola(respuesta.texto);
     if (!documento.isObject()) {
         consola(u"Profile: the answer is not a JSON object"_s);
         co_return;
@@ -157,22 +161,9 @@ QCoro::Task<> PerfilState::mostrardatos()
     emit cambio();
 }
 
-QCoro::Task<> PerfilState::esperar_diseno()
-{
-    QPointer self(this);
-    co_await diseno.esperar();
-    if (!self)
-        co_return;
-    color_iconos = diseno.color_iconos;
-    color_fondo = diseno.color_fondo;
-    img_logo = diseno.img_logo;
-    emit cambio();
-}
-
 // ---------------------------------------------------------------------------------------------
 
-Perfil::Perfil(Entorno &entorno, QWidget *parent)
-    : Pagina(parent), entorno_(entorno), estado_(new PerfilState(entorno, this))
+Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
     setObjectName(u"perfil"_s);
 
@@ -243,17 +234,12 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent)
     rejilla->setRowMinimumHeight(fila++, 32);
     rejilla->setRowStretch(fila, 1);
     cuerpo_->setWidget(contenido);
-
-    connect(estado_, &PerfilState::cambio, this, &Perfil::redibujar);
-    redibujar();
-    sin_esperar(estado_->mostrardatos());
-    sin_esperar(estado_->esperar_diseno());
 }
 
 void Perfil::redibujar()
 {
     PerfilState &s = *estado_;
-    marco_->aplicar(s.color_fondo, s.color_iconos, s.img_logo);
+    marco_->aplicar(s.diseno);
     espera_->setVisible(s.cargando);
     cuerpo_->setVisible(!s.cargando);
     if (s.cargando)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "shell/diseno.h"
-#include "shell/navegador.h"
+#include "shell/pantalla.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -16,15 +15,10 @@ class Marco;
 class QLabel;
 class QScrollArea;
 
-class PerfilState : public QObject {
+class PerfilState : public Estado {
     Q_OBJECT
 public:
-    explicit PerfilState(Entorno &entorno, QObject *parent = nullptr);
-
-    Diseno diseno;
-    QString color_iconos = Diseno::iconos_por_defecto;
-    QString color_fondo = Diseno::fondo_por_defecto;
-    QString img_logo;
+    PerfilState(Entorno &entorno, QObject *parent);
 
     // True until all eleven texts have been taken over from the answer.
     bool cargando = true;
@@ -49,27 +43,21 @@ public:
     // Takes the eleven texts in order; at the first key that is missing or not a string it stops
     // (the keys before it stay taken) and gives its error text. "" when all were taken.
     QString tomar(const QJsonObject &objeto);
-    QCoro::Task<> esperar_diseno();
 
-signals:
-    void cambio();
-
-private:
-    Entorno &entorno_;
+    // Starts mostrardatos, once.
+    void iniciar() override;
 };
 
 // The profile screen, route "/perfil": photo, name, "ID Tikora:" and eight rows of contact data.
-class Perfil : public Pagina {
+class Perfil : public Pantalla<PerfilState> {
     Q_OBJECT
 public:
     explicit Perfil(Entorno &entorno, QWidget *parent = nullptr);
-    PerfilState &estado() { return *estado_; }
+
+protected:
+    void redibujar() override;
 
 private:
-    void redibujar();
-
-    Entorno &entorno_;
-    PerfilState *estado_;
     Marco *marco_;
     QWidget *espera_;
     QScrollArea *cuerpo_;

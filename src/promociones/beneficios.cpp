@@ -1,7 +1,6 @@
 #include "promociones/beneficios.h"
 
 #include "cuenta/menu.h"
-#include "shell/entorno.h"
 #include "shell/marco.h"
 
 #include <QToolButton>
@@ -9,13 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-BeneficiosState::BeneficiosState(Entorno &entorno, QObject *parent)
-    : QObject(parent), diseno(entorno.preferencias, this)
-{
-}
-
-Beneficios::Beneficios(Entorno &entorno, QWidget *parent)
-    : Pagina(parent), entorno_(entorno), estado_(new BeneficiosState(entorno, this))
+Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
     setObjectName(u"beneficios"_s);
 
@@ -33,17 +26,10 @@ Beneficios::Beneficios(Entorno &entorno, QWidget *parent)
     raiz->addStretch(1);
 }
 
-// Each time it comes into view: when it is put on the stack, and when the page over it closes.
-void Beneficios::showEvent(QShowEvent *evento)
+void Beneficios::iniciar()
 {
-    poner_atras();
-    Pagina::showEvent(evento);
-}
-
-void Beneficios::poner_atras()
-{
-    if (!atras_)
-        return;
-    const auto paginas = entorno_.navegador.paginas();
-    atras_->setVisible(paginas.indexOf(this) > 0);
+    // Nothing can come under a page once it is on the stack, so this is decided once.
+    if (atras_)
+        atras_->setVisible(entorno_.navegador.paginas().indexOf(this) > 0);
+    Pantalla::iniciar();
 }

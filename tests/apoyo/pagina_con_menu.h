@@ -26,11 +26,8 @@ public:
         raiz->addWidget(new BandaTitulo(QStringLiteral("¿Quieres registrar?"), this));
         raiz->addStretch(1);
         Menu::colocar(entorno, this, *marco, diseno);
-        QObject::connect(&diseno, &Diseno::cargado, this, [this] { aplicar(); });
-        aplicar();
+        marco->aplicar(diseno);
     }
-
-    void aplicar() { marco->aplicar(diseno.color_fondo, diseno.color_iconos, diseno.img_logo); }
 
     Diseno diseno;
     Marco *marco;

@@ -1,7 +1,6 @@
 // Pictures of the menu panel and the profile screen, to look at (<build>/galeria/*.png).
-#include "app/rutas.h"
 #include "cuenta/perfil.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "galeria.h"
 #include "pagina_con_menu.h"
 #include "shell/imagenes.h"
@@ -47,7 +46,7 @@ private slots:
 
     void perfil()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
         e.guardar(u"usuario"_s, u"101"_s);
         e.guardar(u"cfondo"_s, u"0b4f6c"_s);
         e.servidor.guion(u"/foto.png"_s, Guion::texto(recurso(u":/assets/foto-perfil.png"_s), "image/png"));
@@ -68,11 +67,9 @@ private slots:
             "application/json; charset=utf-8");
         tarde.retraso = std::chrono::milliseconds(600);
         e.servidor.guion(u"/pontix/php/datos_perfil.php"_s, tarde);
-        registrar_rutas(e.navegador);
         e.registrar_pagina_vacia(u"/debajo"_s);
-        e.navegador.reemplazar(u"/debajo"_s);
-        e.navegador.empujar(u"/perfil"_s);
-        auto *perfil = qobject_cast<Perfil *>(e.navegador.actual());
+        e.abrir(u"/debajo"_s);
+        auto *perfil = e.empujar<Perfil>(u"/perfil"_s);
         QVERIFY(perfil);
         QTest::qWait(100);
         QVERIFY(!guardar_galeria(e.ventana, u"perfil_cargando"_s).isEmpty());

@@ -1,7 +1,6 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
-#include "app/rutas.h"
 #include "cuenta/menu.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "ingreso/home.h"
 #include "pagina_con_menu.h"
 #include "salida_capturada.h"
@@ -18,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct ConMenu {
-    EntornoPrueba e;
+    PantallasPrueba e;
     PaginaConMenu *pagina = nullptr;
 
     // What a signed-in user has stored; "/sinnada" is the stand-in clock-in screen.
@@ -27,7 +26,6 @@ struct ConMenu {
         for (const auto &[clave, valor] : guardado_inicial())
             e.guardar(clave, valor);
         e.credenciales.valor = u"clave"_s;
-        registrar_rutas(e.navegador);
         e.navegador.registrar(u"/sinnada"_s, [](Entorno &entorno, QWidget *padre) {
             return new PaginaConMenu(entorno, padre);
         });
@@ -49,10 +47,7 @@ struct ConMenu {
                 {u"sucursal"_s, u"17"_s},           {u"nsucursal"_s, u"Centro"_s}};
     }
 
-    template <typename T = QWidget> T *hijo(const QString &nombre) const
-    {
-        return e.ventana.findChild<T *>(nombre);
-    }
+    template <typename T = QWidget> T *hijo(const QString &nombre) const { return e.hijo<T>(nombre); }
 
     // The drawer that is open (one that slides out may still linger for a moment).
     Cajon *cajon() const
@@ -83,11 +78,7 @@ struct ConMenu {
         });
     }
 
-    QString arriba() const
-    {
-        QWidget *actual = e.navegador.actual();
-        return actual ? actual->objectName() : QString();
-    }
+    QString arriba() const { return e.pagina_actual(); }
 };
 
 // The colour the header is drawn in, from a picture of it.

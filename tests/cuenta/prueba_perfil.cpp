@@ -1,6 +1,6 @@
 // The profile screen against a scripted loopback service.
 #include "cuenta/perfil.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
 
@@ -47,28 +47,21 @@ QByteArray foto_png()
 }
 
 struct ConPerfil {
-    EntornoPrueba e;
+    PantallasPrueba e;
 
     explicit ConPerfil(const QString &usuario = u"u 77+1"_s)
     {
         if (!usuario.isNull())
             e.guardar(u"usuario"_s, usuario);
         e.servidor.guion(u"/foto.png"_s, Guion::texto(foto_png(), "image/png"));
-        e.navegador.registrar(u"/perfil"_s, [](Entorno &entorno, QWidget *padre) {
-            return new Perfil(entorno, padre);
-        });
     }
 
     Perfil *abrir()
     {
-        e.navegador.empujar(u"/perfil"_s);
-        return qobject_cast<Perfil *>(e.navegador.actual());
+        return e.empujar<Perfil>(u"/perfil"_s);
     }
 
-    template <typename T = QWidget> T *hijo(const QString &nombre) const
-    {
-        return e.ventana.findChild<T *>(nombre);
-    }
+    template <typename T = QWidget> T *hijo(const QString &nombre) const { return e.hijo<T>(nombre); }
 
     QString texto(const QString &nombre) const
     {

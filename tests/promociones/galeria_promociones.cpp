@@ -1,6 +1,5 @@
 // Pictures of the benefits screen, to look at (<build>/galeria/*.png).
-#include "app/rutas.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "galeria.h"
 
 #include <QTest>
@@ -14,10 +13,9 @@ class GaleriaPromociones : public QObject {
 private slots:
     void beneficios()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
         // A company design that the bar ignores and the menu shows.
         e.guardar(u"cfondo"_s, u"0b4f6c"_s);
-        registrar_rutas(e.navegador);
         e.registrar_pagina_vacia(u"/debajo"_s);
         e.navegador.reemplazar(u"/debajo"_s);
         e.navegador.empujar(u"/beneficios"_s);

@@ -1,7 +1,6 @@
 // The benefits screen: its fixed bar, and the menu panel from the right in the company's design.
-#include "app/rutas.h"
 #include "cuenta/menu.h"
-#include "entorno_prueba.h"
+#include "pantallas_prueba.h"
 #include "promociones/beneficios.h"
 #include "shell/controles.h"
 #include "shell/imagenes.h"
@@ -21,7 +20,7 @@ QColor color_en(QWidget *widget, QPoint punto)
 }
 
 struct ConBeneficios {
-    EntornoPrueba e;
+    PantallasPrueba e;
 
     // A company design that differs from the program's: green, with its logo on the network.
     ConBeneficios()
@@ -32,19 +31,15 @@ struct ConBeneficios {
         e.guardar(u"cfondo"_s, u"00FF00"_s);
         e.guardar(u"ciconos"_s, u"000000"_s);
         e.guardar(u"imglogo"_s, e.servidor.url(u"/logo-empresa.png"_s).toString());
-        registrar_rutas(e.navegador);
         e.registrar_pagina_vacia(u"/debajo"_s);
     }
 
     Beneficios *abrir(bool encima)
     {
-        if (encima) {
-            e.navegador.reemplazar(u"/debajo"_s);
-            e.navegador.empujar(u"/beneficios"_s);
-        } else {
-            e.navegador.reemplazar(u"/beneficios"_s);
-        }
-        return qobject_cast<Beneficios *>(e.navegador.actual());
+        if (!encima)
+            return e.abrir<Beneficios>(u"/beneficios"_s);
+        e.abrir(u"/debajo"_s);
+        return e.empujar<Beneficios>(u"/beneficios"_s);
     }
 
     template <typename T = QWidget> T *hijo(const QString &nombre) const

@@ -11,6 +11,7 @@
 #include "shell/marco.h"
 #include "shell/navegador.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -131,7 +132,7 @@ void EntradaMenu::paintEvent(QPaintEvent *)
     QPainter pintor(this);
     pintor.fillRect(rect(), fondo_entrada);
     // The material ink: hover, keyboard focus and press darken the row a little.
-    const int tinta = isDown() ? 30 : (hasFocus() ? 22 : (underMouse() ? 12 : 0));
+    const int tinta = isDown() ? 30 : (hasFocus() && foco_teclado_ ? 22 : (underMouse() ? 12 : 0));
     if (tinta > 0)
         pintor.fillRect(rect(), QColor(0, 0, 0, tinta));
     pintor.fillRect(QRect(0, height() - 1, width(), 1), linea_entrada);
@@ -144,8 +145,24 @@ void EntradaMenu::paintEvent(QPaintEvent *)
                     text());
 }
 
+void EntradaMenu::focusInEvent(QFocusEvent *evento)
+{
+    foco_teclado_ = evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(evento);
+}
+
+void EntradaMenu::focusOutEvent(QFocusEvent *evento)
+{
+    foco_teclado_ = false;
+    QAbstractButton::focusOutEvent(evento);
+}
+
 void EntradaMenu::keyPressEvent(QKeyEvent *evento)
 {
+    if (!foco_teclado_) {
+        foco_teclado_ = true;
+        update();
+    }
     if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
         click();
     else if (evento->modifiers() & Qt::AltModifier)

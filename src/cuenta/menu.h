@@ -51,9 +51,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
+    void focusInEvent(QFocusEvent *evento) override;
+    void focusOutEvent(QFocusEvent *evento) override;
 
 private:
     Simbolo simbolo_;
+    bool foco_teclado_ = false;  // the focus ink shows only for the keyboard, as in material
     QColor color_texto_;
     QColor color_icono_;
 };

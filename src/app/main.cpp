@@ -44,47 +44,6 @@ protected:
     }
 };
 
-// --ruta: once the window is shown and the sign-in screen has decided where to go (it may
-// replace the stack by a clock-in screen), the route is pushed on top of the screen shown.
-class AbridorRuta : public QObject {
-public:
-    AbridorRuta(QWidget &ventana, Navegador &navegador, QString ruta)
-        : navegador_(navegador), ruta_(std::move(ruta))
-    {
-        ventana.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        if (evento->type() == QEvent::Show) {
-            objeto->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, [this] { abrir(); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void abrir()
-    {
-        auto *home = qobject_cast<Home *>(navegador_.actual());
-        if (!home || !home->estado().cargando) {
-            navegador_.empujar(ruta_);
-            return;
-        }
-        connect(&home->estado(), &HomeState::cambio, this, [this, estado = &home->estado()] {
-            if (estado->cargando || abierta_)
-                return;
-            abierta_ = true;
-            navegador_.empujar(ruta_);
-        });
-    }
-
-    Navegador &navegador_;
-    QString ruta_;
-    bool abierta_ = false;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,14 +127,13 @@ int main(int argc, char *argv[])
     navegador.usar_entorno(entorno);
     registrar_rutas(navegador);
 
-    std::unique_ptr<AbridorRuta> abridor;
     if (opciones.isSet(ruta)) {
         if (!navegador.tiene(opciones.value(ruta))) {
             consola(u"Unknown route: "_s + opciones.value(ruta) + u" (routes: "_s
                     + navegador.rutas().join(u", "_s) + u")"_s);
             return 2;
         }
-        abridor = std::make_unique<AbridorRuta>(ventana, navegador, opciones.value(ruta));
+        abrir_al_mostrarse(ventana, navegador, opciones.value(ruta));
     }
 
     // Size, limits and place are set before the window is shown; the first screen is built meanwhile.

@@ -5,6 +5,9 @@
 #include "promociones/beneficios.h"
 #include "shell/navegador.h"
 
+#include <QEvent>
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 void registrar_rutas(Navegador &navegador)
@@ -16,4 +19,59 @@ void registrar_rutas(Navegador &navegador)
     };
     for (const auto &[ruta, fabrica] : tabla)
         navegador.registrar(ruta, fabrica);
+}
+
+namespace {
+
+class AbridorRuta : public QObject {
+public:
+    AbridorRuta(QWidget &ventana, Navegador &navegador, QString ruta)
+        : QObject(&navegador), navegador_(navegador), ruta_(std::move(ruta))
+    {
+        ventana.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show) {
+            objeto->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { abrir(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void abrir()
+    {
+        auto *home = qobject_cast<Home *>(navegador_.actual());
+        if (!home || !home->estado().cargando) {
+            empujar();
+            return;
+        }
+        connect(&home->estado(), &HomeState::cambio, this, [this, estado = &home->estado()] {
+            if (!estado->cargando)
+                empujar();
+        });
+    }
+
+    void empujar()
+    {
+        if (abierta_)
+            return;
+        abierta_ = true;
+        navegador_.empujar(ruta_);
+        deleteLater();
+    }
+
+    Navegador &navegador_;
+    QString ruta_;
+    bool abierta_ = false;
+};
+
+} // namespace
+
+void abrir_al_mostrarse(QWidget &ventana, Navegador &navegador, const QString &ruta)
+{
+    new AbridorRuta(ventana, navegador, ruta);
 }

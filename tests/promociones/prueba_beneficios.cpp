@@ -1,4 +1,5 @@
 // The benefits screen: its fixed bar, and the menu panel from the right in the company's design.
+#include "app/rutas.h"
 #include "cuenta/menu.h"
 #include "pantallas_prueba.h"
 #include "promociones/beneficios.h"
@@ -104,6 +105,9 @@ private slots:
         }
     }
 
+    void ruta_al_mostrarse_data();
+    void ruta_al_mostrarse();
+
     void entrada_del_menu_desde_la_derecha()
     {
         ConBeneficios b;
@@ -119,6 +123,45 @@ private slots:
         QTRY_COMPARE(beneficios->findChild<Cajon *>(), nullptr);
     }
 };
+
+void PruebaBeneficios::ruta_al_mostrarse_data()
+{
+    QTest::addColumn<QString>("usuario");  // "" = nobody signed in
+    QTest::addColumn<QString>("debajo");   // the first screen, under the benefits
+    QTest::newRow("sin sesión: sobre el formulario") << QString() << u"home"_s;
+    QTest::newRow("con sesión: sobre el checador") << u"u77"_s << u"/sinnada"_s;
+}
+
+// What `tikora --ruta /beneficios` does: once the window shows, after the sign-in screen has
+// forwarded a signed-in user, the route goes on top.
+void PruebaBeneficios::ruta_al_mostrarse()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, debajo);
+    ConBeneficios b;
+    if (!usuario.isEmpty()) {
+        b.e.guardar(u"usuario"_s, usuario);
+        b.e.guardar(u"tipo_checador"_s, u"4"_s);
+        // The remembered password is read from a credential store that answers late, so the
+        // forward comes after the window shows.
+        b.e.guardar(u"correo"_s, u"ana@example.com"_s);
+        b.e.credenciales.modo = CredencialesFalsas::Modo::nunca;
+    }
+    b.e.registrar_pagina_vacia(u"/sinnada"_s);
+    b.e.ventana.hide();
+    abrir_al_mostrarse(b.e.ventana, b.e.navegador, u"/beneficios"_s);
+    b.e.abrir(u"/home"_s);
+    QTest::qWait(50);
+    QCOMPARE(b.e.pagina_actual() == u"beneficios"_s, false);  // not before the window shows
+    b.e.ventana.show();
+    QTRY_COMPARE(b.e.pagina_actual(), u"beneficios"_s);
+    const auto paginas = b.e.navegador.paginas();
+    QCOMPARE(paginas.size(), 2);
+    QCOMPARE(paginas.first()->objectName(), debajo);
+    QVERIFY(b.hijo<QToolButton>(u"boton_atras"_s)->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(b.e.navegador.paginas().size(), 2);  // opened once
+}
 
 QTEST_MAIN(PruebaBeneficios)
 #include "prueba_beneficios.moc"

@@ -1,12 +1,15 @@
 #include "app/rutas.h"
 
+#include "checador/completo.h"
+#include "checador/sinfoto.h"
+#include "checador/sinnada.h"
+#include "checador/sinubicacion.h"
 #include "cuenta/perfil.h"
 #include "ingreso/home.h"
 #include "promociones/beneficios.h"
 #include "shell/navegador.h"
 
 #include <QEvent>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +17,10 @@ void registrar_rutas(Navegador &navegador)
 {
     const QList<std::pair<QString, Navegador::Fabrica>> tabla{
         {u"/home"_s, [](Entorno &e, QWidget *padre) { return new Home(e, padre); }},
+        {u"/completo"_s, [](Entorno &e, QWidget *padre) { return new Completo(e, padre); }},
+        {u"/sinfoto"_s, [](Entorno &e, QWidget *padre) { return new SinFoto(e, padre); }},
+        {u"/sinubicacion"_s, [](Entorno &e, QWidget *padre) { return new SinUbicacion(e, padre); }},
+        {u"/sinnada"_s, [](Entorno &e, QWidget *padre) { return new SinNada(e, padre); }},
         {u"/perfil"_s, [](Entorno &e, QWidget *padre) { return new Perfil(e, padre); }},
         {u"/beneficios"_s, [](Entorno &e, QWidget *padre) { return new Beneficios(e, padre); }},
     };

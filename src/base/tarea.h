@@ -6,9 +6,10 @@
 
 #include <exception>
 
-// Runs a routine that nobody waits for: whatever escapes it is written to the console instead of
-// vanishing with the dropped task.
-inline QCoro::Task<> sin_esperar(QCoro::Task<> tarea)
+// Runs a routine that nobody waits for (its result, if any, is not looked at): whatever escapes
+// it is written to the console instead of vanishing with the dropped task.
+template <typename T>
+QCoro::Task<> sin_esperar(QCoro::Task<T> tarea)
 {
     try {
         co_await std::move(tarea);

@@ -95,6 +95,7 @@ public:
 
     // Asked before any camera is used (permissions): no reason to load the module for it.
     bool acceso_rechazado() const override { return nativas_ && nativas_->acceso_rechazado(); }
+    QString carpeta_fotos() const override { return carpeta_; }
 
 private:
     CamarasNativas *cargar()

@@ -64,6 +64,8 @@ public:
     // The desktop has no per-program camera prompt: what can be known is whether the last
     // start of a camera was refused.
     virtual bool acceso_rechazado() const = 0;
+    // The private folder the pictures are written to ("foto_*.jpg").
+    virtual QString carpeta_fotos() const = 0;
 };
 
 // The private per-user folder of the pictures (inside the program's local data folder).

@@ -88,11 +88,11 @@ QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite)
 }
 
 QCoro::Task<Resultado> Servicio::multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                           Limite limite)
+                                           Limite limite, Limite inactividad)
 {
     Red *modulo = red();
     return modulo ? decodificada(modulo->multipart(std::move(url), std::move(campos),
-                                                   std::move(ruta_archivo), limite))
+                                                   std::move(ruta_archivo), limite, inactividad))
                   : sin_red();
 }
 

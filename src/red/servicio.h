@@ -15,7 +15,8 @@ class Configuracion;
 class Red;
 
 // Every HTTP request of the program; screens never see a QNetworkReply. Form fields are sent in
-// their order, UTF-8 and percent-encoded. QtNetwork sits in a module loaded on the first request
+// their order, UTF-8 and percent-encoded. No cookie is kept or sent, and a POST is never sent a
+// second time by the HTTP stack (a connection closed before the answer is a failure). QtNetwork sits in a module loaded on the first request
 // (the program starts without it); when it cannot be loaded every request is a transport Fallo.
 class Servicio : public QObject {
     Q_OBJECT
@@ -28,9 +29,10 @@ public:
     QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite = {});
     QCoro::Task<Resultado> get(QUrl url, Limite limite = {});
     // The text parts in their order, then "file" streamed from ruta_archivo as
-    // application/octet-stream, named after the text behind the last "/".
+    // application/octet-stream, named after the text behind the last "/". inactividad: given up
+    // (as a time-out) when no byte moves for that long.
     QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                     Limite limite = {});
+                                     Limite limite = {}, Limite inactividad = {});
 
     // Charset of a Content-Type from the built-in set (UTF-8/16/32, ISO-8859-1), else ISO-8859-1.
     static QString decodificar(const QByteArray &cuerpo, const QString &tipo_contenido,

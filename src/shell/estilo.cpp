@@ -190,6 +190,7 @@ BandaTitulo {
     background-color: #e6e6e6; color: #02335e; padding: 10px;
     font-family: rregular; font-size: 18px;
 }
+BandaSecundaria { background-color: #f2f2f2; }
 
 Tarjeta QLabel { font-family: rregular; font-size: 16px; color: #212121; }
 
@@ -198,6 +199,7 @@ QProgressBar {
     min-height: 4px; max-height: 4px; text-align: center; color: transparent;
 }
 QProgressBar::chunk { background-color: #2196f3; }
+QProgressBar#espera_ubicacion { min-height: 10px; max-height: 10px; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }

@@ -72,6 +72,12 @@ void Marco::pintar_con(const QColor &fondo, const QColor &iconos, const QUrl &lo
     update();
 }
 
+void Marco::mostrar_control(bool visible)
+{
+    if (control_)
+        control_->setVisible(visible);
+}
+
 QToolButton *Marco::agregar_control_derecho(Control control)
 {
     if (derecho_ || control == Control::ninguno)

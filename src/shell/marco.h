@@ -22,6 +22,8 @@ public:
     Marco(Imagenes &imagenes, Control control, QWidget *parent = nullptr);
     // Background colour, icon colour and logo (by the logo rule) of the design, as they are now.
     void aplicar(const Diseno &diseno);
+    // The leading control is shown (a screen that is still loading shows its bar without it).
+    void mostrar_control(bool visible);
     // A control at the right end (the benefits screen's menu button).
     QToolButton *agregar_control_derecho(Control control);
 
@@ -48,4 +50,11 @@ class BandaTitulo : public QLabel {
     Q_OBJECT
 public:
     explicit BandaTitulo(const QString &titulo, QWidget *parent = nullptr);
+};
+
+// A band under the title band in a lighter grey, in the same text style (the branch's name).
+class BandaSecundaria : public BandaTitulo {
+    Q_OBJECT
+public:
+    using BandaTitulo::BandaTitulo;
 };

@@ -154,6 +154,26 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
         p.closeSubpath();
         p.addEllipse(QPointF(12, 9), 2.5, 2.5);
         break;
+    case Simbolo::camara_trasera:
+    case Simbolo::camara_frontal: {
+        // A camera body with its viewfinder bump; the lens open (rear) or a face in it (front).
+        p.addRoundedRect(QRectF(2, 6, 20, 14), 2, 2);
+        p.addRect(QRectF(8, 3.5, 8, 3));
+        p.setFillRule(Qt::OddEvenFill);
+        if (simbolo == Simbolo::camara_trasera) {
+            p.addEllipse(QPointF(12, 13), 4.5, 4.5);
+            p.addEllipse(QPointF(12, 13), 2.5, 2.5);
+        } else {
+            p.addEllipse(QPointF(12, 11), 2.5, 2.5);
+            QPainterPath cara;
+            cara.moveTo(7, 18);
+            cara.cubicTo(7, 15, 9.5, 14.5, 12, 14.5);
+            cara.cubicTo(14.5, 14.5, 17, 15, 17, 18);
+            cara.closeSubpath();
+            p.addPath(cara);
+        }
+        break;
+    }
     }
     if (relleno)
         pintor.fillPath(p, color);

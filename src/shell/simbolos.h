@@ -10,6 +10,8 @@ class QPainter;
 // so they take any colour and stay sharp at any scale.
 enum class Simbolo {
     menu, atras, cerrar, persona, candado, escudo,
+    // The clock-in screens' camera switch.
+    camara_trasera, camara_frontal,
     // The account's menu and profile.
     calendario, sobre, movil, telefono, globo, edificio, ciudad, pin,
 };

@@ -83,6 +83,7 @@ public:
     QList<DescripcionCamara> listar() override { return camaras; }
     std::shared_ptr<Camara> abrir(const DescripcionCamara &camara) override;
     bool acceso_rechazado() const override { return rechazado; }
+    QString carpeta_fotos() const override { return carpeta(); }
 
 private:
     friend class CamaraFalsa;

@@ -18,11 +18,11 @@ public:
     virtual QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite) = 0;
     virtual QCoro::Task<Resultado> get(QUrl url, Limite limite) = 0;
     virtual QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                             Limite limite) = 0;
+                                             Limite limite, Limite inactividad) = 0;
 };
 
 // Changes whenever anything above changes.
-constexpr int version_red = 1;
+constexpr int version_red = 2;
 
 // The module's entry points; the program resolves them by name and never links them.
 extern "C" {

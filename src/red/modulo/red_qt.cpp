@@ -4,14 +4,16 @@
 
 #include <QCoroNetworkReply>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <memory>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,7 @@ namespace {
 // and some PHP front ends mishandle it. A POST never follows a redirect (it would be resent as a
 // GET without its fields, and no request is ever repeated automatically); the 3xx comes back as
 // the answer. A GET follows redirects that are no less safe (never https -> http).
+// The requests carry no session: no cookie is kept from an answer or sent with a request.
 QNetworkRequest peticion(const QUrl &url, bool seguir_redirecciones)
 {
     QNetworkRequest resultado(url);
@@ -26,8 +29,78 @@ QNetworkRequest peticion(const QUrl &url, bool seguir_redirecciones)
     resultado.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                            seguir_redirecciones ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                 : QNetworkRequest::ManualRedirectPolicy);
+    resultado.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    resultado.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return resultado;
 }
+
+// A request body that can be read once only. Qt's HTTP stack sends a request again by itself
+// when the connection closes before the answer starts, after rewinding its body; a body that
+// cannot be rewound turns that into a failure, so a POST never leaves the program twice. The
+// body is streamed: a file in it is read piece by piece while the upload runs.
+class CuerpoUnico : public QIODevice {
+public:
+    using Trozo = std::variant<QByteArray, std::unique_ptr<QFile>>;
+
+    explicit CuerpoUnico(std::vector<Trozo> trozos) : trozos_(std::move(trozos))
+    {
+        for (const Trozo &trozo : trozos_) {
+            if (const auto *bytes = std::get_if<QByteArray>(&trozo))
+                restante_ += bytes->size();
+            else
+                restante_ += std::get<std::unique_ptr<QFile>>(trozo)->size();
+        }
+        tamano_ = restante_;
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 tamano() const { return tamano_; }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return restante_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return restante_ == 0; }
+
+protected:
+    qint64 readData(char *datos, qint64 maximo) override
+    {
+        qint64 leidos = 0;
+        while (leidos < maximo && actual_ < trozos_.size()) {
+            Trozo &trozo = trozos_[actual_];
+            qint64 n = 0;
+            if (const auto *bytes = std::get_if<QByteArray>(&trozo)) {
+                n = qMin<qint64>(maximo - leidos, bytes->size() - posicion_);
+                memcpy(datos + leidos, bytes->constData() + posicion_, size_t(n));
+            } else {
+                n = std::get<std::unique_ptr<QFile>>(trozo)->read(datos + leidos, maximo - leidos);
+                if (n < 0 || (n == 0 && !std::get<std::unique_ptr<QFile>>(trozo)->atEnd()))
+                    return -1;
+            }
+            posicion_ += n;
+            leidos += n;
+            restante_ -= n;
+            const qint64 largo = std::holds_alternative<QByteArray>(trozo)
+                                     ? std::get<QByteArray>(trozo).size()
+                                     : std::get<std::unique_ptr<QFile>>(trozo)->size();
+            if (posicion_ >= largo || n == 0) {
+                ++actual_;
+                posicion_ = 0;
+            }
+        }
+        // A file that became shorter than announced: the body cannot be completed.
+        if (leidos == 0 && restante_ > 0 && actual_ >= trozos_.size())
+            return -1;
+        return leidos;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::vector<Trozo> trozos_;
+    size_t actual_ = 0;
+    qint64 posicion_ = 0;
+    qint64 restante_ = 0;
+    qint64 tamano_ = 0;
+};
 
 // A value inside a quoted part header: the quote, CR and LF would end the value or add a header,
 // so they are percent-encoded as browsers do.
@@ -45,25 +118,39 @@ bool es_error_de_estado(QNetworkReply::NetworkError error)
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
-// The one place that waits for a reply: the whole-exchange limit, the classification of the
-// outcome and the reply's release.
-QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
+// The one place that waits for a reply: the whole-exchange limit, the limit on a connection on
+// which no byte moves, the classification of the outcome and the reply's release. Both timers are
+// the reply's own waiter's (not the reply's transfer timeout, whose queued abort can reach a reply
+// already released), and precise: a coarse timer may fire half a second early.
+QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite, Limite inactividad = {})
 {
     // A reply aborted after its headers arrived still reports their status: the flag is the truth.
     bool agotado = false;
+    const auto agotar = [&agotado, reply] {
+        agotado = true;
+        reply->abort();
+    };
     QTimer reloj;
-    if (limite) {
-        reloj.setSingleShot(true);
-        QObject::connect(&reloj, &QTimer::timeout, reply, [&agotado, reply] {
-            agotado = true;
-            reply->abort();
-        });
+    reloj.setTimerType(Qt::PreciseTimer);
+    reloj.setSingleShot(true);
+    QObject::connect(&reloj, &QTimer::timeout, reply, agotar);
+    if (limite)
         reloj.start(*limite);
+    QTimer quieto;
+    quieto.setTimerType(Qt::PreciseTimer);
+    quieto.setSingleShot(true);
+    if (inactividad) {
+        QObject::connect(&quieto, &QTimer::timeout, reply, agotar);
+        const auto movido = [&quieto, inactividad] { quieto.start(*inactividad); };
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &quieto, movido);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &quieto, movido);
+        quieto.start(*inactividad);
     }
 
     const QPointer<QNetworkReply> vigilada(reply);
     co_await reply;
     reloj.stop();
+    quieto.stop();
     if (!vigilada)  // went with the manager
         co_return Falla{Falla::Tipo::transporte, QStringLiteral("Request dropped")};
     // Resumed inside the reply's finished(): it may only be released later.
@@ -74,6 +161,10 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite)
 
     const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
+    // The connection closed before the answer and the body could not be sent again (CuerpoUnico):
+    // Qt has no text of its own for that; it is what it says for the same close otherwise.
+    if (error == QNetworkReply::ContentReSendError)
+        co_return Falla{Falla::Tipo::transporte, QStringLiteral("Connection closed")};
     if (error != QNetworkReply::NoError && !(estado.isValid() && es_error_de_estado(error)))
         co_return Falla{Falla::Tipo::transporte, reply->errorString()};
 
@@ -102,10 +193,10 @@ class RedQt : public Red {
 public:
     QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite) override
     {
-        QNetworkRequest solicitud = peticion(url, false);
-        solicitud.setHeader(QNetworkRequest::ContentTypeHeader,
-                            QByteArrayLiteral("application/x-www-form-urlencoded"));
-        return esperar(red_.post(solicitud, formulario(campos)), limite);
+        std::vector<CuerpoUnico::Trozo> trozos;
+        trozos.emplace_back(formulario(campos));
+        return enviar(url, QByteArrayLiteral("application/x-www-form-urlencoded"),
+                      std::move(trozos), limite, {});
     }
 
     QCoro::Task<Resultado> get(QUrl url, Limite limite) override
@@ -114,34 +205,50 @@ public:
     }
 
     QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                     Limite limite) override
+                                     Limite limite, Limite inactividad) override
     {
         auto archivo = std::make_unique<QFile>(ruta_archivo);
         if (!archivo->open(QIODevice::ReadOnly))
             return fallo_inmediato(archivo->errorString());
 
-        auto *partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        const QByteArray limite_partes =
+            "tikora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const QByteArray separador = "--" + limite_partes + "\r\n";
+        QByteArray antes;
         for (const auto &[nombre, valor] : campos) {
-            QHttpPart parte;
-            parte.setRawHeader("Content-Disposition", "form-data; name=" + entre_comillas(nombre));
-            parte.setBody(valor.toUtf8());
-            partes->append(parte);
+            antes += separador + "Content-Disposition: form-data; name=" + entre_comillas(nombre)
+                     + "\r\n\r\n" + valor.toUtf8() + "\r\n";
         }
         const QString nombre_archivo = ruta_archivo.mid(ruta_archivo.lastIndexOf(u'/') + 1);
-        QHttpPart parte_archivo;
-        parte_archivo.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename="
-                                                              + entre_comillas(nombre_archivo));
-        parte_archivo.setRawHeader("Content-Type", "application/octet-stream");
-        parte_archivo.setBodyDevice(archivo.get());
-        archivo.release()->setParent(partes);  // streamed while the upload lasts
-        partes->append(parte_archivo);
+        antes += separador + "Content-Disposition: form-data; name=\"file\"; filename="
+                 + entre_comillas(nombre_archivo)
+                 + "\r\nContent-Type: application/octet-stream\r\n\r\n";
 
-        QNetworkReply *reply = red_.post(peticion(url, false), partes);
-        partes->setParent(reply);
-        return esperar(reply, limite);
+        std::vector<CuerpoUnico::Trozo> trozos;
+        trozos.emplace_back(antes);
+        trozos.emplace_back(std::move(archivo));
+        trozos.emplace_back(QByteArray("\r\n--" + limite_partes + "--\r\n"));
+        return enviar(url, "multipart/form-data; boundary=" + limite_partes, std::move(trozos),
+                      limite, inactividad);
     }
 
 private:
+    // A POST whose body is read once, streamed as the upload runs.
+    QCoro::Task<Resultado> enviar(const QUrl &url, const QByteArray &tipo,
+                                  std::vector<CuerpoUnico::Trozo> trozos, Limite limite,
+                                  Limite inactividad)
+    {
+        auto *cuerpo = new CuerpoUnico(std::move(trozos));
+        QNetworkRequest solicitud = peticion(url, false);
+        solicitud.setHeader(QNetworkRequest::ContentTypeHeader, tipo);
+        solicitud.setHeader(QNetworkRequest::ContentLengthHeader, cuerpo->tamano());
+        solicitud.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        QNetworkReply *reply = red_.post(solicitud, cuerpo);
+        cuerpo->setParent(reply);  // read while the upload lasts
+        return esperar(reply, limite, inactividad);
+    }
+
     static QCoro::Task<Resultado> fallo_inmediato(QString texto)
     {
         co_return Falla{Falla::Tipo::transporte, std::move(texto)};

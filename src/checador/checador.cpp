@@ -1,0 +1,272 @@
+#include "checador/checador.h"
+
+#include "base/consola.h"
+#include "base/tarea.h"
+#include "base/vivo.h"
+#include "checador/camara_checador.h"
+#include "checador/envio.h"
+#include "checador/ubicacion_checador.h"
+#include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "red/servicio.h"
+#include "shell/ciclo_vida.h"
+#include "shell/dialogos.h"
+#include "shell/imagenes.h"
+
+#include <QCoroTimer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
+
+} // namespace
+
+QString ChecadorState::nombre_de(const QString &codigo)
+{
+    return codigo == codigo_entrada ? u"Entrada"_s : u"Salida"_s;
+}
+
+ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent)
+    : Estado(entorno, parent), tipo(tipo)
+{
+}
+
+bool ChecadorState::botones_visibles() const
+{
+    return !ubicacion_ || ubicacion_->ubicacion_lista;
+}
+
+void ChecadorState::iniciar()
+{
+    cargando = true;
+    al_iniciar();
+    if (escucha_ciclo_)
+        connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
+    sin_esperar(mostrar_campos());
+}
+
+QCoro::Task<> ChecadorState::mostrar_campos()
+{
+    const auto abierto = co_await esperar_vivo(this, entorno_.preferencias.abrir());
+    if (!abierto)
+        co_return;
+    Preferencias &prefs = **abierto;
+    const auto guardada = prefs.leer(Clave::sucursal);
+    const auto nombre = prefs.leer(Clave::nsucursal);
+    const auto leido_usuario = prefs.leer(Clave::usuario);
+    const auto leido_tipo = prefs.leer(Clave::tipo_checador);
+
+    if (guardada.value_or(QString()) != u""_s) {
+        mostrar_sucursal = true;
+        nombre_sucursal = nombre.value_or(QString());
+        emit cambio();
+    }
+    usuario = leido_usuario;
+    tipo_checador = leido_tipo;
+    sucursal = guardada.value_or(QString());
+    cargando = false;
+    emit cambio();
+}
+
+void ChecadorState::mostrar_loading()
+{
+    entorno_.dialogos.mostrar_loading();
+}
+
+void ChecadorState::cerrar_loading_si_hay()
+{
+    if (entorno_.dialogos.cargas_abiertas() > 0)
+        entorno_.dialogos.cerrar_loading();
+}
+
+void ChecadorState::pulsar(const QString &codigo)
+{
+    if (registrando_) {
+        // The overlay was clicked away while the registration runs: it comes back, nothing is sent.
+        if (entorno_.dialogos.cargas_abiertas() == 0)
+            mostrar_loading();
+        return;
+    }
+    registrando_ = true;
+    tipo_registro = codigo;
+    nombre_registro = nombre_de(codigo);
+    emit cambio();
+    sin_esperar(registrar(*nombre_registro));
+}
+
+QCoro::Task<> ChecadorState::registrar(QString nombre)
+{
+    if (ubicacion_)
+        sin_esperar(ubicacion_->getPermission(camara_ != nullptr));
+    co_await al_pulsar(std::move(nombre));
+}
+
+QCoro::Task<> ChecadorState::al_pulsar(QString nombre)
+{
+    co_await enviar_registro(std::move(nombre));
+}
+
+void ChecadorState::terminar_registro()
+{
+    registrando_ = false;
+}
+
+QCoro::Task<> ChecadorState::foto(QString nombre)
+{
+    Entorno &e = entorno_;
+    if (!camara_->lista()) {
+        consola(u"Error: La cámara no está inicializada."_s);
+        terminar_registro();
+        co_return;
+    }
+    mostrar_loading();
+    if (!co_await esperar_vivo(this, QCoro::sleepFor(e.tiempos.espera_foto)))
+        co_return;
+    const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
+    if (!tomada)
+        co_return;
+    if (!*tomada) {
+        e.dialogos.cerrar_loading();
+        mensaje_final(u"Error al tomar la foto: "_s + tomada->error());
+        co_return;
+    }
+    e.dialogos.cerrar_loading();
+    sin_esperar(enviar_registro(std::move(nombre)));
+}
+
+QCoro::Task<> ChecadorState::enviar_registro(QString nombre)
+{
+    cerrar_loading_si_hay();
+    const auto aceptado = co_await esperar_vivo(
+        this, entorno_.dialogos.confirmar(u"Realmente quieres registrar tu "_s + nombre));
+    if (!aceptado)
+        co_return;
+    if (*aceptado) {
+        sin_esperar(subir());
+        co_return;
+    }
+    cerrar_loading_si_hay();
+    if (camara_ && camara_->foto_tomada)
+        camara_->soltar_foto();  // the live preview comes back; the file stays until the screen ends
+    terminar_registro();
+}
+
+QString ChecadorState::texto_exito() const
+{
+    return u"Tu "_s + nombre_registro.value_or(QString()) + u" se registró correctamente"_s;
+}
+
+QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
+{
+    Entorno &e = entorno_;
+    mostrar_loading();
+    const QString ruta = camara_->foto_tomada.value_or(QString());
+    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
+                        tipo_registro.value_or(QString()), sucursal,
+                        tipo_checador.value_or(QString())};
+    if (ubicacion_) {
+        datos.latitud = ubicacion_->latitud;
+        datos.longitud = ubicacion_->longitud;
+    }
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.multipart(e.configuracion.servicio(ruta_registro), campos_registro(datos),
+                                   ruta, std::nullopt, e.tiempos.limite_peticion));
+    if (!resultado)
+        co_return;
+    const Intento<QString> texto = *resultado ? texto_subida(**resultado)
+                                              : Intento<QString>::fallo(resultado->error());
+    if (!texto) {
+        consola(texto.error());
+        e.dialogos.cerrar_loading();
+        mensaje_final(texto.error());
+        co_return;
+    }
+
+    e.dialogos.cerrar_loading();
+    if (linea_respuesta)
+        consola(u"Respuesta:"_s + *texto);
+    if (*texto == u"1"_s) {
+        avisero();
+        mensaje_final(texto_exito());
+    } else {
+        mensaje_final(*texto);
+    }
+
+    // The picture is done with: the camera starts afresh and the file goes.
+    consola(nombre_archivo(ruta));
+    if (!co_await esperar_vivo(this, camara_->liberar()))
+        co_return;
+    sin_esperar(camara_->inicio());
+    e.imagenes.vaciar();
+    QString error;
+    if (!camara_->borrar_foto(ruta, &error)) {
+        consola(error);
+        mensaje_final(error);
+        co_return;
+    }
+    camara_->soltar_foto();
+}
+
+QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
+{
+    Entorno &e = entorno_;
+    mostrar_loading();
+    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
+                        tipo_registro.value_or(QString()), sucursal,
+                        tipo_checador.value_or(QString())};
+    if (ubicacion_) {
+        datos.latitud = ubicacion_->latitud;
+        datos.longitud = ubicacion_->longitud;
+    }
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.post(e.configuracion.servicio(ruta_registro), campos_registro(datos),
+                              e.tiempos.limite_peticion));
+    if (!resultado)
+        co_return;
+
+    if (const Respuesta *respuesta = resultado->si_valor()) {
+        consola(u"Response status: "_s + QString::number(respuesta->estado));
+        consola(u"Response body: "_s + respuesta->texto);
+        cerrar_loading_si_hay();
+        if (respuesta->texto == u"1"_s) {
+            avisero();
+            mensaje_final(texto_exito());
+        } else {
+            mensaje_final(respuesta->texto);
+        }
+        co_return;
+    }
+    cerrar_loading_si_hay();
+    const Falla falla = resultado->falla();
+    consola(texto_de_falla(falla));
+    const bool propio = texto_propio && falla.tipo != Falla::Tipo::tiempo_agotado;
+    mensaje_final(propio ? falla.texto : texto_de_falla(falla));
+}
+
+void ChecadorState::avisero()
+{
+    // The notice check joins here.
+}
+
+void ChecadorState::mensaje_final(QString texto)
+{
+    registrando_ = false;
+    sin_esperar(mostrar_mensaje_final(std::move(texto)));
+}
+
+QCoro::Task<> ChecadorState::mostrar_mensaje_final(QString texto)
+{
+    if (seguimiento_mensaje_)
+        cerrar_loading_si_hay();
+    if (!co_await esperar_vivo(this, entorno_.dialogos.mensaje(std::move(texto))))
+        co_return;
+    if (!seguimiento_mensaje_)
+        co_return;
+    if (!co_await esperar_vivo(this, QCoro::sleepFor(entorno_.tiempos.espera_mensaje)))
+        co_return;
+    cerrar_loading_si_hay();
+    emit cambio();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "nucleo/tipo_checador.h"
+#include "shell/pantalla.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class CamaraChecador;
+class UbicacionChecador;
+
+// What the four clock-in screens share: their fields, the reading of the branch and user, the
+// press of "Entrada" or "Salida", the confirm dialog, the final message, the two ways of sending
+// a registration and the notice check after it. Each screen's state composes the blocks it needs
+// (UbicacionChecador, CamaraChecador) and says what it does at start, on a press, to send and
+// back in the foreground.
+//
+// One registration at a time: from a press until its final message is shown, a second press
+// sends nothing; it only shows the loading overlay again.
+class ChecadorState : public Estado {
+    Q_OBJECT
+public:
+    // The registration kinds: code and name.
+    static inline const QString codigo_entrada = QStringLiteral("1");
+    static inline const QString codigo_salida = QStringLiteral("2");
+    static QString nombre_de(const QString &codigo);
+
+    bool cargando = true;
+    bool mostrar_sucursal = false;
+    QString nombre_sucursal;
+    QString sucursal;
+    std::optional<QString> usuario;
+    std::optional<QString> tipo_checador;
+    std::optional<QString> tipo_registro;
+    std::optional<QString> nombre_registro;
+
+    const TipoChecador &tipo;
+    UbicacionChecador *ubicacion() const { return ubicacion_; }
+    CamaraChecador *camara() const { return camara_; }
+
+    // The buttons are shown: always, or once a fix has arrived where one is sent.
+    bool botones_visibles() const;
+    bool registrando() const { return registrando_; }
+
+    void iniciar() final;
+    QCoro::Task<> mostrar_campos();
+    void mostrar_loading();
+    // A press of the button of a kind ("1" Entrada, "2" Salida).
+    void pulsar(const QString &codigo);
+    QCoro::Task<> enviar_registro(QString nombre_registro);
+    void mensaje_final(QString texto);
+
+protected:
+    ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent);
+
+    // Started at the screen's start, before the store is read.
+    virtual void al_iniciar() {}
+    // The press, after the kind is set: the confirm dialog at once, or a picture first.
+    virtual QCoro::Task<> al_pulsar(QString nombre);
+    // "Aceptar" of the confirm dialog: subir_imagen or subir_registro.
+    virtual QCoro::Task<> subir() = 0;
+    // The application is back in the foreground (only where the screen listens).
+    virtual void al_volver() {}
+    // The registration ended without a final message (Cancelar, no camera).
+    void terminar_registro();
+
+    // The photo variants' step between the press and the confirm dialog.
+    QCoro::Task<> foto(QString nombre);
+    // Multipart upload with the picture; with linea_respuesta, "Respuesta:" and the answer on the
+    // console.
+    QCoro::Task<> subir_imagen(bool linea_respuesta);
+    // Form request; with texto_propio a transport failure shows its own description, else
+    // "Http Connection Error".
+    QCoro::Task<> subir_registro(bool texto_propio);
+    // The notice check after an accepted registration; not waited for.
+    void avisero();
+
+    UbicacionChecador *ubicacion_ = nullptr;
+    CamaraChecador *camara_ = nullptr;
+    // The form variants: the final message closes the overlay first, and 250 ms after its
+    // "Aceptar" closes one still open and redraws.
+    bool seguimiento_mensaje_ = false;
+    // The screen answers the return to the foreground.
+    bool escucha_ciclo_ = true;
+
+private:
+    QCoro::Task<> mostrar_mensaje_final(QString texto);
+    QCoro::Task<> registrar(QString nombre);
+    void cerrar_loading_si_hay();
+    QString texto_exito() const;
+
+    bool registrando_ = false;
+};
+
+// The view shared by the four screens (vista_checador.h).
+class VistaChecador;
+VistaChecador *crear_vista_checador(Entorno &entorno, ChecadorState &estado, QWidget *pagina);
+void dibujar_vista_checador(VistaChecador &vista, const ChecadorState &estado);
+// A back request on a clock-in screen closes the program: it is the bottom of the stack.
+bool cerrar_programa(QWidget &pagina);
+
+// The four screens: the shared view over their own state class.
+template <typename E>
+class Checador : public Pantalla<E> {
+public:
+    bool atras() override { return cerrar_programa(*this); }
+
+protected:
+    Checador(Entorno &entorno, QWidget *parent)
+        : Pantalla<E>(entorno, parent), vista_(crear_vista_checador(entorno, *this->estado_, this))
+    {
+    }
+
+    void redibujar() override { dibujar_vista_checador(*vista_, *this->estado_); }
+
+    VistaChecador *const vista_;
+};

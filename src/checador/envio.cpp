@@ -1,0 +1,67 @@
+#include "checador/envio.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+Campos campos_registro(const DatosRegistro &datos)
+{
+    const auto coordenada = [](std::optional<double> valor) {
+        return valor ? texto_coordenada(*valor) : QString(u""_s);
+    };
+    return {
+        {u"value1"_s, datos.usuario},
+        {u"value2"_s, coordenada(datos.latitud)},
+        {u"value3"_s, coordenada(datos.longitud)},
+        {u"value4"_s, datos.tipo_registro},
+        {u"value5"_s, u""_s},
+        {u"value6"_s, datos.sucursal},
+        {u"value7"_s, datos.tipo_checador},
+    };
+}
+
+QString texto_coordenada(double valor)
+{
+    // 'f' with the shortest precision never switches to an exponent (1e-05 would).
+    QString texto = QString::number(valor, 'f', QLocale::FloatingPointShortest);
+    if (!texto.contains(u'.'))
+        texto += u".0"_s;
+    return texto;
+}
+
+QString nombre_archivo(const QString &ruta)
+{
+    return ruta.mid(ruta.lastIndexOf(u'/') + 1);
+}
+
+Intento<QString> texto_subida(const Respuesta &respuesta)
+{
+    if (respuesta.estado < 200 || respuesta.estado > 299) {
+        const QString texto = respuesta.error_http.isEmpty()
+                                  ? u"HTTP "_s + QString::number(respuesta.estado)
+                                  : respuesta.error_http;
+        return Intento<QString>::fallo(texto);
+    }
+    const QString texto = QString::fromUtf8(respuesta.cuerpo);
+    const QString tipo = respuesta.tipo_contenido.section(u';', 0, 0).trimmed();
+    if (tipo.compare(u"application/json"_s, Qt::CaseInsensitive) != 0)
+        return texto;
+
+    // Any JSON value, also a bare string or number: read as the one element of an array.
+    QJsonParseError error;
+    const QJsonDocument documento =
+        QJsonDocument::fromJson("[" + respuesta.cuerpo + "]", &error);
+    if (error.error != QJsonParseError::NoError || documento.array().size() != 1)
+        return Intento<QString>::fallo(error.error != QJsonParseError::NoError
+                                           ? error.errorString()
+                                           : u"La respuesta no es un valor JSON."_s);
+    const QJsonValue valor = documento.array().first();
+    if (valor.isString())
+        return valor.toString();
+    const QByteArray compacto = QJsonDocument(QJsonArray{valor}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(compacto.mid(1, compacto.size() - 2));
+}

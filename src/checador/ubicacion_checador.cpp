@@ -1,0 +1,84 @@
+#include "checador/ubicacion_checador.h"
+
+#include "base/consola.h"
+#include "base/vivo.h"
+#include "checador/envio.h"
+#include "plataforma/lanzador.h"
+#include "plataforma/permisos.h"
+#include "plataforma/ubicacion.h"
+#include "shell/entorno.h"
+
+using namespace Qt::StringLiterals;
+
+UbicacionChecador::UbicacionChecador(Entorno &entorno, QObject *parent)
+    : QObject(parent), entorno_(entorno)
+{
+}
+
+QCoro::Task<bool> UbicacionChecador::getPermission(bool camara)
+{
+    Entorno &e = entorno_;
+    const auto activo = co_await esperar_vivo(this, e.ubicacion.servicio_activo());
+    if (!activo)
+        co_return false;
+    if (!*activo) {
+        consola(u"El servicio de ubicación está desactivado."_s);
+        co_await openLocationSettings();
+        co_return true;
+    }
+
+    const auto permiso = co_await esperar_vivo(this, e.ubicacion.permiso());
+    if (!permiso)
+        co_return false;
+    if (!*permiso) {
+        consola(permiso->error());
+        co_return false;
+    }
+    switch (**permiso) {
+    case PermisoUbicacion::denegado:
+        consola(u"Permiso de ubicación denegado. Abriendo configuración..."_s);
+        co_await openLocationSettings();
+        co_return true;
+    case PermisoUbicacion::denegado_siempre:
+        consola(u"El permiso de ubicación está permanentemente denegado."_s);
+        co_await openLocationSettings();
+        co_return true;
+    case PermisoUbicacion::mientras_se_usa:
+    case PermisoUbicacion::siempre:
+        break;
+    }
+
+    const auto fijada = co_await esperar_vivo(this, getCurrentLocation());
+    if (!fijada || !*fijada)
+        co_return false;
+    if (camara) {
+        const auto estado = co_await esperar_vivo(this, e.permisos.estado_camara());
+        if (estado && *estado == EstadoPermiso::denegado)
+            co_await e.permisos.pedir_camara();
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> UbicacionChecador::getCurrentLocation()
+{
+    const auto posicion =
+        co_await esperar_vivo(this, entorno_.ubicacion.posicion_actual(entorno_.tiempos.limite_ubicacion));
+    if (!posicion)
+        co_return false;
+    if (!*posicion) {
+        consola(posicion->error());
+        co_return false;
+    }
+    latitud = (*posicion)->latitud;
+    longitud = (*posicion)->longitud;
+    ubicacion_lista = true;
+    emit cambio();
+    consola(texto_coordenada(*latitud));
+    consola(texto_coordenada(*longitud));
+    co_return true;
+}
+
+QCoro::Task<> UbicacionChecador::openLocationSettings()
+{
+    co_await entorno_.lanzador.abrir_ajustes(u"ms-settings:privacy-location"_s);
+}

@@ -1,0 +1,98 @@
+// Pictures of the four clock-in screens at each step of a registration (<build>/galeria/*.png).
+#include "checador/camara_checador.h"
+#include "checador/checador.h"
+#include "galeria.h"
+#include "pantallas_prueba.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void guardar(PantallasPrueba &e, const QString &nombre)
+{
+    QTest::qWait(350);  // let the overlay's zoom, the spinner and the preview settle
+    QVERIFY(!guardar_galeria(e.ventana, nombre).isEmpty());
+}
+
+void pulsar(PantallasPrueba &e, const QString &nombre)
+{
+    auto *boton = e.hijo<QAbstractButton>(nombre);
+    QVERIFY(boton);
+    QTest::mouseClick(boton, Qt::LeftButton);
+}
+
+} // namespace
+
+class GaleriaChecador : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pasos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const TipoChecador &tipo : tipos_checador)
+            QTest::newRow(qPrintable(tipo.ruta.mid(1).toString())) << tipo.codigo.toString();
+    }
+
+    void pasos()
+    {
+        QFETCH(QString, tipo);
+        const TipoChecador &clase = *tipo_checador(tipo);
+        const QString nombre = clase.ruta.mid(1).toString();
+
+        PantallasPrueba e;
+        e.guardar(u"usuario"_s, u"u77"_s);
+        e.guardar(u"tipo_checador"_s, tipo);
+        e.guardar(u"sucursal"_s, u"17"_s);
+        e.guardar(u"nsucursal"_s, u"Matriz Centro"_s);
+        e.servidor.guion(u"/tikoradesktop/php/subir_media.php"_s, Guion::texto("1"));
+        e.servidor.guion(u"/tikoradesktop/php/avisero.php"_s, Guion::texto(R"({"respuesta":"0"})"));
+        // Held where it can be, so the first pictures show the screen still loading.
+        e.plataforma.ubicacion.retener_posicion.activa = true;
+        e.plataforma.camaras.retener_inicio.activa = true;
+        e.navegador.reemplazar(clase.ruta.toString());
+        auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
+        QVERIFY(estado);
+        guardar(e, nombre + u"_1_cargando"_s);
+        QTRY_VERIFY(!estado->cargando);
+        if (clase.ubicacion)
+            guardar(e, nombre + u"_2_tomando_ubicacion"_s);
+        e.plataforma.ubicacion.retener_posicion.soltar();
+        e.plataforma.camaras.retener_inicio.activa = false;
+        e.plataforma.camaras.retener_inicio.soltar();
+        QTRY_VERIFY(estado->botones_visibles());
+        if (clase.foto)
+            QTRY_VERIFY(estado->camara()->lista());
+        guardar(e, nombre + u"_3_listo"_s);
+
+        pulsar(e, u"entrada"_s);
+        QTRY_VERIFY(e.ventana.findChild<QWidget *>(u"dialogo_confirmar"_s));
+        guardar(e, nombre + u"_4_confirmar"_s);
+        auto *aceptar = e.ventana.findChild<QWidget *>(u"dialogo_confirmar"_s)
+                            ->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+        QTest::mouseClick(aceptar, Qt::LeftButton);
+        QTRY_VERIFY(!e.texto_mensaje().isEmpty());
+        guardar(e, nombre + u"_5_mensaje_final"_s);
+    }
+
+    void foto_tomada()
+    {
+        PantallasPrueba e;
+        e.guardar(u"usuario"_s, u"u77"_s);
+        e.guardar(u"sucursal"_s, u""_s);
+        e.navegador.reemplazar(u"/sinubicacion"_s);
+        auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
+        QTRY_VERIFY(estado->camara()->lista());
+        e.plataforma.camaras.color = QColor(0xd8, 0x90, 0x60);
+        pulsar(e, u"salida"_s);
+        QTRY_VERIFY(estado->camara()->foto_tomada.has_value());
+        QTRY_VERIFY(e.ventana.findChild<QWidget *>(u"dialogo_confirmar"_s));
+        guardar(e, u"sinubicacion_foto_tomada"_s);
+    }
+};
+
+QTEST_MAIN(GaleriaChecador)
+#include "galeria_checador.moc"

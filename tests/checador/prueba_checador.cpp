@@ -1,0 +1,588 @@
+// The four clock-in screens, driven as a person would, against a scripted loopback service and
+// the platform fakes: a registration from the press to the final message, the request on the
+// wire, and the failures each screen shows.
+#include "base/tarea.h"
+#include "checador/camara_checador.h"
+#include "checador/checador.h"
+#include "checador/envio.h"
+#include "checador/ubicacion_checador.h"
+#include "pantallas_prueba.h"
+#include "salida_capturada.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Guion)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
+const QString ruta_aviso = u"/tikoradesktop/php/avisero.php"_s;
+
+// A signed-in user of the given clock type, at branch 17 "Centro".
+struct Banco : PantallasPrueba {
+    explicit Banco(const QString &tipo)
+    {
+        guardar(u"usuario"_s, u"u77"_s);
+        guardar(u"tipo_checador"_s, tipo);
+        guardar(u"sucursal"_s, u"17"_s);
+        guardar(u"nsucursal"_s, u"Centro"_s);
+        servidor.guion(ruta_registro, Guion::texto("1"));
+        servidor.guion(ruta_aviso, Guion::texto(R"({"respuesta":"0"})", "application/json"));
+    }
+
+    // Opens the screen and waits until a registration can start (fix in, camera running).
+    ChecadorState *abrir_listo(const QString &ruta)
+    {
+        navegador.reemplazar(ruta);
+        auto *estado = navegador.actual()->findChild<ChecadorState *>();
+        if (!estado)
+            return nullptr;
+        const bool listo = QTest::qWaitFor(
+            [estado] {
+                return !estado->cargando && estado->botones_visibles()
+                       && (!estado->camara() || estado->camara()->lista());
+            },
+            3000);
+        return listo ? estado : nullptr;
+    }
+
+    void pulsar(const QString &boton)
+    {
+        auto *b = hijo<QAbstractButton>(boton);
+        QVERIFY(b && b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QWidget *dialogo(const QString &nombre) const
+    {
+        const auto abiertos = ventana.findChildren<QWidget *>(nombre);
+        for (auto it = abiertos.crbegin(); it != abiertos.crend(); ++it) {
+            if (navegador.contiene(*it))
+                return *it;
+        }
+        return nullptr;
+    }
+
+    // Answers the confirm dialog once it shows.
+    bool responder(bool aceptar)
+    {
+        if (!QTest::qWaitFor([this] { return dialogo(u"dialogo_confirmar"_s) != nullptr; }, 3000))
+            return false;
+        auto *boton = dialogo(u"dialogo_confirmar"_s)
+                          ->findChild<QAbstractButton *>(aceptar ? u"boton_aceptar"_s : u"boton_cancelar"_s);
+        QTest::mouseClick(boton, Qt::LeftButton);
+        return true;
+    }
+
+    QList<PeticionRecibida> registros() const
+    {
+        QList<PeticionRecibida> lista;
+        for (const PeticionRecibida &p : servidor.peticiones()) {
+            if (p.ruta == ruta_registro.toUtf8())
+                lista.append(p);
+        }
+        return lista;
+    }
+};
+
+// The fields of a registration as the server received them, in order.
+QList<std::pair<QByteArray, QByteArray>> campos_de(const PeticionRecibida &peticion)
+{
+    QList<std::pair<QByteArray, QByteArray>> campos;
+    if (peticion.cabecera("Content-Type").startsWith("multipart/form-data")) {
+        for (const ParteRecibida &parte : peticion.partes()) {
+            const QByteArray disposicion = parte.cabecera("Content-Disposition");
+            const int i = disposicion.indexOf("name=\"") + 6;
+            campos.append({disposicion.mid(i, disposicion.indexOf('"', i) - i), parte.cuerpo});
+        }
+    } else {
+        for (const QByteArray &par : peticion.cuerpo.split('&')) {
+            const auto nombre_valor = par.split('=');
+            campos.append({nombre_valor.value(0), QByteArray::fromPercentEncoding(nombre_valor.value(1))});
+        }
+    }
+    return campos;
+}
+
+} // namespace
+
+class PruebaChecador : public QObject {
+    Q_OBJECT
+
+private slots:
+    void coordenadas_data();
+    void coordenadas();
+    void respuesta_de_la_subida_data();
+    void respuesta_de_la_subida();
+
+    void registro_completo_data();
+    void registro_completo();
+    void cancelar_no_envia_data();
+    void cancelar_no_envia();
+    void fallos_del_envio_data();
+    void fallos_del_envio();
+    void segunda_pulsacion_no_envia();
+    void sin_reenvio_si_el_servicio_cierra();
+
+    void banda_de_sucursal_data();
+    void banda_de_sucursal();
+    void ubicacion_apagada_abre_ajustes_y_espera();
+    void camara_sin_iniciar_solo_consola();
+    void fallos_de_camara_data();
+    void fallos_de_camara();
+    void cambiar_camara_da_la_vuelta();
+    void arranques_no_se_solapan();
+    void fotos_sin_enviar_se_borran();
+    void atras_cierra_el_programa();
+};
+
+void PruebaChecador::coordenadas_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("decimal") << 20.6767 << u"20.6767"_s;
+    QTest::newRow("negativo") << -103.3475 << u"-103.3475"_s;
+    QTest::newRow("entero con un cero") << 19.0 << u"19.0"_s;
+    QTest::newRow("cero") << 0.0 << u"0.0"_s;
+    QTest::newRow("pequeño, sin exponente") << 0.00001 << u"0.00001"_s;
+    QTest::newRow("diecisiete cifras") << 0.1 + 0.2 << u"0.30000000000000004"_s;
+}
+
+void PruebaChecador::coordenadas()
+{
+    QFETCH(double, valor);
+    QFETCH(QString, texto);
+    QCOMPARE(texto_coordenada(valor), texto);
+    QCOMPARE(texto.toDouble(), valor);
+}
+
+void PruebaChecador::respuesta_de_la_subida_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("1 texto") << 200 << u"text/html"_s << QByteArray("1") << true << u"1"_s;
+    QTest::newRow("1 con salto") << 200 << u""_s << QByteArray("1\n") << true << u"1\n"_s;
+    QTest::newRow("UTF-8 aunque diga Latin-1")
+        << 200 << u"text/plain; charset=iso-8859-1"_s << QByteArray("Sesi\xc3\xb3n") << true << u"Sesión"_s;
+    QTest::newRow("JSON número") << 200 << u"application/json"_s << QByteArray("1") << true << u"1"_s;
+    QTest::newRow("JSON texto") << 200 << u"application/json; charset=utf-8"_s << QByteArray("\"1\"") << true
+                                << u"1"_s;
+    QTest::newRow("JSON objeto") << 200 << u"application/json"_s << QByteArray("{ \"a\": 1 }") << true
+                                 << u"{\"a\":1}"_s;
+    QTest::newRow("JSON roto") << 200 << u"application/json"_s << QByteArray("{") << false << QString();
+    QTest::newRow("500") << 500 << u"text/plain"_s << QByteArray("falla") << false << u"HTTP 500"_s;
+    QTest::newRow("302") << 302 << u"text/plain"_s << QByteArray("1") << false << u"HTTP 302"_s;
+}
+
+void PruebaChecador::respuesta_de_la_subida()
+{
+    QFETCH(int, estado);
+    QFETCH(QString, tipo);
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(bool, ok);
+    QFETCH(QString, texto);
+    Respuesta respuesta;
+    respuesta.estado = estado;
+    respuesta.tipo_contenido = tipo;
+    respuesta.cuerpo = cuerpo;
+    const Intento<QString> leido = texto_subida(respuesta);
+    QCOMPARE(leido.ok(), ok);
+    if (ok)
+        QCOMPARE(*leido, texto);
+    else if (!texto.isEmpty())
+        QCOMPARE(leido.error(), texto);
+}
+
+void PruebaChecador::registro_completo_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("boton");
+    QTest::newRow("completo, entrada") << u"1"_s << u"/completo"_s << u"entrada"_s;
+    QTest::newRow("sinfoto, salida") << u"2"_s << u"/sinfoto"_s << u"salida"_s;
+    QTest::newRow("sinubicacion, entrada") << u"3"_s << u"/sinubicacion"_s << u"entrada"_s;
+    QTest::newRow("sinnada, salida") << u"4"_s << u"/sinnada"_s << u"salida"_s;
+}
+
+void PruebaChecador::registro_completo()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, ruta);
+    QFETCH(QString, boton);
+    const TipoChecador &clase = *tipo_checador(tipo);
+    const bool entrada = boton == u"entrada"_s;
+
+    Banco c(tipo);
+    SalidaCapturada salida;
+    ChecadorState *estado = c.abrir_listo(ruta);
+    QVERIFY(estado);
+    QVERIFY(c.hijo<QWidget>(u"banda_sucursal"_s)->isVisible());
+    c.pulsar(boton);
+    QVERIFY(c.responder(true));
+    const QString exito = entrada ? u"Tu Entrada se registró correctamente"_s
+                                  : u"Tu Salida se registró correctamente"_s;
+    QTRY_COMPARE(c.texto_mensaje(), exito);
+    QVERIFY(!estado->registrando());
+
+    // One request, its seven fields in order; the picture last where one is taken.
+    QCOMPARE(c.registros().size(), 1);
+    const PeticionRecibida peticion = c.registros().first();
+    QCOMPARE(peticion.metodo, QByteArray("POST"));
+    const QByteArray lat = clase.ubicacion ? "20.6767" : "";
+    const QByteArray lon = clase.ubicacion ? "-103.3475" : "";
+    QList<std::pair<QByteArray, QByteArray>> esperados{
+        {"value1", "u77"}, {"value2", lat},      {"value3", lon}, {"value4", entrada ? "1" : "2"},
+        {"value5", ""},    {"value6", "17"},     {"value7", tipo.toUtf8()}};
+    auto campos = campos_de(peticion);
+    if (clase.foto) {
+        QVERIFY(peticion.cabecera("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(campos.size(), 8);
+        const ParteRecibida archivo = peticion.partes().last();
+        QCOMPARE(archivo.cabecera("Content-Disposition"),
+                 QByteArray(R"(form-data; name="file"; filename="foto_1.jpg")"));
+        QCOMPARE(archivo.cabecera("Content-Type"), QByteArray("application/octet-stream"));
+        QVERIFY(archivo.cuerpo.startsWith("\xff\xd8"));  // the JPEG as written
+        campos.removeLast();
+    } else {
+        QCOMPARE(peticion.cabecera("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+    QCOMPARE(campos, esperados);
+    QVERIFY(peticion.cabecera("Cookie").isEmpty());
+
+    // Sent pictures are deleted and the camera comes back for the next one.
+    if (clase.foto) {
+        QTRY_VERIFY(!QFileInfo::exists(c.plataforma.camaras.fotos.value(0)));
+        QTRY_VERIFY(estado->camara()->lista());
+        QVERIFY(!estado->camara()->foto_tomada);
+        QCOMPARE(c.plataforma.camaras.abiertas_ahora(), 1);
+    }
+    // The notice check follows an accepted registration.
+    QTRY_VERIFY(std::any_of(c.servidor.peticiones().cbegin(), c.servidor.peticiones().cend(),
+                            [](const PeticionRecibida &p) { return p.ruta == ruta_aviso.toUtf8(); }));
+
+    const QString consola = salida.texto().value_or(QString());
+    if (clase.foto) {
+        QCOMPARE(consola.contains(u"Respuesta:1\n"_s), tipo == u"1"_s);
+        QVERIFY(consola.contains(u"\nfoto_1.jpg\n"_s));
+    } else {
+        QVERIFY(consola.contains(u"Response status: 200\nResponse body: 1\n"_s));
+    }
+}
+
+void PruebaChecador::cancelar_no_envia_data()
+{
+    registro_completo_data();
+}
+
+void PruebaChecador::cancelar_no_envia()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, ruta);
+    QFETCH(QString, boton);
+    Banco c(tipo);
+    ChecadorState *estado = c.abrir_listo(ruta);
+    QVERIFY(estado);
+    c.pulsar(boton);
+    QVERIFY(c.responder(false));
+    QTRY_VERIFY(!estado->registrando());
+    QTest::qWait(50);
+    QVERIFY(c.registros().isEmpty());
+    QCOMPARE(c.dialogos.cargas_abiertas(), 0);
+    if (estado->camara()) {
+        // The live preview is back; the picture stays on disk until the screen ends.
+        QVERIFY(!estado->camara()->foto_tomada);
+        QVERIFY(QFileInfo::exists(c.plataforma.camaras.fotos.value(0)));
+    }
+}
+
+void PruebaChecador::fallos_del_envio_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<Guion>("guion");
+    QTest::addColumn<QString>("mensaje");  // "*": the failure's own description
+    QTest::addColumn<QString>("linea");    // a console line that must be there
+
+    Guion cierra;
+    cierra.modo = Guion::Modo::cerrar;
+    Guion nunca;
+    nunca.modo = Guion::Modo::nunca;
+    QTest::newRow("sinfoto, conexión cerrada") << u"2"_s << cierra << u"Http Connection Error"_s
+                                               << u"Http Connection Error"_s;
+    QTest::newRow("sinnada, conexión cerrada") << u"4"_s << cierra << u"*"_s << u"Http Connection Error"_s;
+    QTest::newRow("sinfoto, sin respuesta") << u"2"_s << nunca << u"Connection Timeout"_s
+                                            << u"Connection Timeout"_s;
+    QTest::newRow("sinnada, sin respuesta") << u"4"_s << nunca << u"Connection Timeout"_s
+                                            << u"Connection Timeout"_s;
+    QTest::newRow("sinnada, mensaje del servicio")
+        << u"4"_s << Guion::texto("Ya registraste tu entrada") << u"Ya registraste tu entrada"_s
+        << u"Response body: Ya registraste tu entrada"_s;
+    QTest::newRow("sinfoto, 500 muestra el cuerpo")
+        << u"2"_s << Guion::texto("falla interna", "text/plain", 500) << u"falla interna"_s
+        << u"Response status: 500"_s;
+    QTest::newRow("completo, 500 es un fallo") << u"1"_s << Guion::texto("falla interna", "text/plain", 500)
+                                               << u"*"_s << u"Internal Server Error"_s;
+    QTest::newRow("completo, conexión cerrada") << u"1"_s << cierra << u"*"_s << QString();
+    QTest::newRow("sinubicacion, respuesta 0") << u"3"_s << Guion::texto("0") << u"0"_s << QString();
+}
+
+void PruebaChecador::fallos_del_envio()
+{
+    QFETCH(QString, tipo);
+    QFETCH(Guion, guion);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, linea);
+    const TipoChecador &clase = *tipo_checador(tipo);
+    Banco c(tipo);
+    c.servidor.guion(ruta_registro, guion);
+    SalidaCapturada salida;
+    ChecadorState *estado = c.abrir_listo(clase.ruta.toString());
+    QVERIFY(estado);
+    c.pulsar(u"entrada"_s);
+    QVERIFY(c.responder(true));
+    QTRY_VERIFY_WITH_TIMEOUT(!c.texto_mensaje().isEmpty(), 5000);
+    if (mensaje == u"*"_s) {
+        QVERIFY(c.texto_mensaje() != u"Http Connection Error"_s);
+        QVERIFY(c.texto_mensaje() != u"Connection Timeout"_s);
+    } else {
+        QCOMPARE(c.texto_mensaje(), mensaje);
+    }
+    QCOMPARE(c.dialogos.cargas_abiertas(), 0);
+    QVERIFY(!estado->registrando());
+    QCOMPARE(c.registros().size(), 1);  // never sent twice
+    // No notice check without an accepted registration.
+    QVERIFY(std::none_of(c.servidor.peticiones().cbegin(), c.servidor.peticiones().cend(),
+                         [](const PeticionRecibida &p) { return p.ruta == ruta_aviso.toUtf8(); }));
+    if (clase.foto && mensaje == u"*"_s) {
+        // A failed upload keeps the picture on show and on disk.
+        QVERIFY(estado->camara()->foto_tomada);
+        QVERIFY(QFileInfo::exists(*estado->camara()->foto_tomada));
+    }
+    if (!linea.isEmpty())
+        QVERIFY2(salida.texto().value_or(QString()).contains(linea), qPrintable(linea));
+}
+
+void PruebaChecador::segunda_pulsacion_no_envia()
+{
+    Banco c(u"4"_s);
+    Guion lento = Guion::texto("1");
+    lento.retraso = 400ms;
+    c.servidor.guion(ruta_registro, lento);
+    ChecadorState *estado = c.abrir_listo(u"/sinnada"_s);
+    QVERIFY(estado);
+    c.pulsar(u"entrada"_s);
+    QVERIFY(c.responder(true));
+    QTRY_COMPARE(c.dialogos.cargas_abiertas(), 1);
+    c.dialogos.cerrar_loading();  // a click beside the overlay
+    c.pulsar(u"salida"_s);
+    c.pulsar(u"salida"_s);
+    // The overlay is back (once), and nothing else: no dialog, no second request.
+    QCOMPARE(c.dialogos.cargas_abiertas(), 1);
+    QVERIFY(!c.dialogo(u"dialogo_confirmar"_s));
+    QTRY_COMPARE(c.texto_mensaje(), u"Tu Entrada se registró correctamente"_s);
+    QCOMPARE(c.registros().size(), 1);
+    QTRY_COMPARE(c.dialogos.cargas_abiertas(), 0);
+}
+
+void PruebaChecador::sin_reenvio_si_el_servicio_cierra()
+{
+    // The service reads the whole registration and closes without answering: Qt's HTTP stack
+    // would send it again by itself.
+    for (const QString &tipo : {u"4"_s, u"1"_s}) {
+        Banco c(tipo);
+        Guion cierra;
+        cierra.modo = Guion::Modo::cerrar;
+        c.servidor.guion(ruta_registro, cierra);
+        QVERIFY(c.abrir_listo(tipo_checador(tipo)->ruta.toString()));
+        c.pulsar(u"entrada"_s);
+        QVERIFY(c.responder(true));
+        QTRY_VERIFY(!c.texto_mensaje().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(c.registros().size(), 1);
+    }
+}
+
+void PruebaChecador::banda_de_sucursal_data()
+{
+    QTest::addColumn<QString>("sucursal");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("sin sucursal") << u""_s << u"Ninguna"_s << false;
+    QTest::newRow("una sucursal sin nombre") << u"17"_s << u""_s << true;
+    QTest::newRow("texto del servicio como texto") << u"17"_s << u"<b>Norte</b>"_s << true;
+}
+
+void PruebaChecador::banda_de_sucursal()
+{
+    QFETCH(QString, sucursal);
+    QFETCH(QString, nombre);
+    QFETCH(bool, visible);
+    Banco c(u"4"_s);
+    c.guardar(u"sucursal"_s, sucursal);
+    c.guardar(u"nsucursal"_s, nombre);
+    QVERIFY(c.abrir_listo(u"/sinnada"_s));
+    auto *banda = c.hijo<QLabel>(u"banda_sucursal"_s);
+    QCOMPARE(banda->isVisible(), visible);
+    if (visible) {
+        QCOMPARE(banda->text(), nombre);
+        QCOMPARE(banda->textFormat(), Qt::PlainText);
+    }
+}
+
+void PruebaChecador::ubicacion_apagada_abre_ajustes_y_espera()
+{
+    for (const QString &tipo : {u"2"_s, u"1"_s}) {
+        Banco c(tipo);
+        c.plataforma.ubicacion.activo = false;
+        SalidaCapturada salida;
+        c.navegador.reemplazar(tipo_checador(tipo)->ruta.toString());
+        auto *estado = c.navegador.actual()->findChild<ChecadorState *>();
+        QTRY_VERIFY(!estado->cargando);
+        QTRY_COMPARE(c.plataforma.lanzador.ajustes, QStringList{u"ms-settings:privacy-location"_s});
+        QVERIFY(c.hijo<QWidget>(u"tomando_ubicacion"_s)->isVisible());
+        QVERIFY(!c.hijo<QWidget>(u"botones"_s)->isVisible());
+        if (estado->camara())  // the camera still starts after the check
+            QTRY_VERIFY(estado->camara()->lista());
+
+        // Switched on in the settings; back in the program, the check runs again.
+        c.plataforma.ubicacion.activo = true;
+        c.ciclo_vida.cambiar_estado(Qt::ApplicationActive);
+        c.ciclo_vida.cambiar_estado(Qt::ApplicationInactive);
+        c.ciclo_vida.cambiar_estado(Qt::ApplicationActive);
+        QTRY_VERIFY(c.hijo<QWidget>(u"botones"_s)->isVisible());
+        QCOMPARE(*estado->ubicacion()->latitud, 20.6767);
+        const QString consola = salida.texto().value_or(QString());
+        QVERIFY(consola.contains(u"El servicio de ubicación está desactivado.\n"_s));
+        QVERIFY(consola.contains(u"20.6767\n-103.3475\n"_s));
+    }
+}
+
+void PruebaChecador::camara_sin_iniciar_solo_consola()
+{
+    Banco c(u"3"_s);
+    c.plataforma.camaras.retener_inicio.activa = true;
+    SalidaCapturada salida;
+    c.navegador.reemplazar(u"/sinubicacion"_s);
+    auto *estado = c.navegador.actual()->findChild<ChecadorState *>();
+    QTRY_VERIFY(!estado->cargando);
+    QTRY_COMPARE(c.plataforma.camaras.retener_inicio.retenidas(), 1);
+    c.pulsar(u"entrada"_s);
+    QVERIFY(!estado->registrando());
+    QCOMPARE(c.dialogos.cargas_abiertas(), 0);
+    QVERIFY(!c.dialogo(u"dialogo_confirmar"_s));
+    QCOMPARE(estado->nombre_registro, std::optional<QString>(u"Entrada"_s));
+    QVERIFY(salida.texto().value_or(QString()).contains(u"Error: La cámara no está inicializada.\n"_s));
+    c.plataforma.camaras.retener_inicio.soltar();
+}
+
+void PruebaChecador::fallos_de_camara_data()
+{
+    QTest::addColumn<QString>("que");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("sin cámaras") << u"ninguna"_s << u"No se encontraron cámaras disponibles."_s;
+    QTest::newRow("no inicia") << u"inicio"_s << u"Error al inicializar la cámara: ocupada"_s;
+    QTest::newRow("no toma la foto") << u"foto"_s << u"Error al tomar la foto: disco lleno"_s;
+}
+
+void PruebaChecador::fallos_de_camara()
+{
+    QFETCH(QString, que);
+    QFETCH(QString, mensaje);
+    Banco c(u"1"_s);
+    if (que == u"ninguna"_s)
+        c.plataforma.camaras.camaras.clear();
+    else if (que == u"inicio"_s)
+        c.plataforma.camaras.fallo_inicio = u"ocupada"_s;
+    else
+        c.plataforma.camaras.fallo_foto = u"disco lleno"_s;
+    c.navegador.reemplazar(u"/completo"_s);
+    if (que == u"foto"_s) {
+        auto *estado = c.navegador.actual()->findChild<ChecadorState *>();
+        QTRY_VERIFY(estado->botones_visibles() && estado->camara()->lista());
+        c.pulsar(u"salida"_s);
+    }
+    QTRY_COMPARE(c.texto_mensaje(), mensaje);
+    QCOMPARE(c.dialogos.cargas_abiertas(), 0);
+    QVERIFY(c.registros().isEmpty());
+}
+
+void PruebaChecador::cambiar_camara_da_la_vuelta()
+{
+    Banco c(u"3"_s);
+    ChecadorState *estado = c.abrir_listo(u"/sinubicacion"_s);
+    QVERIFY(estado);
+    CamaraChecador &camara = *estado->camara();
+    QCOMPARE(camara.indice_camara, 0);
+    QCOMPARE(camara.icono_camara, Simbolo::camara_trasera);
+    const QList<QByteArray> esperadas{"frontal", "trasera", "frontal"};
+    for (const QByteArray &id : esperadas) {
+        c.pulsar(u"cambiar_camara"_s);
+        QTRY_VERIFY(camara.lista() && camara.camara->descripcion().id == id);
+        QCOMPARE(camara.icono_camara, id == "frontal" ? Simbolo::camara_frontal : Simbolo::camara_trasera);
+        QCOMPARE(c.plataforma.camaras.abiertas_ahora(), 1);
+    }
+    QCOMPARE(c.plataforma.camaras.cierres_forzados, 0);
+}
+
+void PruebaChecador::arranques_no_se_solapan()
+{
+    // The switch pressed twice while the first camera is still starting: each start-up waits for
+    // the one before, and only one camera is ever open.
+    Banco c(u"3"_s);
+    c.plataforma.camaras.retener_inicio.activa = true;
+    c.navegador.reemplazar(u"/sinubicacion"_s);
+    auto *estado = c.navegador.actual()->findChild<ChecadorState *>();
+    QTRY_COMPARE(c.plataforma.camaras.retener_inicio.retenidas(), 1);
+    sin_esperar(estado->camara()->cambiar());
+    sin_esperar(estado->camara()->cambiar());
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(30);
+        QVERIFY(c.plataforma.camaras.abiertas_ahora() <= 1);
+        c.plataforma.camaras.retener_inicio.soltar();
+        QTRY_VERIFY(c.plataforma.camaras.retener_inicio.retenidas() == 1 || i == 2);
+    }
+    QTRY_VERIFY(estado->camara()->lista());
+    QCOMPARE(c.plataforma.camaras.abiertas.size(), 3);
+    QCOMPARE(c.plataforma.camaras.abiertas_ahora(), 1);
+    QCOMPARE(c.plataforma.camaras.cierres_forzados, 0);
+    QCOMPARE(estado->camara()->indice_camara, 0);  // there and back again
+}
+
+void PruebaChecador::fotos_sin_enviar_se_borran()
+{
+    Banco c(u"3"_s);
+    const QString vieja = c.plataforma.camaras.carpeta() + u"/foto_99.jpg"_s;
+    QFile(vieja).open(QIODevice::WriteOnly);
+    ChecadorState *estado = c.abrir_listo(u"/sinubicacion"_s);
+    QVERIFY(estado);
+    QVERIFY(!QFileInfo::exists(vieja));  // left by an earlier run
+    c.pulsar(u"entrada"_s);
+    QVERIFY(c.responder(false));
+    const QString foto = c.plataforma.camaras.fotos.value(0);
+    QVERIFY(QFileInfo::exists(foto));
+    c.registrar_pagina_vacia(u"/otra"_s);
+    c.navegador.reemplazar(u"/otra"_s);
+    QTRY_VERIFY(!QFileInfo::exists(foto));
+    QTRY_COMPARE(c.plataforma.camaras.abiertas_ahora(), 0);
+}
+
+void PruebaChecador::atras_cierra_el_programa()
+{
+    Banco c(u"4"_s);
+    QVERIFY(c.abrir_listo(u"/sinnada"_s));
+    QVERIFY(c.ventana.isVisible());
+    c.navegador.atras();
+    QVERIFY(!c.ventana.isVisible());
+}
+
+QTEST_MAIN(PruebaChecador)
+#include "prueba_checador.moc"

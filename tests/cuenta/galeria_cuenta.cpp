@@ -2,7 +2,6 @@
 #include "cuenta/perfil.h"
 #include "pantallas_prueba.h"
 #include "galeria.h"
-#include "pagina_con_menu.h"
 #include "shell/imagenes.h"
 
 #include <QFile>
@@ -34,13 +33,18 @@ class GaleriaCuenta : public QObject {
 private slots:
     void menu()
     {
-        EntornoPrueba e;
+        PantallasPrueba e;
+        e.guardar(u"usuario"_s, u"101"_s);
+        e.guardar(u"tipo_checador"_s, u"1"_s);
+        e.guardar(u"sucursal"_s, u"11"_s);
+        e.guardar(u"nsucursal"_s, u"Matriz Centro"_s);
         e.guardar(u"cfondo"_s, u"0b4f6c"_s);
         e.guardar(u"imglogo"_s, u"imagenes/logo.png"_s);
-        auto *pagina = new PaginaConMenu(e.entorno);
-        e.navegador.empujar_pagina(pagina);
+        QWidget *pagina = e.abrir(u"/completo"_s);
+        QVERIFY(pagina);
+        QTest::qWait(600);  // the location fix and the camera
         guardar(e, u"menu_cerrado"_s);
-        Menu::abrir(e.entorno, pagina, pagina->diseno);
+        QTest::mouseClick(pagina->findChild<QWidget *>(u"boton_menu"_s), Qt::LeftButton);
         guardar(e, u"menu_abierto"_s);
     }
 

@@ -105,6 +105,8 @@ private slots:
     void cabecera_lee_el_diseno_al_abrir();
     void desde_cada_lado_data();
     void desde_cada_lado();
+    void en_los_cuatro_checadores_data();
+    void en_los_cuatro_checadores();
 };
 
 void PruebaMenu::entradas_data()
@@ -362,6 +364,47 @@ void PruebaMenu::desde_cada_lado()
     QTRY_COMPARE(cajon->panel()->x(), derecho ? ancho - Cajon::ancho_panel : 0);
     QCOMPARE(cajon->panel()->width(), Cajon::ancho_panel);
     QCOMPARE(cajon->panel()->height(), m.pagina->height());
+}
+
+void PruebaMenu::en_los_cuatro_checadores_data()
+{
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("/completo") << u"/completo"_s << u"1"_s;
+    QTest::newRow("/sinfoto") << u"/sinfoto"_s << u"2"_s;
+    QTest::newRow("/sinubicacion") << u"/sinubicacion"_s << u"3"_s;
+    QTest::newRow("/sinnada") << u"/sinnada"_s << u"4"_s;
+}
+
+// The real clock-in screens: their bar's menu button opens the menu from the left, in the
+// company's colour; "Perfil" goes on top and coming back finds the screen with the panel closed.
+void PruebaMenu::en_los_cuatro_checadores()
+{
+    QFETCH(QString, ruta);
+    QFETCH(QString, tipo);
+    PantallasPrueba e;
+    for (const auto &[clave, valor] : ConMenu::guardado_inicial())
+        e.guardar(clave, valor);
+    e.guardar(u"tipo_checador"_s, tipo);
+    QWidget *pagina = e.abrir(ruta);
+    QVERIFY(pagina);
+    auto *boton = pagina->findChild<QToolButton *>(u"boton_menu"_s);
+    QVERIFY(boton);
+    QTRY_VERIFY(boton->isVisible());
+    QTest::mouseClick(boton, Qt::LeftButton);
+    Cajon *cajon = pagina->findChild<Cajon *>();
+    QVERIFY(cajon);
+    QCOMPARE(cajon->lado(), Cajon::Lado::izquierdo);
+    QTRY_COMPARE(cajon->panel()->x(), 0);
+    QCOMPARE(cajon->geometry(), pagina->rect());
+    QCOMPARE(color_cabecera(cajon->findChild<QWidget *>(u"cabecera_menu"_s)), QColor(0xff, 0, 0));
+
+    QPointer<Cajon> vigilado = cajon;
+    QTest::mouseClick(cajon->findChild<QWidget *>(u"entrada_perfil"_s), Qt::LeftButton);
+    QTRY_COMPARE(e.pagina_actual(), u"perfil"_s);
+    e.navegador.atras();
+    QTRY_COMPARE(e.navegador.actual(), pagina);
+    QTRY_VERIFY(vigilado.isNull());
 }
 
 QTEST_MAIN(PruebaMenu)

@@ -48,6 +48,12 @@ const char *const esquema[] = {
     "CREATE TABLE IF NOT EXISTS ajustes (clave TEXT PRIMARY KEY, valor TEXT NOT NULL)",
 };
 
+// Columns added after the first release: a database made before gets them at start.
+const char *const columnas_nuevas[][3] = {
+    {"empresas", "latin1", "INTEGER NOT NULL DEFAULT 0"},
+    {"eventos", "generado", "INTEGER NOT NULL DEFAULT 0"},
+};
+
 const QString formato_momento = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
 QVariant opcional(const std::optional<double> &v)
@@ -140,15 +146,33 @@ Almacen::Almacen(const QString &archivo)
     conexion_ = QStringLiteral("tikora-servicio-%1").arg(contador.fetchAndAddRelaxed(1));
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion_);
     db_.setDatabaseName(archivo);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(espera_ocupado_ms));
     if (!db_.open())
         throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": " +
                            db_.lastError().text().toStdString());
-    QSqlQuery claves = preparar(QStringLiteral("PRAGMA foreign_keys = ON"));  // not inside a transaction
-    ejecutar(claves);
+    // Not inside a transaction. WAL: readers never wait for the writer; NORMAL: a commit is in the
+    // log file before it returns, so it survives the process being killed (not a power cut).
+    // A lock held elsewhere is waited for a moment only: a quick 503 beats a stalled service.
+    for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+        QSqlQuery q = preparar(QString::fromLatin1(pragma));
+        ejecutar(q);
+    }
     transaccion([this] {
         for (const char *sql : esquema) {
             QSqlQuery q = preparar(QString::fromLatin1(sql));
             ejecutar(q);
+        }
+        for (const auto &[tabla, columna, definicion] : columnas_nuevas) {
+            QSqlQuery info = preparar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"));
+            info.addBindValue(QString::fromLatin1(tabla));
+            info.addBindValue(QString::fromLatin1(columna));
+            ejecutar(info);
+            if (info.next() && info.value(0).toInt() == 0) {
+                QSqlQuery q = preparar(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                           .arg(QString::fromLatin1(tabla), QString::fromLatin1(columna),
+                                                QString::fromLatin1(definicion)));
+                ejecutar(q);
+            }
         }
     });
 }
@@ -171,7 +195,15 @@ QSqlQuery Almacen::preparar(const QString &sql)
 void Almacen::ejecutar(QSqlQuery &q)
 {
     if (!q.exec())
-        throw ErrorAlmacen("SQL: " + q.lastError().text().toStdString());
+        fallar(q.lastError());
+}
+
+void Almacen::fallar(const QSqlError &error)
+{
+    // SQLITE_BUSY, SQLITE_LOCKED
+    if (error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"))
+        throw ErrorOcupado("SQL: " + error.text().toStdString());
+    throw ErrorAlmacen("SQL: " + error.text().toStdString());
 }
 
 template <typename Leer>
@@ -193,13 +225,13 @@ bool Almacen::vacio()
 std::optional<Empresa> Almacen::empresa(const QString &id)
 {
     QSqlQuery q = preparar(QStringLiteral(
-        "SELECT id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo"
+        "SELECT id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo, latin1"
         " FROM empresas WHERE id = ?"));
     q.addBindValue(id);
     return primera_fila(q, [](const QSqlQuery &r) {
         return Empresa{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
                        r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
-                       r.value(6).toString(), r.value(7).toString()};
+                       r.value(6).toString(), r.value(7).toString(), r.value(8).toInt() != 0};
     });
 }
 
@@ -262,8 +294,8 @@ std::optional<Aviso> Almacen::aviso(const QString &empresa, const QString &es)
 QList<Evento> Almacen::eventos_del_dia(qint64 usuario, QDate dia)
 {
     QSqlQuery q = preparar(QStringLiteral(
-        "SELECT id, usuario_id, tipo, momento, latitud, longitud, sucursal_id, tipo_checador, foto"
-        " FROM eventos WHERE usuario_id = ? AND momento >= ? AND momento < ?"
+        "SELECT id, usuario_id, tipo, momento, latitud, longitud, sucursal_id, tipo_checador, foto,"
+        " generado FROM eventos WHERE usuario_id = ? AND momento >= ? AND momento < ?"
         " ORDER BY momento, id"));
     q.addBindValue(usuario);
     q.addBindValue(QDateTime(dia, QTime(0, 0)).toString(formato_momento));
@@ -281,9 +313,38 @@ QList<Evento> Almacen::eventos_del_dia(qint64 usuario, QDate dia)
         e.sucursal = leer_opcional<qint64>(q.value(6));
         e.tipo_checador = q.value(7).toString();
         e.foto = q.value(8).toString();
+        e.generado = q.value(9).toInt() != 0;
         lista.append(e);
     }
     return lista;
+}
+
+QList<Usuario> Almacen::usuarios_con_horario()
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
+                           QStringLiteral(" FROM usuarios WHERE entrada IS NOT NULL AND salida IS NOT NULL"
+                                          " ORDER BY id"));
+    ejecutar(q);
+    QList<Usuario> lista;
+    while (q.next())
+        lista.append(leer_usuario(q));
+    return lista;
+}
+
+QStringList Almacen::fotos_guardadas()
+{
+    QSqlQuery q = preparar(QStringLiteral("SELECT foto FROM eventos WHERE foto <> ''"));
+    ejecutar(q);
+    QStringList lista;
+    while (q.next())
+        lista.append(q.value(0).toString());
+    return lista;
+}
+
+void Almacen::borrar_eventos_generados()
+{
+    QSqlQuery q = preparar(QStringLiteral("DELETE FROM eventos WHERE generado <> 0"));
+    ejecutar(q);
 }
 
 QString Almacen::ajuste(const QString &clave, const QString &por_defecto)
@@ -298,7 +359,7 @@ qint64 Almacen::guardar_evento(const Evento &e)
 {
     QSqlQuery q = preparar(QStringLiteral(
         "INSERT INTO eventos (usuario_id, tipo, momento, latitud, longitud, sucursal_id,"
-        " tipo_checador, foto) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        " tipo_checador, foto, generado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(e.usuario);
     q.addBindValue(texto_sql(e.tipo));
     q.addBindValue(e.momento.toString(formato_momento));
@@ -307,6 +368,7 @@ qint64 Almacen::guardar_evento(const Evento &e)
     q.addBindValue(opcional(e.sucursal));
     q.addBindValue(texto_sql(e.tipo_checador));
     q.addBindValue(texto_sql(e.foto));
+    q.addBindValue(e.generado ? 1 : 0);
     ejecutar(q);
     return q.lastInsertId().toLongLong();
 }
@@ -324,11 +386,12 @@ void Almacen::fijar_ajuste(const QString &clave, const QString &valor)
 void Almacen::insertar_empresa(const Empresa &e)
 {
     QSqlQuery q = preparar(QStringLiteral(
-        "INSERT INTO empresas (id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO empresas (id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo, latin1)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QString *v : {&e.id, &e.nombre, &e.cfondo, &e.cboton, &e.ctxtboton, &e.ciconos,
                              &e.imglogin, &e.imglogo})
         q.addBindValue(texto_sql(*v));
+    q.addBindValue(e.latin1 ? 1 : 0);
     ejecutar(q);
 }
 
@@ -386,7 +449,7 @@ void Almacen::insertar_aviso(const Aviso &a)
 void Almacen::transaccion(const std::function<void()> &pasos)
 {
     if (!db_.transaction())
-        throw ErrorAlmacen("SQL: " + db_.lastError().text().toStdString());
+        fallar(db_.lastError());
     try {
         pasos();
     } catch (...) {
@@ -394,9 +457,9 @@ void Almacen::transaccion(const std::function<void()> &pasos)
         throw;
     }
     if (!db_.commit()) {
-        const std::string error = db_.lastError().text().toStdString();
+        const QSqlError error = db_.lastError();
         db_.rollback();
-        throw ErrorAlmacen("SQL: " + error);
+        fallar(error);
     }
 }
 

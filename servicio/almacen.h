@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace servicio {
@@ -19,7 +20,8 @@ struct Empresa {
     QString id;  // the company id the employee types
     QString nombre;
     QString cfondo, cboton, ctxtboton, ciconos;  // six hexadecimal digits
-    QString imglogin, imglogo;                   // addresses or the client's placeholders
+    QString imglogin, imglogo;  // addresses, the client's placeholders, or "/..." served here
+    bool latin1 = false;        // answers in ISO-8859-1 without a charset, as older back ends do
 };
 
 struct Sucursal {
@@ -52,6 +54,7 @@ struct Evento {
     std::optional<qint64> sucursal;
     QString tipo_checador;
     QString foto;  // file name in the photo folder, "" without photo
+    bool generado = false;  // demo history, made again at each start
 };
 
 struct Aviso {
@@ -63,11 +66,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The service's data in one SQLite file. Every statement binds its values; every failure throws
-// ErrorAlmacen. Single-threaded, like the server.
+// The database is locked by another process longer than the short busy time-out.
+class ErrorOcupado : public ErrorAlmacen {
+public:
+    using ErrorAlmacen::ErrorAlmacen;
+};
+
+// The service's data in one SQLite file, in WAL mode. Every statement binds its values; every
+// failure throws ErrorAlmacen, a lock held elsewhere for longer than `espera_ocupado` ErrorOcupado.
+// Used from the server's thread only.
 class Almacen {
 public:
     // Opens (creating when needed) the file and its schema. Throws ErrorAlmacen.
+    static constexpr int espera_ocupado_ms = 200;
     explicit Almacen(const QString &archivo);
     ~Almacen();
     Almacen(const Almacen &) = delete;
@@ -83,7 +94,10 @@ public:
     std::optional<Aviso> aviso(const QString &empresa, const QString &es);
     QList<Evento> eventos_del_dia(qint64 usuario, QDate dia);
     QString ajuste(const QString &clave, const QString &por_defecto = {});
+    QList<Usuario> usuarios_con_horario();
+    QStringList fotos_guardadas();
 
+    void borrar_eventos_generados();
     qint64 guardar_evento(const Evento &evento);
     void fijar_ajuste(const QString &clave, const QString &valor);
     void insertar_empresa(const Empresa &e);
@@ -98,6 +112,7 @@ public:
 private:
     QSqlQuery preparar(const QString &sql);
     void ejecutar(QSqlQuery &q);
+    [[noreturn]] void fallar(const QSqlError &error);
     template <typename Leer>
     auto primera_fila(QSqlQuery &q, Leer leer) -> std::optional<decltype(leer(q))>;
     QString conexion_;

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "almacen.h"
+
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace servicio {
 
-class Almacen;
 class Formulario;
 
 // A request as the server received it.
@@ -18,6 +25,10 @@ struct Peticion {
     QByteArray tipo_contenido;  // Content-Type header
     QByteArray cuerpo;
     QString base;               // "http://host:port" as the client reached the service
+    QString consulta;           // the query, without "?"
+    // Set once nobody waits for the answer any more (the connection went): work still queued for
+    // it is skipped.
+    std::shared_ptr<const std::atomic<bool>> abandonada;
 };
 
 struct Contestacion {
@@ -39,22 +50,99 @@ public:
 
     Atencion(Almacen &almacen, QString carpeta_fotos, Reloj reloj = {});
 
-    // Never throws: a failure of the store is a 500 with a Spanish message and a console line.
+    using Responder = std::function<void(Contestacion)>;
+    // Checks a password against its stored hash, perhaps on another thread, and calls `luego` on
+    // this one (or never, once the request is abandoned). The default checks at once, here.
+    using Verificador = std::function<void(const QString &contrasena, const QString &guardado,
+                                           std::shared_ptr<const std::atomic<bool>> abandonada,
+                                           std::function<void(bool)> luego)>;
+
+    // Never throws: a failure of the store is a 500 with a Spanish message and a console line, a
+    // database locked by another process a quick 503. `responder` is called once, perhaps later.
+    void atender(const Peticion &peticion, Responder responder);
+    // The same for a caller that cannot wait: only with the default Verificador.
     Contestacion atender(const Peticion &peticion);
 
+    void fijar_verificador(Verificador verificador) { verificador_ = std::move(verificador); }
+
+    // After this many wrong passwords for one account within `ventana_fallos`, further attempts are
+    // refused without checking until the oldest of them is out of the window.
+    static constexpr int max_fallos = 5;
+    static constexpr std::chrono::seconds ventana_fallos{60};
+
+    // Strict: a request that strays from the client's forms (fields missing, extra, out of order, or
+    // a value not in its form) is refused with a message that names the field, and logged.
+    void fijar_estricto(bool estricto) { estricto_ = estricto; }
+
+    // How the client writes a field's value.
+    enum class Forma {
+        texto,       // anything, as typed by the user
+        id,          // digits without a leading zero
+        id_o_vacio,  // the same, or nothing ("Ninguna")
+        coordenada,  // a decimal number with a point, or nothing
+        clase,       // "1" (Entrada) or "2" (Salida)
+        vacio,
+        checador,    // "1" to "4"
+        dia,         // yyyy-MM-dd
+        archivo,     // a file part; only in a multipart body
+    };
+    struct CampoEsperado {
+        const char *nombre;
+        Forma forma;
+    };
+
 private:
-    Contestacion ingresar(const Formulario &f);
-    Contestacion registrar(const Peticion &p);
-    Contestacion avisero(const Formulario &f);
-    Contestacion registros(const Formulario &f);
-    Contestacion datos_perfil(const Formulario &f, const QString &base);
-    Contestacion mostrar_promos();
+    // One endpoint: its exact path and method, its fields in the client's order (none for a GET),
+    // the status of its refusals, and what answers it.
+    struct Ruta {
+        const char *camino;
+        const char *metodo;
+        QList<CampoEsperado> campos;
+        int estado_rechazo;  // 200 where the client shows the text of any answer
+        void (Atencion::*manejar)(const Peticion &p, const Formulario &f, Responder responder);
+    };
+    template <Contestacion (Atencion::*manejar)(const Peticion &, const Formulario &)>
+    void al_momento(const Peticion &p, const Formulario &f, Responder responder)
+    {
+        responder((this->*manejar)(p, f));
+    }
+    Contestacion falla(const char *donde);  // the answer to an exception caught
+    static const Ruta rutas[];
+
+    std::optional<QString> fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const;
+
+    void ingresar(const Peticion &p, const Formulario &f, Responder responder);
+    Contestacion ingreso_aceptado(const Peticion &p, const Empresa &empresa, const Usuario &usuario);
+    bool frenado(qint64 usuario);
+    void anotar_fallo(qint64 usuario);
+    Contestacion registrar(const Peticion &p, const Formulario &f);
+    Contestacion avisero(const Peticion &p, const Formulario &f);
+    Contestacion registros(const Peticion &p, const Formulario &f);
+    Contestacion datos_perfil(const Peticion &p, const Formulario &f);
+    Contestacion foto_perfil(const Peticion &p, const Formulario &f);
+    Contestacion mostrar_promos(const Peticion &p, const Formulario &f);
+    std::optional<Empresa> empresa_de(const std::optional<Usuario> &usuario);
+    Contestacion login_espiga(const Peticion &p, const Formulario &f);
+    Contestacion logo_espiga(const Peticion &p, const Formulario &f);
+    Contestacion privacidad(const Peticion &p, const Formulario &f);
+    Contestacion descuentos(const Peticion &p, const Formulario &f);
 
     Almacen &almacen_;
     QString carpeta_fotos_;
     Reloj reloj_;
+    bool estricto_ = false;
+    Verificador verificador_;
+    QHash<qint64, QList<QDateTime>> fallos_;  // recent wrong passwords per account
 };
 
 Contestacion texto(int estado, const QString &mensaje);
+
+// A photo is written before its record; a process killed between the two leaves the photo alone.
+// Run at start: removes every file of the folder that no record names. Returns how many.
+int quitar_fotos_huerfanas(Almacen &almacen, const QString &carpeta);
+
+// The answer as the company's back end encodes it: a Latin-1 company's texts and JSON go out in
+// ISO-8859-1 with no charset named, so that the client's fallback decoding is exercised.
+Contestacion para_empresa(const std::optional<Empresa> &empresa, Contestacion c);
 
 }  // namespace servicio

@@ -4,9 +4,10 @@ namespace servicio {
 
 const Campo *Formulario::campo(const QString &nombre) const
 {
-    for (const auto &c : campos)
-        if (c.nombre == nombre)
-            return &c;
+    // The last of a repeated field, as common web back ends read it.
+    for (auto c = campos.crbegin(); c != campos.crend(); ++c)
+        if (c->nombre == nombre)
+            return &*c;
     return nullptr;
 }
 
@@ -27,18 +28,27 @@ static QString decodificar_componente(QByteArray texto)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(texto));
 }
 
-Formulario leer_urlencoded(const QByteArray &cuerpo)
+std::optional<Formulario> leer_urlencoded(const QByteArray &cuerpo)
 {
+    // One pass over the body, no list of pieces: a body of empty pairs costs no memory.
     Formulario f;
-    for (const QByteArray &par : cuerpo.split('&')) {
-        if (par.isEmpty())
-            continue;
-        const qsizetype igual = par.indexOf('=');
-        Campo c;
-        c.nombre = decodificar_componente(igual < 0 ? par : par.left(igual));
-        c.valor = igual < 0 ? QString() : decodificar_componente(par.mid(igual + 1));
-        c.contenido = c.valor.toUtf8();
-        f.campos.append(std::move(c));
+    qsizetype inicio = 0;
+    while (inicio <= cuerpo.size()) {
+        qsizetype fin = cuerpo.indexOf('&', inicio);
+        if (fin < 0)
+            fin = cuerpo.size();
+        if (fin > inicio) {
+            if (f.campos.size() >= max_campos)
+                return std::nullopt;
+            const QByteArray par = cuerpo.mid(inicio, fin - inicio);
+            const qsizetype igual = par.indexOf('=');
+            Campo c;
+            c.nombre = decodificar_componente(igual < 0 ? par : par.left(igual));
+            c.valor = igual < 0 ? QString() : decodificar_componente(par.mid(igual + 1));
+            c.contenido = c.valor.toUtf8();
+            f.campos.append(std::move(c));
+        }
+        inicio = fin + 1;
     }
     return f;
 }
@@ -130,7 +140,7 @@ std::optional<Formulario> leer_multipart(const QByteArray &cuerpo, const QByteAr
             c.es_archivo = parametro(valor, "filename").has_value();
             con_nombre = true;
         }
-        if (!con_nombre)
+        if (!con_nombre || f.campos.size() >= max_campos)
             return std::nullopt;
         c.contenido = cuerpo.mid(fin_cabeceras + 4, siguiente - (fin_cabeceras + 4));
         if (!c.es_archivo)

@@ -20,16 +20,19 @@ class Formulario {
 public:
     QList<Campo> campos;
 
-    // The first field of that name; absent fields read as "".
+    // The last field of that name; absent fields read as "".
     QString valor(const QString &nombre) const;
     bool tiene(const QString &nombre) const;
     const Campo *campo(const QString &nombre) const;
 };
 
-// application/x-www-form-urlencoded, UTF-8; "+" is a space.
-Formulario leer_urlencoded(const QByteArray &cuerpo);
+// More fields than any request of the client has, by far: a body beyond it is refused whole.
+inline constexpr qsizetype max_campos = 100;
 
-// multipart/form-data; nothing when the body or the boundary is malformed.
+// application/x-www-form-urlencoded, UTF-8; "+" is a space. Nothing beyond max_campos fields.
+std::optional<Formulario> leer_urlencoded(const QByteArray &cuerpo);
+
+// multipart/form-data; nothing when the body or the boundary is malformed, or beyond max_campos parts.
 std::optional<Formulario> leer_multipart(const QByteArray &cuerpo, const QByteArray &tipo_contenido);
 
 // The body as a form by its content type: urlencoded (or none given), or multipart.

@@ -2,6 +2,7 @@
 
 #include "almacen.h"
 #include "atencion.h"
+#include "calculo.h"
 #include "semilla.h"
 #include "servidor.h"
 
@@ -12,8 +13,18 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 #include <memory>
 
 namespace {
@@ -28,6 +39,20 @@ int fallo(const QString &texto)
 {
     linea(stderr, QStringLiteral("tikora-servicio: ") + texto);
     return 1;
+}
+
+// A password check yields to the requests when the processor is short: sign-ins wait, the rest
+// does not. QThread's priorities do nothing for ordinary threads on Linux, a thread's nice value does.
+void bajar_prioridad()
+{
+    static thread_local bool bajada = false;
+    if (bajada)
+        return;
+    bajada = true;
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
 }
 
 }  // namespace
@@ -69,7 +94,31 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Largest request body in bytes; larger ones get 413 "
                                                    "(default 10485760)."),
                                     QStringLiteral("BYTES"), QStringLiteral("10485760"));
-    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite});
+    const QCommandLineOption estricto({QStringLiteral("estricto")},
+                                      QStringLiteral("Strict witness of the client: a request whose fields are missing, "
+                                                     "extra, out of order or not in the client's form is refused with a "
+                                                     "message naming the field, and the log says why."));
+    const QCommandLineOption conexiones({QStringLiteral("max-connections")},
+                                        QStringLiteral("Connections open at once; beyond them an immediate 503 "
+                                                       "(default 512)."),
+                                        QStringLiteral("N"), QStringLiteral("512"));
+    const QCommandLineOption peticiones({QStringLiteral("max-requests")},
+                                        QStringLiteral("Requests on one kept-alive connection before it is closed "
+                                                       "(default 1000)."),
+                                        QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption espera_cabecera({QStringLiteral("header-timeout")},
+                                             QStringLiteral("Seconds from a request's first byte to the end of its "
+                                                            "header (default 10)."),
+                                             QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption espera_cuerpo({QStringLiteral("body-timeout")},
+                                           QStringLiteral("Seconds a body may go without a byte (default 30)."),
+                                           QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption espera_inactiva({QStringLiteral("idle-timeout")},
+                                             QStringLiteral("Seconds a kept-alive connection may wait for its next "
+                                                            "request (default 60)."),
+                                             QStringLiteral("S"), QStringLiteral("60"));
+    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite, estricto, conexiones, peticiones,
+                         espera_cabecera, espera_cuerpo, espera_inactiva});
     opciones.process(app);
 
     bool ok = false;
@@ -79,9 +128,25 @@ int main(int argc, char *argv[])
     const QHostAddress escucha(opciones.value(direccion));
     if (escucha.isNull())
         return fallo(QStringLiteral("--address is not an IP address: ") + opciones.value(direccion));
-    const qint64 max_cuerpo = opciones.value(limite).toLongLong(&ok);
-    if (!ok || max_cuerpo < 1024)
+    servicio::Limites limites;
+    limites.cuerpo = opciones.value(limite).toLongLong(&ok);
+    if (!ok || limites.cuerpo < 1024)
         return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
+    for (const auto &[opcion, destino] : {std::pair{&conexiones, &limites.conexiones},
+                                          std::pair{&peticiones, &limites.peticiones_por_conexion}}) {
+        *destino = opciones.value(*opcion).toInt(&ok);
+        if (!ok || *destino < 1)
+            return fallo(QStringLiteral("--%1 must be a whole number, at least 1").arg(opcion->names().first()));
+    }
+    for (const auto &[opcion, destino] : {std::pair{&espera_cabecera, &limites.espera_cabecera},
+                                          std::pair{&espera_cuerpo, &limites.espera_cuerpo},
+                                          std::pair{&espera_inactiva, &limites.espera_inactiva}}) {
+        const double segundos = opciones.value(*opcion).toDouble(&ok);
+        if (!ok || segundos < 0.05 || segundos > 86400)
+            return fallo(QStringLiteral("--%1 must be a number of seconds, from 0.05 to 86400")
+                             .arg(opcion->names().first()));
+        *destino = std::chrono::milliseconds(qint64(segundos * 1000));
+    }
     if (opciones.isSet(promos) && opciones.value(promos) != QLatin1String("on") &&
         opciones.value(promos) != QLatin1String("off"))
         return fallo(QStringLiteral("--promos must be on or off"));
@@ -114,6 +179,8 @@ int main(int argc, char *argv[])
                 nota_semilla = QStringLiteral("seed not loaded: the database already holds data");
             }
         }
+        // The demo calendar always shows the last two weeks, whenever the database was made.
+        almacen->transaccion([&] { servicio::renovar_historial(*almacen, QDateTime::currentDateTime()); });
         if (opciones.isSet(promos))
             almacen->fijar_ajuste(QStringLiteral("promos"),
                                   opciones.value(promos) == QLatin1String("on") ? QStringLiteral("1")
@@ -122,8 +189,31 @@ int main(int argc, char *argv[])
         return fallo(QString::fromUtf8(e.what()));
     }
 
+    int huerfanas = 0;
+    try {
+        huerfanas = servicio::quitar_fotos_huerfanas(*almacen, carpeta_fotos);
+    } catch (const std::exception &e) {
+        return fallo(QString::fromUtf8(e.what()));
+    }
+
+    // Password hashes are checked on a pool of their own, one core left to the requests.
+    QThreadPool contrasenas;
+    contrasenas.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     servicio::Atencion atencion(*almacen, carpeta_fotos);
-    servicio::Servidor servidor(atencion, max_cuerpo);
+    atencion.fijar_estricto(opciones.isSet(estricto));
+    atencion.fijar_verificador([&contrasenas, &app](const QString &contrasena, const QString &guardado,
+                                                    std::shared_ptr<const std::atomic<bool>> abandonada,
+                                                    std::function<void(bool)> luego) {
+        QtConcurrent::run(&contrasenas, [contrasena, guardado, abandonada] {
+            bajar_prioridad();
+            // A client that left does not keep the pool busy.
+            return !(abandonada && *abandonada) && servicio::verificar_contrasena(contrasena, guardado);
+        }).then(&app, [abandonada, luego = std::move(luego)](bool correcta) {
+            if (!(abandonada && *abandonada))  // nobody to answer, and no wrong password to count
+                luego(correcta);
+        });
+    });
+    servicio::Servidor servidor(atencion, limites);
     const auto escuchando = servidor.escuchar(escucha, quint16(numero_puerto));
     if (const auto *error = std::get_if<QString>(&escuchando))
         return fallo(*error);
@@ -138,5 +228,9 @@ int main(int argc, char *argv[])
     linea(stdout, QStringLiteral("photos ") + carpeta_fotos);
     if (!nota_semilla.isEmpty())
         linea(stdout, nota_semilla);
+    if (huerfanas > 0)
+        linea(stdout, QStringLiteral("%1 photos without a record removed").arg(huerfanas));
+    if (opciones.isSet(estricto))
+        linea(stdout, QStringLiteral("strict: requests outside the client's forms are refused"));
     return app.exec();
 }

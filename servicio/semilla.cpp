@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <algorithm>
+
 namespace servicio {
 
 bool texto_separable(const QString &texto)
@@ -17,6 +19,8 @@ bool texto_separable(const QString &texto)
 }
 
 namespace {
+
+const QString clave_historial = QStringLiteral("historial");
 
 [[noreturn]] void fallar(const QString &donde, const QString &que)
 {
@@ -85,59 +89,7 @@ std::optional<QTime> hora(const QJsonObject &o, const QString &clave, const QStr
     return h;
 }
 
-struct Turno {
-    qint64 usuario;
-    QList<Sucursal> sucursales;
-    QTime entrada, salida;
-};
-
-// Working days before today, Monday to Saturday, with offsets that cycle through the seed's list.
-void generar_historial(Almacen &almacen, const QList<Turno> &turnos, const QJsonObject &h,
-                       const QDateTime &ahora)
-{
-    const int dias = int(h.value(QStringLiteral("dias")).toInt(14));
-    QList<int> desfases;
-    for (const QJsonValue &v : h.value(QStringLiteral("desfases_minutos")).toArray())
-        desfases.append(v.toInt());
-    if (desfases.isEmpty())
-        desfases = {0};
-
-    int k = 0;
-    for (const Turno &t : turnos) {
-        for (int d = dias; d >= 1; --d) {
-            const QDate dia = ahora.date().addDays(-d);
-            if (dia.dayOfWeek() == 7)
-                continue;
-            const Sucursal &s = t.sucursales[int((d + t.usuario) % t.sucursales.size())];
-            const QDateTime entrada(dia, t.entrada);
-            QDateTime salida(dia, t.salida);
-            if (salida <= entrada)
-                salida = salida.addDays(1);  // night shift
-            for (const auto &[tipo, base] : {std::pair{QStringLiteral("1"), entrada},
-                                             std::pair{QStringLiteral("2"), salida}}) {
-                const QDateTime momento =
-                    base.addSecs(qint64(desfases[k % desfases.size()]) * 60 + (k * 17) % 60);
-                ++k;
-                if (momento >= ahora)
-                    continue;
-                Evento e;
-                e.usuario = t.usuario;
-                e.tipo = tipo;
-                e.momento = momento;
-                e.sucursal = s.id;
-                e.tipo_checador = s.tipo_checador;
-                if (s.tipo_checador == QLatin1String("1") || s.tipo_checador == QLatin1String("2")) {
-                    e.latitud = s.latitud;
-                    e.longitud = s.longitud;
-                }
-                almacen.guardar_evento(e);
-            }
-        }
-    }
-}
-
-void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &historial,
-                    const QDateTime &ahora, int iteraciones)
+void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
 {
     Empresa e;
     e.id = texto(o, QStringLiteral("id"), QStringLiteral("empresa"));
@@ -145,12 +97,16 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &h
     if (e.id.trimmed().isEmpty() || e.id != e.id.trimmed())
         fallar(donde, QStringLiteral("\"id\" vacío o con espacios"));
     e.nombre = texto(o, QStringLiteral("nombre"), donde);
-    e.cfondo = color(o, QStringLiteral("cfondo"), donde);
-    e.cboton = color(o, QStringLiteral("cboton"), donde);
-    e.ctxtboton = color(o, QStringLiteral("ctxtboton"), donde);
-    e.ciconos = color(o, QStringLiteral("ciconos"), donde);
+    // Colours are stored as they are sent: six digits, or with "#" in front for a company whose
+    // answers exercise the client's "#" removal.
+    const QString numeral = o.value(QStringLiteral("colores_con_numeral")).toBool() ? QStringLiteral("#") : QString();
+    e.cfondo = numeral + color(o, QStringLiteral("cfondo"), donde);
+    e.cboton = numeral + color(o, QStringLiteral("cboton"), donde);
+    e.ctxtboton = numeral + color(o, QStringLiteral("ctxtboton"), donde);
+    e.ciconos = numeral + color(o, QStringLiteral("ciconos"), donde);
     e.imglogin = separable(o, QStringLiteral("imglogin"), donde);
     e.imglogo = separable(o, QStringLiteral("imglogo"), donde);
+    e.latin1 = o.value(QStringLiteral("latin1")).toBool();
     almacen.insertar_empresa(e);
 
     QHash<qint64, Sucursal> sucursales;
@@ -174,7 +130,6 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &h
         return sucursales.value(id);
     };
 
-    QList<Turno> turnos;
     for (const QJsonValue &v : o.value(QStringLiteral("usuarios")).toArray()) {
         const QJsonObject uo = v.toObject();
         Usuario u;
@@ -199,15 +154,15 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &h
         u.ciudad = texto(uo, QStringLiteral("ciudad"), du);
         u.direccion = texto(uo, QStringLiteral("direccion"), du);
 
-        Turno turno{u.id, {}, {}, {}};
+        QList<qint64> elegibles;
         const QJsonValue lista = uo.value(QStringLiteral("sucursales"));
         if (lista.isArray()) {
             u.elige_sucursal = true;
             for (const QJsonValue &id : lista.toArray())
-                turno.sucursales.append(buscar(qint64(id.toDouble()), du));
+                elegibles.append(buscar(qint64(id.toDouble()), du).id);
         } else {
             u.sucursal = entero(uo, QStringLiteral("sucursal"), du);
-            turno.sucursales.append(buscar(*u.sucursal, du));
+            buscar(*u.sucursal, du);
         }
         const QJsonValue horario = uo.value(QStringLiteral("horario"));
         if (horario.isObject()) {
@@ -215,14 +170,10 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &h
             u.entrada = hora(ho, QStringLiteral("entrada"), du);
             u.salida = hora(ho, QStringLiteral("salida"), du);
             u.tolerancia = ho.value(QStringLiteral("tolerancia")).toInt(0);
-            turno.entrada = *u.entrada;
-            turno.salida = *u.salida;
         }
         almacen.insertar_usuario(u);
-        for (int i = 0; u.elige_sucursal && i < turno.sucursales.size(); ++i)
-            almacen.asignar_sucursal(u.id, turno.sucursales[i].id, i);
-        if (horario.isObject() && !turno.sucursales.isEmpty())
-            turnos.append(turno);
+        for (int i = 0; i < elegibles.size(); ++i)
+            almacen.asignar_sucursal(u.id, elegibles[i], i);
     }
 
     for (const QJsonValue &v : o.value(QStringLiteral("avisos")).toArray()) {
@@ -239,11 +190,67 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, const QJsonObject &h
         a.mensaje = texto(ao, QStringLiteral("mensaje"), da);
         almacen.insertar_aviso(a);
     }
-
-    generar_historial(almacen, turnos, historial, ahora);
 }
 
 }  // namespace
+
+// Working days of the last weeks up to yesterday, Monday to Saturday, for every user with a shift,
+// with offsets that cycle through the seed's list. A day on which the user wrote a record of their
+// own is left to those records.
+void renovar_historial(Almacen &almacen, const QDateTime &ahora)
+{
+    const QJsonObject h = QJsonDocument::fromJson(almacen.ajuste(clave_historial).toUtf8()).object();
+    const int dias = qBound(0, h.value(QStringLiteral("dias")).toInt(14), 366);
+    QList<int> desfases;
+    for (const QJsonValue &v : h.value(QStringLiteral("desfases_minutos")).toArray())
+        desfases.append(v.toInt());
+    if (desfases.isEmpty())
+        desfases = {0};
+
+    almacen.borrar_eventos_generados();
+    int k = 0;
+    for (const Usuario &u : almacen.usuarios_con_horario()) {
+        QList<Sucursal> sucursales;
+        if (u.elige_sucursal)
+            sucursales = almacen.sucursales_de(u.id);
+        else if (const auto s = u.sucursal ? almacen.sucursal(*u.sucursal) : std::nullopt)
+            sucursales.append(*s);
+        if (sucursales.isEmpty())
+            continue;
+        for (int d = dias; d >= 1; --d) {
+            const QDate dia = ahora.date().addDays(-d);
+            const QList<Evento> propios = almacen.eventos_del_dia(u.id, dia);
+            if (dia.dayOfWeek() == 7 ||
+                std::any_of(propios.begin(), propios.end(), [](const Evento &e) { return !e.generado; }))
+                continue;
+            const Sucursal &s = sucursales[int((d + u.id) % sucursales.size())];
+            const QDateTime entrada(dia, *u.entrada);
+            QDateTime salida(dia, *u.salida);
+            if (salida <= entrada)
+                salida = salida.addDays(1);  // night shift
+            for (const auto &[tipo, base] : {std::pair{QStringLiteral("1"), entrada},
+                                             std::pair{QStringLiteral("2"), salida}}) {
+                const QDateTime momento =
+                    base.addSecs(qint64(desfases[k % desfases.size()]) * 60 + (k * 17) % 60);
+                ++k;
+                if (momento >= ahora)
+                    continue;
+                Evento e;
+                e.usuario = u.id;
+                e.tipo = tipo;
+                e.momento = momento;
+                e.sucursal = s.id;
+                e.tipo_checador = s.tipo_checador;
+                e.generado = true;
+                if (s.tipo_checador == QLatin1String("1") || s.tipo_checador == QLatin1String("2")) {
+                    e.latitud = s.latitud;
+                    e.longitud = s.longitud;
+                }
+                almacen.guardar_evento(e);
+            }
+        }
+    }
+}
 
 void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &ahora, int iteraciones_hash)
 {
@@ -258,10 +265,14 @@ void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &a
     try {
         almacen.transaccion([&] {
             for (const QJsonValue &v : raiz.value(QStringLiteral("empresas")).toArray())
-                cargar_empresa(almacen, v.toObject(), historial, ahora, iteraciones_hash);
+                cargar_empresa(almacen, v.toObject(), iteraciones_hash);
             const QJsonObject ajustes = raiz.value(QStringLiteral("ajustes")).toObject();
             for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
                 almacen.fijar_ajuste(it.key(), it.value().toString());
+            // Kept for the history made again at every start.
+            almacen.fijar_ajuste(clave_historial,
+                                 QString::fromUtf8(QJsonDocument(historial).toJson(QJsonDocument::Compact)));
+            renovar_historial(almacen, ahora);
         });
     } catch (const ErrorAlmacen &e) {
         // A duplicate id or a broken reference in the seed.

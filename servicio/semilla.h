@@ -21,6 +21,10 @@ public:
 void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &ahora,
                     int iteraciones_hash = 60000);
 
+// The demo history again, relative to `ahora`: the generated records of the last weeks (the seed's
+// "historial") are made anew; the records that clients wrote are kept. Run it in a transaction.
+void renovar_historial(Almacen &almacen, const QDateTime &ahora);
+
 // A text that can travel inside the sign-in answer: no "#", "*" or "---".
 bool texto_separable(const QString &texto);
 

@@ -3,16 +3,17 @@
 #include "atencion.h"
 
 #include <QElapsedTimer>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace servicio {
 
@@ -28,176 +29,536 @@ QString linea_peticion(const QByteArray &metodo, const QString &ruta, int estado
     if (ruta.size() > camino.size())
         camino += QStringLiteral("...");
     return QStringLiteral("%1 %2 %3 %4 ms")
-        .arg(QString::fromLatin1(metodo.left(16)), camino)
+        .arg(metodo.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(metodo.left(16)),
+             camino.isEmpty() ? QStringLiteral("-") : camino)
         .arg(estado)
         .arg(ms);
 }
 
-QByteArray nombre_metodo(QHttpServerRequest::Method m)
+QByteArray razon(int estado)
 {
-    switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "?";
+    switch (estado) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Status";
     }
 }
 
-QByteArray cabecera(const QHttpServerRequest &r, const QByteArray &nombre)
+QByteArray respuesta_http(const Contestacion &c, bool cerrar)
 {
-    for (const auto &[clave, valor] : r.headers())
-        if (clave.compare(nombre, Qt::CaseInsensitive) == 0)
-            return valor;
-    return {};
+    QByteArray r = "HTTP/1.1 " + QByteArray::number(c.estado) + ' ' + razon(c.estado) + "\r\n";
+    if (!c.tipo_contenido.isEmpty())
+        r += "Content-Type: " + c.tipo_contenido + "\r\n";
+    r += "Content-Length: " + QByteArray::number(c.cuerpo.size()) + "\r\n";
+    if (cerrar)
+        r += "Connection: close\r\n";
+    return r + "\r\n" + c.cuerpo;
 }
+
+bool es_token(const QByteArray &t)
+{
+    if (t.isEmpty())
+        return false;
+    for (char c : t)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c)))
+            return false;
+    return true;
+}
+
+// Where the header ends: just after the empty line, with CRLF or LF line ends; -1 while unseen.
+// `desde` is where the last search stopped, so that every byte is looked at once.
+qsizetype fin_de_cabecera(const QByteArray &b, qsizetype &desde)
+{
+    for (qsizetype i = desde; i < b.size(); ++i) {
+        if (b[i] != '\n')
+            continue;
+        if (i + 1 >= b.size()) {
+            desde = i;
+            return -1;
+        }
+        if (b[i + 1] == '\n')
+            return i + 2;
+        if (b[i + 1] == '\r') {
+            if (i + 2 >= b.size()) {
+                desde = i;
+                return -1;
+            }
+            if (b[i + 2] == '\n')
+                return i + 3;
+        }
+    }
+    desde = b.size();
+    return -1;
+}
+
+constexpr qsizetype max_linea_trozo = 1024;  // a chunk-size line with its extensions
+constexpr qint64 max_pendiente_salida = 4 * 1024 * 1024;  // answers the client has not read yet
+// A refused client may still be sending: its bytes are read and dropped until it pauses (or for
+// the whole drain time at most), since closing on unread bytes resets the connection before the
+// client has read the answer.
+constexpr std::chrono::milliseconds espera_vaciado{2000};
+constexpr std::chrono::milliseconds pausa_vaciado{250};
 
 }  // namespace
 
-// Watches each connection's bytes before the HTTP server reads them (its readyRead slot is
-// connected first), so that an oversized body is refused instead of being buffered whole.
-class GuardiaTcp : public QTcpServer {
+// One client connection: reads a request within the limits, hands it on, writes its answer, and
+// only then reads the next one.
+class Conexion : public QObject {
 public:
-    GuardiaTcp(qint64 limite, Servidor::Bitacora *bitacora, QObject *parent)
-        : QTcpServer(parent), limite_(limite), bitacora_(bitacora) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override
+    Conexion(Servidor &servidor, QTcpSocket *socket)
+        : QObject(&servidor), servidor_(servidor), socket_(socket), limites_(servidor.limites_)
     {
-        auto *socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        auto vigia = std::make_shared<Vigia>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, vigia] { revisar(socket, *vigia); });
-        // The answer went out: whatever arrives next is a new request.
-        connect(socket, &QTcpSocket::bytesWritten, socket, [vigia] {
-            if (!vigia->rechazado)
-                *vigia = Vigia{};
+        socket_->setParent(this);
+        // Qt stops reading from the system once this much waits unread: the client is held back
+        // by TCP instead of filling our memory.
+        socket_->setReadBufferSize(64 * 1024);
+        reloj_.setSingleShot(true);
+        connect(&reloj_, &QTimer::timeout, this, &Conexion::vencido);
+        connect(socket_, &QTcpSocket::readyRead, this, &Conexion::leer);
+        connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+            if (fase_ == Fase::cabecera && socket_->bytesToWrite() < max_pendiente_salida)
+                leer();
         });
-        addPendingConnection(socket);
+        connect(socket_, &QTcpSocket::disconnected, this, &Conexion::terminar);
+        connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e != QAbstractSocket::RemoteHostClosedError)
+                terminar();
+        });
+        esperar(limites_.espera_cabecera);
+    }
+
+    ~Conexion() override
+    {
+        *abandonada_ = true;
+        --servidor_.abiertas_;
     }
 
 private:
-    struct Vigia {
-        QByteArray cabecera;
-        qint64 tam_cabecera = -1;  // bytes up to the blank line, once seen
-        qint64 recibidos = 0;
-        qint64 declarado = 0;
-        bool rechazado = false;
-        QElapsedTimer reloj;
-    };
+    enum class Fase { cabecera, cuerpo, tamano_trozo, trozo, fin_trozo, remates, atendiendo, cerrando };
 
-    void revisar(QTcpSocket *socket, Vigia &v)
+    void esperar(std::chrono::milliseconds ms) { reloj_.start(ms); }
+
+    void vencido()
     {
-        if (v.rechazado) {
-            socket->readAll();
+        switch (fase_) {
+        case Fase::cabecera:
+            if (buffer_.isEmpty() && !reloj_peticion_.isValid())
+                return terminar();  // idle: closed without a word
+            return rechazar(408, QStringLiteral("La solicitud tardó demasiado"));
+        case Fase::atendiendo:
+            return;
+        case Fase::cerrando:
+            if (vaciando_)
+                return terminar();
+            vaciando_ = true;
+            socket_->disconnectFromHost();
+            return esperar(espera_vaciado);
+        default:
+            return rechazar(408, QStringLiteral("La solicitud tardó demasiado"));
+        }
+    }
+
+    void terminar()
+    {
+        if (terminada_)
+            return;
+        terminada_ = true;
+        reloj_.stop();
+        socket_->abort();
+        deleteLater();
+    }
+
+    QByteArray tomar(qint64 maximo)
+    {
+        QByteArray b = socket_->read(maximo);
+        recibidos_ += b.size();
+        return b;
+    }
+
+    // Up to `maximo` bytes in the buffer: first what is left from before, then from the socket.
+    void llenar(qsizetype maximo)
+    {
+        if (buffer_.size() < maximo)
+            buffer_ += tomar(maximo - buffer_.size());
+    }
+
+    void leer()
+    {
+        if (terminada_)
+            return;
+        if (fase_ == Fase::cerrando) {
+            socket_->readAll();
+            if (!vaciando_)  // still sending: wait for a pause, up to the whole drain time
+                esperar(std::max(std::chrono::milliseconds(1),
+                                 std::min(pausa_vaciado, espera_vaciado - std::chrono::milliseconds(
+                                                                               reloj_vaciado_.elapsed()))));
             return;
         }
-        if (!v.reloj.isValid())
-            v.reloj.start();
-        const QByteArray nuevo = socket->peek(socket->bytesAvailable());
-        v.recibidos += nuevo.size();
-        if (v.tam_cabecera < 0) {
-            constexpr qsizetype maximo = 64 * 1024;
-            v.cabecera += nuevo.left(maximo - v.cabecera.size());
-            const qsizetype fin = v.cabecera.indexOf("\r\n\r\n");
-            if (fin < 0)
-                return;  // the HTTP parser refuses headers that never end
-            v.tam_cabecera = fin + 4;
-            v.cabecera.truncate(fin);
-            static const QRegularExpression largo(QStringLiteral("(?im)^content-length:\\s*([0-9]+)\\s*$"));
-            const auto m = largo.match(QString::fromLatin1(v.cabecera));
-            if (m.hasMatch())
-                v.declarado = m.captured(1).size() > 15 ? limite_ + 1 : m.captured(1).toLongLong();
+        for (;;) {
+            if (fase_ == Fase::atendiendo || fase_ == Fase::cerrando || terminada_)
+                return;
+            if (fase_ == Fase::cabecera) {
+                if (socket_->bytesToWrite() >= max_pendiente_salida)
+                    return;  // the client reads no answers: read no more requests
+                if (!leer_cabecera())
+                    return;
+                continue;
+            }
+            if (!leer_cuerpo())
+                return;
         }
-        if (v.declarado > limite_ || v.recibidos - v.tam_cabecera > limite_)
-            rechazar(socket, v);
     }
 
-    void rechazar(QTcpSocket *socket, Vigia &v)
+    // True when it moved on (a header read, or a refusal written).
+    bool leer_cabecera()
     {
-        v.rechazado = true;
-        socket->readAll();  // nothing of it reaches the HTTP server
-        const QList<QByteArray> linea = v.cabecera.left(v.cabecera.indexOf("\r\n")).split(' ');
-        const QByteArray cuerpo = QStringLiteral("La solicitud es demasiado grande").toUtf8();
-        socket->write("HTTP/1.1 413 Payload Too Large\r\n"
-                      "Content-Type: text/plain; charset=UTF-8\r\n"
-                      "Content-Length: " + QByteArray::number(cuerpo.size()) + "\r\n"
-                      "Connection: close\r\n\r\n" + cuerpo);
-        // Closing at once with unread bytes resets the connection and the client never reads the
-        // answer; keep draining what it still sends for a moment instead.
-        QTimer::singleShot(std::chrono::seconds(2), socket, [socket] { socket->disconnectFromHost(); });
-        if (*bitacora_)
-            (*bitacora_)(linea_peticion(linea.value(0), QString::fromLatin1(linea.value(1)).section(QLatin1Char('?'), 0, 0),
-                                        413, v.reloj.elapsed()));
+        llenar(limites_.cabecera + 1);
+        // Empty lines before a request are allowed; they count for nothing.
+        qsizetype vacias = 0;
+        while (vacias < buffer_.size() && (buffer_[vacias] == '\r' || buffer_[vacias] == '\n'))
+            ++vacias;
+        if (vacias > 0) {
+            buffer_.remove(0, vacias);
+            busqueda_ = 0;
+        }
+        if (buffer_.isEmpty())
+            return false;
+        if (!reloj_peticion_.isValid()) {
+            reloj_peticion_.start();
+            esperar(limites_.espera_cabecera);  // from the first byte, not restarted by later ones
+        }
+        const qsizetype fin = fin_de_cabecera(buffer_, busqueda_);
+        if (fin < 0) {
+            if (buffer_.size() > limites_.cabecera)
+                rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+            return fase_ != Fase::cabecera;
+        }
+        if (fin > limites_.cabecera) {
+            rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+            return true;
+        }
+        const QByteArray cabecera = buffer_.left(fin);
+        buffer_.remove(0, fin);
+        busqueda_ = 0;
+        analizar(cabecera);
+        return true;
     }
 
-    qint64 limite_;
-    Servidor::Bitacora *bitacora_;
+    void analizar(const QByteArray &cabecera)
+    {
+        p_ = Peticion{};
+        QList<QByteArray> lineas = cabecera.split('\n');
+        while (!lineas.isEmpty() && (lineas.last().isEmpty() || lineas.last() == "\r"))
+            lineas.removeLast();
+        for (QByteArray &l : lineas)
+            if (l.endsWith('\r'))
+                l.chop(1);
+
+        const QList<QByteArray> inicio = lineas.value(0).split(' ');
+        if (inicio.size() == 3) {
+            p_.metodo = inicio[0];
+            const QUrl url = QUrl::fromEncoded(inicio[1], QUrl::StrictMode);
+            p_.ruta = url.path();
+            p_.consulta = url.query(QUrl::FullyEncoded);
+        }
+        if (inicio.size() != 3 || !es_token(inicio[0]) || !inicio[1].startsWith('/'))
+            return rechazar(400, QStringLiteral("La solicitud no es válida"));
+        const QByteArray &version = inicio[2];
+        if (version == "HTTP/1.0")
+            cerrar_ = true;
+        else if (version != "HTTP/1.1")
+            return rechazar(version.startsWith("HTTP/") ? 505 : 400,
+                            QStringLiteral("Versión de HTTP no admitida"));
+        if (lineas.size() - 1 > limites_.lineas_cabecera)
+            return rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+
+        std::optional<qint64> largo;
+        bool trozos = false, continuar = false, con_codificacion = false;
+        QByteArray host;
+        for (qsizetype i = 1; i < lineas.size(); ++i) {
+            const QByteArray &l = lineas[i];
+            const qsizetype dos_puntos = l.indexOf(':');
+            // No folded lines, no space before the colon, no stray CR: nothing two readers could
+            // read differently.
+            if (dos_puntos <= 0 || !es_token(l.left(dos_puntos)) || l.contains('\r') || l.contains('\0'))
+                return rechazar(400, QStringLiteral("La solicitud no es válida"));
+            const QByteArray nombre = l.left(dos_puntos).toLower();
+            const QByteArray valor = l.mid(dos_puntos + 1).trimmed();
+            if (nombre == "content-length") {
+                static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
+                if (!digitos.match(QString::fromLatin1(valor)).hasMatch() ||
+                    (largo && *largo != valor.toLongLong()))
+                    return rechazar(400, QStringLiteral("La longitud de la solicitud no es válida"));
+                largo = valor.toLongLong();
+            } else if (nombre == "transfer-encoding") {
+                if (con_codificacion || valor.toLower() != "chunked")
+                    return rechazar(501, QStringLiteral("Codificación de la solicitud no admitida"));
+                con_codificacion = trozos = true;
+            } else if (nombre == "connection") {
+                for (const QByteArray &opcion : valor.toLower().split(','))
+                    if (opcion.trimmed() == "close")
+                        cerrar_ = true;
+            } else if (nombre == "expect") {
+                if (valor.toLower() != "100-continue")
+                    return rechazar(417, QStringLiteral("Expectativa no admitida"));
+                continuar = version == "HTTP/1.1";
+            } else if (nombre == "content-type") {
+                p_.tipo_contenido = valor;
+            } else if (nombre == "host") {
+                host = valor;
+            }
+        }
+        if (trozos && largo)
+            return rechazar(400, QStringLiteral("La solicitud no es válida"));
+
+        // The address the client used, for the image addresses the answers carry.
+        static const QRegularExpression host_valido(
+            QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+        const QString h = QString::fromLatin1(host);
+        p_.base = host_valido.match(h).hasMatch() ? QStringLiteral("http://") + h : servidor_.base_;
+
+        if (largo && *largo > limites_.cuerpo)
+            return rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
+        faltan_ = largo.value_or(0);
+        if (!trozos && faltan_ == 0)
+            return atender();
+        if (continuar && buffer_.isEmpty() && socket_->bytesAvailable() == 0)
+            socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+        fase_ = trozos ? Fase::tamano_trozo : Fase::cuerpo;
+        esperar(limites_.espera_cuerpo);
+    }
+
+    // True when it moved on; false when it needs more bytes.
+    bool leer_cuerpo()
+    {
+        const qint64 antes = recibidos_;
+        const bool avanzo = paso_cuerpo();
+        if (recibidos_ != antes && !terminada_ &&
+            fase_ != Fase::atendiendo && fase_ != Fase::cerrando && fase_ != Fase::cabecera)
+            esperar(limites_.espera_cuerpo);  // idle time counts from the last byte
+        return avanzo;
+    }
+
+    bool paso_cuerpo()
+    {
+        switch (fase_) {
+        case Fase::cuerpo:
+        case Fase::trozo: {
+            if (buffer_.isEmpty())
+                buffer_ = tomar(faltan_);
+            const QByteArray parte = buffer_.left(faltan_);
+            buffer_.remove(0, parte.size());
+            p_.cuerpo += parte;
+            faltan_ -= parte.size();
+            if (faltan_ > 0)
+                return !parte.isEmpty();
+            if (fase_ == Fase::cuerpo)
+                atender();
+            else
+                fase_ = Fase::fin_trozo;
+            return true;
+        }
+        case Fase::tamano_trozo:
+        case Fase::fin_trozo:
+        case Fase::remates: {
+            llenar(max_linea_trozo + 2);
+            const qsizetype nl = buffer_.indexOf('\n');
+            if (nl < 0) {
+                if (buffer_.size() > max_linea_trozo)
+                    rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
+                return fase_ == Fase::cerrando;
+            }
+            QByteArray linea = buffer_.left(nl);
+            buffer_.remove(0, nl + 1);
+            if (!linea.endsWith('\r')) {
+                rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
+                return true;
+            }
+            linea.chop(1);
+            return linea_de_trozos(linea);
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool linea_de_trozos(const QByteArray &linea)
+    {
+        if (fase_ == Fase::fin_trozo) {
+            if (!linea.isEmpty())
+                rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
+            else
+                fase_ = Fase::tamano_trozo;
+            return true;
+        }
+        if (fase_ == Fase::remates) {
+            remates_ += linea.size() + 2;
+            if (remates_ > limites_.cabecera)
+                rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+            else if (linea.isEmpty())
+                atender();
+            return true;
+        }
+        // chunk-size [; extensions]
+        static const QRegularExpression tamano(QStringLiteral("^([0-9A-Fa-f]{1,15})[ \\t]*(;.*)?$"));
+        const auto m = tamano.match(QString::fromLatin1(linea));
+        if (!m.hasMatch()) {
+            rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
+            return true;
+        }
+        const qint64 n = m.captured(1).toLongLong(nullptr, 16);
+        if (p_.cuerpo.size() + n > limites_.cuerpo) {
+            rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
+            return true;
+        }
+        faltan_ = n;
+        remates_ = 0;
+        fase_ = n == 0 ? Fase::remates : Fase::trozo;
+        return true;
+    }
+
+    void atender()
+    {
+        p_.abandonada = abandonada_;
+        fase_ = Fase::atendiendo;
+        reloj_.stop();
+        if (++atendidas_ >= limites_.peticiones_por_conexion)
+            cerrar_ = true;
+        QPointer<Conexion> yo(this);
+        const QByteArray metodo = p_.metodo;
+        const QString ruta = p_.ruta;
+        servidor_.atencion_.atender(p_, [yo, metodo, ruta](Contestacion c) {
+            if (yo)
+                yo->contestar(metodo, ruta, c);
+        });
+    }
+
+    void contestar(const QByteArray &metodo, const QString &ruta, const Contestacion &c)
+    {
+        if (terminada_)
+            return;
+        socket_->write(respuesta_http(c, cerrar_));
+        anotar(metodo, ruta, c.estado);
+        p_ = Peticion{};
+        if (cerrar_) {
+            fase_ = Fase::cerrando;
+            vaciando_ = true;
+            socket_->disconnectFromHost();  // once the answer is out
+            esperar(espera_vaciado);
+            return;
+        }
+        fase_ = Fase::cabecera;
+        reloj_peticion_.invalidate();
+        esperar(buffer_.isEmpty() ? limites_.espera_inactiva : limites_.espera_cabecera);
+        // A pipelined request may be waiting already; read it after this event, not inside it.
+        QTimer::singleShot(0, this, &Conexion::leer);
+    }
+
+    // Refused by the reader: the answer, then the connection closes once the client pauses.
+    void rechazar(int estado, const QString &mensaje)
+    {
+        if (fase_ == Fase::cerrando || terminada_)
+            return;
+        socket_->write(respuesta_http(texto(estado, mensaje), true));
+        anotar(p_.metodo, p_.ruta, estado);
+        fase_ = Fase::cerrando;
+        buffer_.clear();
+        p_ = Peticion{};
+        socket_->readAll();
+        reloj_vaciado_.start();
+        esperar(pausa_vaciado);
+    }
+
+    void anotar(const QByteArray &metodo, const QString &ruta, int estado)
+    {
+        if (servidor_.bitacora_)
+            servidor_.bitacora_(linea_peticion(metodo, ruta, estado,
+                                               reloj_peticion_.isValid() ? reloj_peticion_.elapsed() : 0));
+    }
+
+    Servidor &servidor_;
+    QTcpSocket *socket_;
+    const Limites &limites_;
+    QTimer reloj_;
+    QElapsedTimer reloj_peticion_;  // from the request's first byte
+    QElapsedTimer reloj_vaciado_;   // from a refusal
+    Fase fase_ = Fase::cabecera;
+    QByteArray buffer_;        // read from the socket, not yet used
+    qsizetype busqueda_ = 0;   // where the search for the header's end goes on
+    Peticion p_;
+    qint64 faltan_ = 0;        // bytes of the body or of the chunk still to come
+    qint64 remates_ = 0;       // bytes of trailer fields
+    int atendidas_ = 0;
+    qint64 recibidos_ = 0;     // bytes taken from the socket
+    bool cerrar_ = false;
+    bool vaciando_ = false;    // the socket is closing; the next time-out ends it
+    bool terminada_ = false;
+    std::shared_ptr<std::atomic<bool>> abandonada_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-Servidor::Servidor(Atencion &atencion, qint64 limite_cuerpo, QObject *parent)
-    : QObject(parent), atencion_(atencion), limite_(limite_cuerpo), http_(std::make_unique<QHttpServer>())
+Servidor::Servidor(Atencion &atencion, Limites limites, QObject *parent)
+    : QObject(parent), atencion_(atencion), limites_(limites), tcp_(std::make_unique<QTcpServer>())
 {
     bitacora_ = [](const QString &linea) {
         std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stdout);
         std::fflush(stdout);
     };
-    http_->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        QElapsedTimer reloj;
-        reloj.start();
-        Peticion p;
-        p.metodo = nombre_metodo(request.method());
-        p.ruta = request.url().path();
-        p.tipo_contenido = cabecera(request, "Content-Type");
-        p.cuerpo = request.body();
-        // The address the client used, for the image addresses the answers carry.
-        static const QRegularExpression host_valido(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-        const QString host = QString::fromLatin1(cabecera(request, "Host"));
-        p.base = QStringLiteral("http://") +
-                 (host_valido.match(host).hasMatch()
-                      ? host
-                      : (direccion_.protocol() == QAbstractSocket::IPv6Protocol
-                             ? QLatin1Char('[') + direccion_.toString() + QLatin1Char(']')
-                             : direccion_.toString()) + QLatin1Char(':') + QString::number(puerto_));
-
-        const Contestacion c = p.cuerpo.size() > limite_
-                                   ? texto(413, QStringLiteral("La solicitud es demasiado grande"))
-                                   : atencion_.atender(p);
-        QHttpServerResponse respuesta(c.tipo_contenido, c.cuerpo,
-                                      static_cast<QHttpServerResponder::StatusCode>(c.estado));
-        respuesta.write(std::move(responder));
-        if (bitacora_)
-            bitacora_(linea_peticion(p.metodo, p.ruta, c.estado, reloj.elapsed()));
-    });
+    tcp_->setMaxPendingConnections(limites_.conexiones);
+    connect(tcp_.get(), &QTcpServer::newConnection, this, &Servidor::nueva_conexion);
 }
 
-Servidor::~Servidor() = default;
+Servidor::~Servidor()
+{
+    // The connections go first: they count themselves out of this object.
+    const auto hijas = findChildren<Conexion *>(Qt::FindDirectChildrenOnly);
+    for (Conexion *c : hijas)
+        delete c;
+}
 
 void Servidor::fijar_bitacora(Bitacora bitacora)
 {
     bitacora_ = std::move(bitacora);
 }
 
+void Servidor::nueva_conexion()
+{
+    while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
+        if (abiertas_ >= limites_.conexiones) {
+            // Told at once, and the socket given back, rather than left waiting in a queue.
+            socket->write(respuesta_http(texto(503, QStringLiteral("El servicio tiene demasiadas conexiones abiertas")), true));
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
+            if (bitacora_)
+                bitacora_(linea_peticion({}, {}, 503, 0));
+            continue;
+        }
+        ++abiertas_;
+        new Conexion(*this, socket);
+    }
+}
+
 std::variant<quint16, QString> Servidor::escuchar(const QHostAddress &direccion, quint16 puerto)
 {
-    auto *tcp = new GuardiaTcp(limite_, &bitacora_, http_.get());
-    if (!tcp->listen(direccion, puerto)) {
-        const QString error = tcp->errorString();
-        delete tcp;
-        return QStringLiteral("no se pudo escuchar en %1:%2: %3").arg(direccion.toString()).arg(puerto).arg(error);
-    }
-    http_->bind(tcp);
-    direccion_ = direccion;
-    puerto_ = tcp->serverPort();
-    return puerto_;
+    if (!tcp_->listen(direccion, puerto))
+        return QStringLiteral("no se pudo escuchar en %1:%2: %3").arg(direccion.toString()).arg(puerto).arg(tcp_->errorString());
+    base_ = QStringLiteral("http://%1:%2")
+                .arg(direccion.protocol() == QAbstractSocket::IPv6Protocol
+                         ? QLatin1Char('[') + direccion.toString() + QLatin1Char(']')
+                         : direccion.toString())
+                .arg(tcp_->serverPort());
+    return tcp_->serverPort();
 }
 
 }  // namespace servicio

@@ -4,26 +4,40 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <variant>
 
-class QHttpServer;
+class QTcpServer;
 
 namespace servicio {
 
 class Atencion;
-class GuardiaTcp;
+class Conexion;
 
-// The HTTP side: every request goes to Atencion by its exact path; one console line per request
-// (method, path, status, milliseconds), never a body. A body over `limite_cuerpo` bytes is refused
-// with 413 as soon as its declared or received size passes the limit, before it is buffered.
+// What one client may take of the service. Every request of a connection is held to them, also
+// the pipelined ones, whatever its line endings.
+struct Limites {
+    qint64 cuerpo = 10 * 1024 * 1024;  // larger: 413 before it is buffered
+    qsizetype cabecera = 16 * 1024;    // request line and header fields: 431 beyond
+    int lineas_cabecera = 100;         // header fields: 431 beyond
+    int peticiones_por_conexion = 1000;  // then the connection is closed after its answer
+    int conexiones = 512;                // open at once; beyond them an immediate 503
+    std::chrono::milliseconds espera_cabecera{10'000};  // from the first byte to the header's end
+    std::chrono::milliseconds espera_cuerpo{30'000};    // without a byte of the body
+    std::chrono::milliseconds espera_inactiva{60'000};  // kept alive without a request
+};
+
+// The HTTP/1.1 side, on a socket of its own: a small request reader that hands Atencion only
+// complete, checked requests, one at a time per connection, and writes their answers in order.
+// One console line per request (method, path, status, milliseconds), never a body.
 class Servidor : public QObject {
     Q_OBJECT
 public:
     using Bitacora = std::function<void(const QString &linea)>;
 
-    Servidor(Atencion &atencion, qint64 limite_cuerpo, QObject *parent = nullptr);
+    Servidor(Atencion &atencion, Limites limites, QObject *parent = nullptr);
     ~Servidor() override;
 
     // The port it listens on (a free one for 0), or the error's text.
@@ -33,12 +47,15 @@ public:
     void fijar_bitacora(Bitacora bitacora);
 
 private:
+    friend class Conexion;
+    void nueva_conexion();
+
     Atencion &atencion_;
-    qint64 limite_;
+    Limites limites_;
     Bitacora bitacora_;
-    QHostAddress direccion_;
-    quint16 puerto_ = 0;
-    std::unique_ptr<QHttpServer> http_;
+    QString base_;  // "http://address:port", for a request without a usable Host
+    std::unique_ptr<QTcpServer> tcp_;
+    int abiertas_ = 0;
 };
 
 }  // namespace servicio

@@ -35,7 +35,7 @@ struct Extremo {
 
     bool iniciar()
     {
-        if (!servicio.iniciar())
+        if (!servicio.iniciar_estricto())  // the client must keep to its own forms
             return false;
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();

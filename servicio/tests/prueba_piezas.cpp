@@ -14,6 +14,7 @@ private slots:
     void multipart();
     void urlencoded_data();
     void urlencoded();
+    void demasiados_campos();
     void diferencia_data();
     void diferencia();
     void contrasena();
@@ -107,7 +108,7 @@ void PruebaPiezas::urlencoded_data()
     QTest::newRow("más es espacio") << QByteArray("correo=a+b") << "correo" << "a b";
     QTest::newRow("%2B es más") << QByteArray("pass=a%2Bb") << "pass" << "a+b";
     QTest::newRow("UTF-8") << QByteArray("pass=Contrase%C3%B1a") << "pass" << QStringLiteral("Contraseña");
-    QTest::newRow("campo repetido: el primero") << QByteArray("a=1&a=2") << "a" << "1";
+    QTest::newRow("campo repetido: el último") << QByteArray("a=1&a=2") << "a" << "2";
     QTest::newRow("campo sin igual") << QByteArray("a&b=2") << "a" << "";
     QTest::newRow("igual dentro del valor") << QByteArray("a=x=y") << "a" << "x=y";
     QTest::newRow("campo ausente") << QByteArray("b=2") << "a" << "";
@@ -122,6 +123,27 @@ void PruebaPiezas::urlencoded()
     QVERIFY(f);
     QCOMPARE(f->valor(campo), esperado);
     QVERIFY(!leer_formulario(cuerpo, "application/json"));
+}
+
+void PruebaPiezas::demasiados_campos()
+{
+    const auto campos = [](int n, const QByteArray &uno) {
+        QByteArray cuerpo;
+        for (int i = 0; i < n; ++i)
+            cuerpo += (i ? "&" : "") + uno;
+        return cuerpo;
+    };
+    const QByteArray tipo = "application/x-www-form-urlencoded";
+    QCOMPARE(leer_formulario(campos(int(max_campos), "a=1"), tipo)->campos.size(), max_campos);
+    QVERIFY(!leer_formulario(campos(int(max_campos) + 1, "a=1"), tipo));
+    QVERIFY(!leer_formulario(campos(1'000'000, "a"), tipo));  // stops at the first field too many
+    QCOMPARE(leer_formulario(QByteArray(1'000'000, '&') + "a=1", tipo)->valor(QStringLiteral("a")),
+             QStringLiteral("1"));  // empty pairs are nothing
+
+    QByteArray multi;
+    for (int i = 0; i <= max_campos; ++i)
+        multi += "--z\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n";
+    QVERIFY(!leer_formulario(multi + "--z--", "multipart/form-data; boundary=z"));
 }
 
 void PruebaPiezas::diferencia_data()

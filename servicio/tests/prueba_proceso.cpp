@@ -87,6 +87,7 @@ class PruebaProceso : public QObject {
 private slots:
     void ayuda();
     void servicio_real_y_reinicio();
+    void estricto_en_marcha();
     void arranques_fallidos_data();
     void arranques_fallidos();
 };
@@ -98,7 +99,9 @@ void PruebaProceso::ayuda()
     QVERIFY(p.waitForFinished(espera_ms));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray texto = p.readAllStandardOutput();
-    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body"})
+    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
+                               "--estricto", "--max-connections", "--max-requests", "--header-timeout",
+                               "--body-timeout", "--idle-timeout"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 
@@ -162,6 +165,21 @@ void PruebaProceso::servicio_real_y_reinicio()
     QCOMPARE(dia.cuerpo.count("\"registro\""), 1);
     s.detener();
     QVERIFY(s.salida.contains("seed not loaded"));
+}
+
+void PruebaProceso::estricto_en_marcha()
+{
+    ServicioEnMarcha s;
+    QVERIFY(s.iniciar_estricto());
+    QNetworkAccessManager red;
+    const Contestacion c = post(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
+                                {{"value1", "104"}, {"value2", ""}, {"value3", ""}, {"value4", "1"},
+                                 {"value6", "14"}, {"value7", "4"}});
+    QCOMPARE(c.estado, 200);
+    QCOMPARE(c.cuerpo, QByteArray("Falta el campo \"value5\""));
+    QTRY_VERIFY_WITH_TIMEOUT(s.bitacora().contains("estricto: POST /tikoradesktop/php/subir_media.php rechazada: "
+                                                   "Falta el campo \"value5\""),
+                             espera_ms);
 }
 
 void PruebaProceso::arranques_fallidos_data()

@@ -64,7 +64,12 @@ private slots:
     void promociones();
     void rutas_data();
     void rutas();
+    void campo_repetido_el_ultimo();
     void persiste_al_reabrir();
+    void estricto_data();
+    void estricto();
+    void empresa_en_latin1();
+    void historial_que_rueda();
     void semilla_demo_completa();
     void semilla_rechazada_data();
     void semilla_rechazada();
@@ -205,6 +210,28 @@ void PruebaRespuestas::registro_data()
         << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200 << "La ubicación no es válida";
     QTest::newRow("sucursal desconocida") << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada
                                           << 200 << "La sucursal no existe";
+    // The stored branch decides what is required, not the clock type sent.
+    const QString otro_checador = QStringLiteral("El tipo de checador no corresponde a la sucursal");
+    QTest::newRow("checador 4 en una sucursal de foto y ubicación") << "formulario"
+        << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200 << otro_checador;
+    QTest::newRow("checador 2 en una sucursal de foto") << "formulario"
+        << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200 << otro_checador;
+    QTest::newRow("Ninguna con checador 4") << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada
+                                            << 200 << otro_checador;
+    QTest::newRow("Ninguna sin foto") << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"}
+                                      << nada << 200 << sin_foto;
+    QTest::newRow("Ninguna sin ubicación") << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg
+                                           << 200 << ubic;
+    QTest::newRow("Ninguna de quien checa sin nada") << "formulario"
+        << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
+    QTest::newRow("Ninguna de quien tiene una sola sucursal") << "multipart"
+        << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200 << "1";
+    QTest::newRow("sucursal de otra empresa") << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"}
+                                              << nada << 200 << "La sucursal no existe";
+    QTest::newRow("sucursal ajena de la misma empresa") << "formulario"
+        << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200 << "La sucursal no es del usuario";
+    QTest::newRow("sucursal elegida de la lista") << "formulario"
+        << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200 << "1";
     QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 400
                                     << "La solicitud no es válida";
 }
@@ -449,6 +476,10 @@ void PruebaRespuestas::rutas_data()
                                 << QByteArray(tipo_html) << QByteArray("Descuentos para trabajadores");
     QTest::newRow("foto de perfil") << QByteArray("GET") << "/imagenes/foto-perfil.png" << 200
                                     << QByteArray("image/png") << QByteArray("\x89PNG");
+    QTest::newRow("imagen de inicio de otra empresa") << QByteArray("GET") << "/imagenes/login-espiga.png" << 200
+                                                      << QByteArray("image/png") << QByteArray("\x89PNG");
+    QTest::newRow("logo de otra empresa") << QByteArray("GET") << "/imagenes/logo-espiga.png" << 200
+                                          << QByteArray("image/png") << QByteArray("\x89PNG");
     QTest::newRow("ruta desconocida") << QByteArray("GET") << "/pontix/php/otra.php" << 404
                                       << QByteArray(tipo_texto) << QByteArray();
     QTest::newRow("barra final") << QByteArray("POST") << "/pontix/php/ingresar.php/" << 404
@@ -478,6 +509,17 @@ void PruebaRespuestas::rutas()
     QVERIFY(c.cuerpo.contains(contiene));
 }
 
+void PruebaRespuestas::campo_repetido_el_ultimo()
+{
+    Banco b;
+    // A clock type sent twice: the last one counts, as on common web back ends.
+    auto campos = campos_registro({"104", "", "", "1", "", "14", "1"});
+    campos.append({QStringLiteral("value7"), QStringLiteral("4")});
+    QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("1"));
+    campos.append({QStringLiteral("value7"), QStringLiteral("1")});
+    QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("El tipo de checador no corresponde a la sucursal"));
+}
+
 void PruebaRespuestas::persiste_al_reabrir()
 {
     Banco b;
@@ -490,6 +532,179 @@ void PruebaRespuestas::persiste_al_reabrir()
     // The seed, the design and the passwords survive too.
     QVERIFY(b.post(ingresar, {{"correo", "1002"}, {"pass", "bruno1234"}, {"idemp", "1000"}})
                 .cuerpo.startsWith("1##102##"));
+}
+
+void PruebaRespuestas::estricto_data()
+{
+    QTest::addColumn<QString>("forma");  // "formulario", "multipart" (with a photo) or "sin tipo"
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<QStringList>("campos");  // "name=value", in the order sent
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("respuesta");  // the whole answer; with "…" at its end, how it begins
+
+    const QStringList registro{"value1=101", "value2=19.4326", "value3=-99.1332", "value4=1",
+                               "value5=",    "value6=11",      "value7=1"};
+    const auto con = [&](int i, const QString &campo) {
+        QStringList c = registro;
+        c[i] = campo;
+        return c;
+    };
+    const auto decimal = [](const char *campo) {
+        return QStringLiteral("El campo \"%1\" debe ser un número decimal con punto").arg(QLatin1String(campo));
+    };
+    const QString id_v1 = QStringLiteral("El campo \"value1\" debe ser un id de solo dígitos");
+
+    QTest::newRow("ingreso como el cliente") << "formulario" << ingresar
+        << QStringList{"correo=ana@tikora.demo", "pass=ana1234", "idemp=1000"} << 200 << "1##101##…";
+    QTest::newRow("ingreso: lo tecleado no se juzga") << "formulario" << ingresar
+        << QStringList{"correo= ana@tikora.demo", "pass=x", "idemp= 1000"} << 200 << "La contraseña es incorrecta";
+    QTest::newRow("ingreso sin idemp") << "formulario" << ingresar
+        << QStringList{"correo=ana@tikora.demo", "pass=ana1234"} << 200 << "Falta el campo \"idemp\"";
+    QTest::newRow("ingreso con un campo de más") << "formulario" << ingresar
+        << QStringList{"correo=a", "pass=b", "idemp=1000", "recordar=1"} << 200 << "Sobra el campo \"recordar\"";
+    QTest::newRow("ingreso fuera de orden") << "formulario" << ingresar
+        << QStringList{"pass=b", "correo=a", "idemp=1000"} << 200
+        << "El campo \"pass\" llega fuera de orden: en su lugar va \"correo\"";
+    QTest::newRow("ingreso sin Content-Type") << "sin tipo" << ingresar
+        << QStringList{"correo=a", "pass=b", "idemp=1000"} << 200
+        << "El cuerpo debe ser un formulario application/x-www-form-urlencoded";
+    QTest::newRow("registro con foto como el cliente") << "multipart" << subir << registro << 200 << "1";
+    QTest::newRow("registro por formulario como el cliente") << "formulario" << subir
+        << QStringList{"value1=104", "value2=", "value3=", "value4=2", "value5=", "value6=14", "value7=4"}
+        << 200 << "1";
+    QTest::newRow("coordenada entera") << "multipart" << subir << con(1, "value2=19") << 200 << decimal("value2");
+    QTest::newRow("coordenada con exponente") << "multipart" << subir << con(2, "value3=1e-05") << 200
+                                              << decimal("value3");
+    QTest::newRow("coordenada con coma") << "multipart" << subir << con(1, "value2=19,4") << 200
+                                         << decimal("value2");
+    QTest::newRow("id con cero delante") << "multipart" << subir << con(0, "value1=0101") << 200 << id_v1;
+    QTest::newRow("id con espacio") << "multipart" << subir << con(0, "value1= 101") << 200 << id_v1;
+    QTest::newRow("id con signo") << "multipart" << subir << con(0, "value1=+101") << 200 << id_v1;
+    QTest::newRow("id con salto de línea") << "multipart" << subir << con(0, "value1=101\n") << 200 << id_v1;
+    QTest::newRow("coordenada con salto de línea") << "multipart" << subir << con(1, "value2=19.4\n") << 200
+                                                   << decimal("value2");
+    QTest::newRow("value5 con algo") << "multipart" << subir << con(4, "value5=x") << 200
+                                     << "El campo \"value5\" debe ser vacío";
+    QTest::newRow("sin value5") << "multipart" << subir
+        << QStringList{"value1=101", "value2=19.4", "value3=-99.1", "value4=1", "value6=11", "value7=1"} << 200
+        << "Falta el campo \"value5\"";
+    QTest::newRow("campo repetido") << "formulario" << subir
+        << QStringList{"value1=104", "value1=104", "value3=", "value4=2", "value5=", "value6=14", "value7=4"}
+        << 200 << "El campo \"value1\" llega repetido";
+    QTest::newRow("archivo en un formulario") << "formulario" << subir << (registro + QStringList{"file=x"}) << 200
+                                              << "Sobra el campo \"file\"";
+    QTest::newRow("multipart sin archivo") << "multipart sin foto" << subir << registro << 200
+                                           << "Falta el campo \"file\"";
+    QTest::newRow("aviso con es 3") << "formulario" << avisero << QStringList{"usuario=101", "es=3"} << 400
+                                    << "El campo \"es\" debe ser \"1\" o \"2\"";
+    QTest::newRow("día sin ceros") << "formulario" << registros << QStringList{"usuario=101", "fecha=2024-3-12"}
+                                   << 400 << "El campo \"fecha\" debe ser un día aaaa-mm-dd";
+    QTest::newRow("día como el cliente") << "formulario" << registros
+        << QStringList{"usuario=101", "fecha=2024-03-12"} << 200 << "[{…";
+    QTest::newRow("perfil con id de texto") << "formulario" << perfil << QStringList{"usuario=ana"} << 400
+                                            << "El campo \"usuario\" debe ser un id de solo dígitos";
+}
+
+void PruebaRespuestas::estricto()
+{
+    QFETCH(QString, forma);
+    QFETCH(QString, ruta);
+    QFETCH(QStringList, campos);
+    QFETCH(int, estado);
+    QFETCH(QString, respuesta);
+
+    Banco b;
+    b.atencion->fijar_estricto(true);
+    QList<std::pair<QString, QString>> pares;
+    for (const QString &c : campos)
+        pares.append({c.section(QLatin1Char('='), 0, 0), c.section(QLatin1Char('='), 1)});
+    Contestacion c;
+    if (forma == QLatin1String("formulario")) {
+        c = b.post(ruta, pares);
+    } else if (forma == QLatin1String("sin tipo")) {
+        c = b.pedir("POST", ruta, {}, "correo=a&pass=b&idemp=1000");
+    } else {
+        const bool foto = forma == QLatin1String("multipart");
+        c = b.multipart(ruta, pares, foto ? std::optional(QByteArray("\xFF\xD8\xFF", 3)) : std::nullopt,
+                        QStringLiteral("foto.jpg"));
+    }
+    QCOMPARE(c.estado, estado);
+    const QString cuerpo = QString::fromUtf8(c.cuerpo);
+    if (respuesta.endsWith(QStringLiteral("…")))
+        QVERIFY2(cuerpo.startsWith(respuesta.chopped(1)), qPrintable(cuerpo));
+    else
+        QCOMPARE(cuerpo, respuesta);  // a refusal is the message alone
+}
+
+void PruebaRespuestas::empresa_en_latin1()
+{
+    Banco b;
+    // The second demo company: colours with "#", pictures served here, answers in Latin-1 with no
+    // charset named.
+    const Contestacion c = b.post(ingresar, {{"correo", "2002"}, {"pass", "begona1234"}, {"idemp", "2000"}});
+    QCOMPARE(c.tipo_contenido, QByteArray("text/plain"));
+    const QStringList piezas = QString::fromLatin1(c.cuerpo).split(QStringLiteral("##"));
+    QCOMPARE(piezas.size(), 11);
+    for (int i = 2; i <= 5; ++i) {
+        QVERIFY2(piezas[i].startsWith(QLatin1Char('#')), qPrintable(piezas[i]));
+        QVERIFY(color_legible(piezas[i]));
+    }
+    QCOMPARE(piezas[6], QStringLiteral("http://127.0.0.1:8765/imagenes/login-espiga.png"));
+    QCOMPARE(piezas[7], QStringLiteral("http://127.0.0.1:8765/imagenes/logo-espiga.png"));
+    QCOMPARE(piezas[10], QStringLiteral("Panadería Peñón**1**21---Obrador Año Nuevo**2**22---"));
+    QVERIFY(c.cuerpo.contains("Pe\xF1\xF3n"));  // one byte per letter
+
+    const Contestacion mal = b.post(ingresar, {{"correo", "2001"}, {"pass", "x"}, {"idemp", "2000"}});
+    QCOMPARE(mal.cuerpo, QByteArray("La contrase\xF1" "a es incorrecta"));
+    QCOMPARE(mal.tipo_contenido, QByteArray("text/plain"));
+
+    const Contestacion p = b.post(perfil, {{"usuario", "201"}});
+    QCOMPARE(p.tipo_contenido, QByteArray("application/json"));
+    const QJsonObject o = QJsonDocument::fromJson(QString::fromLatin1(p.cuerpo).toUtf8()).object();
+    QCOMPARE(o.value(QStringLiteral("nombre")).toString(), QStringLiteral("Íñigo Peña Núñez"));
+
+    const Contestacion r = b.post(registros, {{"usuario", "202"}, {"fecha", "2024-03-12"}});
+    QCOMPARE(r.tipo_contenido, QByteArray("application/json"));
+    QVERIFY(QJsonDocument::fromJson(QString::fromLatin1(r.cuerpo).toUtf8()).isArray());
+    // A refused form registration too; the photo upload, which the client reads as UTF-8, names it.
+    const Contestacion sin_ubicacion = b.post(subir, campos_registro({"202", "", "", "1", "", "22", "2"}));
+    QCOMPARE(sin_ubicacion.cuerpo, QByteArray("Falta la ubicaci\xF3n del registro"));
+    QCOMPARE(sin_ubicacion.tipo_contenido, QByteArray("text/plain"));
+    const Contestacion sin_foto = b.multipart(subir, campos_registro({"201", "19.4", "-99.1", "1", "", "21", "1"}),
+                                              std::nullopt, {});
+    QCOMPARE(sin_foto.tipo_contenido, QByteArray(tipo_texto));
+    QCOMPARE(QString::fromUtf8(sin_foto.cuerpo), QStringLiteral("Falta la foto del registro"));
+    // The first company keeps naming UTF-8.
+    QCOMPARE(b.post(perfil, {{"usuario", "101"}}).tipo_contenido, QByteArray(tipo_json));
+}
+
+void PruebaRespuestas::historial_que_rueda()
+{
+    Banco b;
+    const auto dias_con_registros = [&](qint64 usuario, QDate hasta) {
+        int dias = 0;
+        for (int d = 1; d <= 14; ++d)
+            dias += b.almacen->eventos_del_dia(usuario, hasta.addDays(-d)).isEmpty() ? 0 : 1;
+        return dias;
+    };
+    // A registration of the client's own, on the seed's day.
+    b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 1));
+    QCOMPARE(b.post(subir, campos_registro({"104", "", "", "1", "", "14", "4"})).cuerpo, QByteArray("1"));
+
+    // Five weeks later the service starts again: the last two weeks are filled, the client's record stays.
+    const QDateTime luego(QDate(2024, 4, 17), QTime(8, 0));
+    b.almacen->transaccion([&] { renovar_historial(*b.almacen, luego); });
+    for (qint64 id : {101, 102, 103, 104, 105, 201, 202})
+        QVERIFY2(dias_con_registros(id, luego.date()) >= 10, qPrintable(QString::number(id)));
+    QCOMPARE(b.almacen->eventos_del_dia(104, QDate(2024, 3, 13)).size(), 1);
+    QVERIFY(!b.almacen->eventos_del_dia(104, QDate(2024, 3, 13)).first().generado);
+    QVERIFY(b.almacen->eventos_del_dia(101, QDate(2024, 3, 12)).isEmpty());  // the old demo days went
+    QVERIFY(b.almacen->eventos_del_dia(101, luego.date()).isEmpty());         // today is the user's
+
+    // Started twice the same day: the same history, not twice as much.
+    const int antes = b.almacen->eventos_del_dia(102, QDate(2024, 4, 16)).size();
+    b.almacen->transaccion([&] { renovar_historial(*b.almacen, luego); });
+    QCOMPARE(b.almacen->eventos_del_dia(102, QDate(2024, 4, 16)).size(), antes);
 }
 
 void PruebaRespuestas::semilla_demo_completa()

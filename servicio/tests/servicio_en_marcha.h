@@ -2,6 +2,9 @@
 
 // Starts the real tikora-servicio on a free loopback port with its own temporary database and the
 // demo seed, for tests that need the whole service. Link the CMake target tikora_servicio_prueba.
+// End-to-end tests of the client start it strict (`iniciar_estricto()`, or `estricto = true` before
+// `iniciar()`), so that a request that strays from the client's forms is refused and `bitacora()`
+// says which field.
 
 #include <QProcess>
 #include <QStringList>
@@ -16,6 +19,7 @@ struct ServicioEnMarcha {
     std::unique_ptr<QProcess> proceso = std::make_unique<QProcess>();
     QTemporaryDir dir;
     quint16 puerto = 0;
+    bool estricto = false;  // adds --estricto
     QByteArray salida;  // what it printed after the port line, once stopped
 
     ~ServicioEnMarcha() { detener(); }
@@ -29,6 +33,8 @@ struct ServicioEnMarcha {
                        << QStringLiteral("--seed") << QStringLiteral(SEMILLA_DEMO);
         if (!argumentos.contains(QStringLiteral("--port")))
             argumentos << QStringLiteral("--port") << QStringLiteral("0");
+        if (estricto && !argumentos.contains(QStringLiteral("--estricto")))
+            argumentos << QStringLiteral("--estricto");
         proceso->start(QStringLiteral(EJECUTABLE_SERVICIO), argumentos);
         if (!proceso->waitForStarted(espera_ms))
             return false;
@@ -39,6 +45,20 @@ struct ServicioEnMarcha {
         bool ok = false;
         puerto = quint16(proceso->readLine().trimmed().toUInt(&ok));
         return ok && puerto != 0;
+    }
+
+    bool iniciar_estricto(QStringList argumentos = {})
+    {
+        estricto = true;
+        return iniciar(std::move(argumentos));
+    }
+
+    // What it printed after the port line so far: one line per request, and the reason of each
+    // strict refusal ("estricto: POST /ruta rechazada: Falta el campo ...").
+    QByteArray bitacora()
+    {
+        salida += proceso->readAllStandardOutput();
+        return salida;
     }
 
     void detener()

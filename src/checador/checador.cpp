@@ -3,6 +3,7 @@
 #include "base/consola.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
+#include "checador/avisero.h"
 #include "checador/camara_checador.h"
 #include "checador/envio.h"
 #include "checador/ubicacion_checador.h"
@@ -248,7 +249,8 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
 
 void ChecadorState::avisero()
 {
-    // The notice check joins here.
+    sin_esperar(::avisero(entorno_, this, usuario.value_or(QString()), tipo_registro.value_or(QString()),
+                          [this](QString texto) { mensaje_final(std::move(texto)); }));
 }
 
 void ChecadorState::mensaje_final(QString texto)

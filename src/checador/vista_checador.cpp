@@ -5,6 +5,7 @@
 #include "checador/checador.h"
 #include "cuenta/menu.h"
 #include "plataforma/vista_camara.h"
+#include "promociones/promos.h"
 #include "shell/controles.h"
 #include "shell/entorno.h"
 #include "shell/estilo.h"
@@ -258,6 +259,8 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     auto *pie = new QVBoxLayout(pie_);
     pie->setContentsMargins(0, 0, 0, 0);
     pie->setSpacing(0);
+    promos_ = new Promos(entorno, pie_);
+    pie->addWidget(promos_);
     columna->addWidget(pie_);
     cuerpo_->addWidget(completa_);
 
@@ -328,6 +331,8 @@ void VistaChecador::dibujar(const ChecadorState &s)
     marco_->aplicar(s.diseno);
     marco_->mostrar_control(!s.cargando);
     cuerpo_->setCurrentWidget(s.cargando ? carga_ : completa_);
+    if (!s.cargando)
+        promos_->iniciar();  // the panel starts with the full view
     sucursal_->setVisible(s.mostrar_sucursal);
     sucursal_->setText(s.nombre_sucursal);
     sucursal_->setAccessibleName(s.nombre_sucursal);

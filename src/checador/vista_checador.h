@@ -13,6 +13,7 @@ class ChecadorState;
 class Indicador;
 class Imagenes;
 class Marco;
+class Promos;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -85,8 +86,6 @@ class VistaChecador : public QWidget {
 public:
     VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *pagina);
     void dibujar(const ChecadorState &estado);
-    // Where the promotions panel goes: the foot of the full view, under the scrolling content.
-    QWidget *pie() const { return pie_; }
 
 signals:
     void menu_pulsado();
@@ -104,4 +103,5 @@ private:
     QWidget *botones_;
     QWidget *espera_ubicacion_;
     QWidget *pie_;
+    Promos *promos_;
 };

@@ -1,0 +1,320 @@
+#include "checador/avisero.h"
+
+#include "base/consola.h"
+#include "base/vivo.h"
+#include "nucleo/configuracion.h"
+#include "red/servicio.h"
+#include "shell/controles.h"
+#include "shell/dialogos.h"
+#include "shell/entorno.h"
+#include "shell/marco.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QRgb rojo_cerrar = 0xFFC00003;
+
+// The colour of a notice colour text ("#" removed, "0xff" in front), if it is hexadecimal.
+std::optional<QColor> color_de_aviso(const QString &texto)
+{
+    return color_de_texto(texto_de_color(texto));
+}
+
+// A JSON value as the console shows it: a string as it is, anything else in JSON form.
+QString texto_json(const QJsonValue &valor)
+{
+    switch (valor.type()) {
+    case QJsonValue::String:
+        return valor.toString();
+    case QJsonValue::Double:
+        return QString::number(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return valor.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(valor.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(valor.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"null"_s;
+}
+
+// Qt reads only an object or an array at the top; a lone value such as "1" or 1 is JSON all the
+// same, and must count as "not an object" rather than "not JSON".
+bool es_json(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument envuelto = QJsonDocument::fromJson('[' + bytes + ']', &error);
+    return error.error == QJsonParseError::NoError && envuelto.array().size() == 1;
+}
+
+// The notice body: the toolkit's rich-text subset, read-only, sized to its whole text (the page
+// scrolls, not the body). Links are plain text to the mouse and the keyboard.
+class TextoAviso : public QTextBrowser {
+public:
+    explicit TextoAviso(QWidget *parent) : QTextBrowser(parent)
+    {
+        setObjectName(u"mensaje_aviso"_s);
+        setAccessibleName(u"Mensaje del aviso"_s);
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setTabChangesFocus(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        QFont base(u"rregular"_s);
+        base.setPixelSize(16);
+        setFont(base);
+        document()->setDefaultStyleSheet(u"html { font-family: rregular; font-size: 16px; }"_s);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                this, [this](const QSizeF &tamano) {
+                    setFixedHeight(qCeil(tamano.height()) + 2 * frameWidth());
+                });
+    }
+
+    // Only the program's own packaged resources (":/..." or "qrc:/..."). Nothing else is read: no
+    // local file, no network, no name the document would look up on disk. A refused or
+    // undecodable picture is a transparent pixel, because for a missing one the toolkit would
+    // try to load the name from disk itself.
+    QVariant loadResource(int tipo, const QUrl &nombre) override
+    {
+        QString ruta;
+        if (nombre.scheme() == u"qrc"_s)
+            ruta = u":"_s + nombre.path();
+        else if (nombre.scheme().isEmpty() && nombre.path().startsWith(u":/"_s))
+            ruta = nombre.path();
+        QByteArray bytes;
+        if (QFile archivo(ruta); !ruta.isEmpty() && archivo.open(QIODevice::ReadOnly))
+            bytes = archivo.readAll();
+
+        if (tipo == QTextDocument::ImageResource) {
+            QImage imagen = QImage::fromData(bytes);
+            if (imagen.isNull()) {
+                imagen = QImage(1, 1, QImage::Format_ARGB32);
+                imagen.fill(Qt::transparent);
+            }
+            return imagen;
+        }
+        // Never a null value: the document would then read the file itself.
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
+};
+
+// The title line: the service's colours, the text plain and centred.
+QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
+{
+    auto *titulo = new QLabel(aviso.titulo, padre);
+    titulo->setObjectName(u"titulo_aviso"_s);
+    titulo->setAccessibleName(aviso.titulo);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setWordWrap(true);
+    titulo->setContentsMargins(16, 14, 16, 14);
+    QFont letra(u"rregular"_s);
+    letra.setPixelSize(20);
+    titulo->setFont(letra);
+    QPalette paleta = titulo->palette();
+    paleta.setColor(QPalette::Window, color_de_aviso(aviso.fondotit).value_or(Qt::transparent));
+    paleta.setColor(QPalette::WindowText, color_de_aviso(aviso.coltit).value_or(Qt::black));
+    titulo->setPalette(paleta);
+    titulo->setAutoFillBackground(true);
+    return titulo;
+}
+
+} // namespace
+
+LecturaAviso LecturaAviso::desde(const QString &texto)
+{
+    LecturaAviso lectura;
+    const QByteArray bytes = texto.toUtf8();
+    QJsonParseError error;
+    const QJsonDocument documento = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError && !es_json(bytes))
+        return lectura;
+    if (!documento.isObject()) {
+        lectura.tipo = Tipo::falla;
+        lectura.falla = texto_no_objeto;
+        return lectura;
+    }
+
+    const QJsonObject objeto = documento.object();
+    const QJsonValue respuesta = objeto.value(u"respuesta"_s);
+    lectura.respuesta = texto_json(respuesta);
+    if (!respuesta.isString() || respuesta.toString() != u"1"_s)
+        return lectura;
+
+    // A notice is shown whole or not at all.
+    const QJsonValue titulo = objeto.value(u"titulo"_s), coltit = objeto.value(u"coltit"_s),
+                     fondotit = objeto.value(u"fondotit"_s), mensaje = objeto.value(u"mensaje"_s);
+    const bool textos = titulo.isString() && coltit.isString() && fondotit.isString() && mensaje.isString();
+    if (!textos || !color_de_aviso(coltit.toString()) || !color_de_aviso(fondotit.toString())) {
+        lectura.tipo = Tipo::falla;
+        lectura.falla = texto_incompleto;
+        return lectura;
+    }
+    lectura.tipo = Tipo::aviso;
+    lectura.aviso = {titulo.toString(), coltit.toString(), fondotit.toString(), mensaje.toString()};
+    return lectura;
+}
+
+QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usuario, QString es,
+                      std::function<void(QString)> mensaje_final)
+{
+    if (!contexto)
+        co_return;
+    Campos campos;
+    campos.append({u"usuario"_s, usuario});
+    campos.append({u"es"_s, es});
+    const auto resultado = co_await esperar_vivo(
+        contexto, entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
+                                        campos, entorno.tiempos.limite_peticion));
+    if (!resultado)
+        co_return;
+
+    const auto fallar = [&](const QString &linea, const QString &texto) {
+        entorno.dialogos.cerrar_loading();
+        consola(linea);
+        if (mensaje_final)
+            mensaje_final(texto);
+    };
+
+    if (const Falla *falla = resultado->si_falla()) {
+        // A time-out shows its kind; any other failure its own description.
+        fallar(texto_de_falla(*falla), falla->tipo == Falla::Tipo::tiempo_agotado
+                                           ? texto_tiempo_agotado
+                                           : falla->texto);
+        co_return;
+    }
+    const Respuesta &respuesta = resultado->valor();
+    if (!respuesta.texto_valido)
+        co_return;
+
+    const LecturaAviso lectura = LecturaAviso::desde(respuesta.texto);
+    if (lectura.respuesta)
+        consola(*lectura.respuesta);
+    switch (lectura.tipo) {
+    case LecturaAviso::Tipo::nada:
+        break;
+    case LecturaAviso::Tipo::falla:
+        fallar(texto_error_conexion, lectura.falla);
+        break;
+    case LecturaAviso::Tipo::aviso:
+        entorno.navegador.empujar_dialogo(
+            new Avisero(entorno, entorno.navegador.anfitrion(), lectura.aviso));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AviseroState::AviseroState(Entorno &entorno, Aviso aviso_recibido, QObject *parent)
+    : Estado(entorno, parent), aviso(std::move(aviso_recibido))
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
+    : Pantalla(entorno, parent, std::move(aviso))
+{
+    setObjectName(u"avisero"_s);
+    setAccessibleName(u"Aviso"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    marco_ = new Marco(entorno.imagenes, Marco::Control::cerrar, this);
+    connect(marco_, &Marco::control_pulsado, this, &Avisero::cerrar);
+    raiz->addWidget(marco_);
+
+    auto *desplazable = new QScrollArea(this);
+    desplazable->setObjectName(u"lista_aviso"_s);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    desplazable->setFocusPolicy(Qt::NoFocus);
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 24);
+    columna->setSpacing(16);
+    columna->addWidget(linea_titulo(estado_->aviso, contenido));
+
+    auto *texto = new TextoAviso(contenido);
+    texto->setHtml(estado_->aviso.mensaje);
+    auto *margen = new QVBoxLayout;
+    margen->setContentsMargins(16, 0, 16, 0);
+    margen->addWidget(texto);
+    columna->addLayout(margen);
+
+    auto *cerrar = new BotonRelleno(u"Cerrar"_s, contenido);
+    cerrar->setObjectName(u"cerrar_aviso"_s);
+    cerrar->poner_colores(QColor::fromRgba(rojo_cerrar), Qt::white);
+    cerrar->setMinimumWidth(200);
+    connect(cerrar, &QPushButton::clicked, this, &Avisero::cerrar);
+    columna->addWidget(cerrar, 0, Qt::AlignHCenter);
+    columna->addStretch(1);
+    desplazable->setWidget(contenido);
+    raiz->addWidget(desplazable, 1);
+
+    // The navigator gives the focus to the page: it goes to "Cerrar".
+    setFocusProxy(cerrar);
+    setTabOrder(marco_->findChild<QWidget *>(u"boton_cerrar"_s), texto);
+    setTabOrder(texto, cerrar);
+}
+
+void Avisero::redibujar()
+{
+    marco_->aplicar(estado_->diseno);
+}
+
+void Avisero::cerrar()
+{
+    entorno_.navegador.quitar_capa(this);
+}
+
+void Avisero::keyPressEvent(QKeyEvent *evento)
+{
+    if (evento->key() == Qt::Key_Escape) {
+        cerrar();
+        return;
+    }
+    Pagina::keyPressEvent(evento);
+}
+
+bool Avisero::focusNextPrevChild(bool siguiente)
+{
+    QList<QWidget *> orden;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            orden.append(w);
+    }
+    if (orden.isEmpty())
+        return false;
+    const auto actual = orden.indexOf(QApplication::focusWidget());
+    const auto n = orden.size();
+    const auto proximo = actual < 0 ? 0 : (actual + (siguiente ? 1 : n - 1)) % n;
+    orden[proximo]->setFocus(siguiente ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}

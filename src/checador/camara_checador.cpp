@@ -1,7 +1,7 @@
 #include "checador/camara_checador.h"
 
 #include "base/consola.h"
-#include "base/espera.h"
+#include "base/dormir.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "shell/entorno.h"

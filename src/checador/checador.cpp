@@ -1,7 +1,7 @@
 #include "checador/checador.h"
 
 #include "base/consola.h"
-#include "base/espera.h"
+#include "base/dormir.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "checador/avisero.h"
@@ -248,7 +248,9 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
 void ChecadorState::avisero()
 {
     sin_esperar(::avisero(entorno_, this, usuario.value_or(QString()), tipo_registro.value_or(QString()),
-                          [this](QString texto) { mensaje_final(std::move(texto)); }));
+                          // Comes after the registration's own final message: it must not
+                          // end a registration that started since.
+                          [this](QString texto) { sin_esperar(mostrar_mensaje_final(std::move(texto))); }));
 }
 
 void ChecadorState::mensaje_final(QString texto)

@@ -1,0 +1,156 @@
+#include "registros/historial.h"
+
+#include "base/consola.h"
+#include "base/tarea.h"
+#include "base/vivo.h"
+#include "nucleo/claves.h"
+#include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "red/servicio.h"
+#include "registros/lista_registros.h"
+#include "shell/controles.h"
+#include "shell/entorno.h"
+#include "shell/marco.h"
+#include "shell/navegador.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+HistorialState::HistorialState(Entorno &entorno, QString fecha, QObject *parent)
+    : Estado(entorno, parent), fecha(std::move(fecha))
+{
+}
+
+void HistorialState::iniciar()
+{
+    sin_esperar(cargar());
+}
+
+QCoro::Task<Intento<Historia>> HistorialState::preferencias()
+{
+    Entorno &e = entorno_;
+    const QString dia = fecha;
+    const auto abierta = co_await esperar_vivo(this, e.preferencias.abrir());
+    if (!abierta)
+        co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
+    const auto usuario = (*abierta)->leer(Clave::usuario);
+    if (!usuario)
+        co_return Intento<Historia>::fallo(u"No hay usuario guardado: no se piden los registros"_s);
+
+    Campos campos;
+    campos.append({u"usuario"_s, *usuario});
+    campos.append({u"fecha"_s, dia});
+    const QUrl url = e.configuracion.servicio(u"/tikoradesktop/php/registros.php");
+    // No time limit: the request waits as long as the connection lasts.
+    const auto resultado = co_await esperar_vivo(this, e.servicio.post(url, campos));
+    if (!resultado)
+        co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
+    if (!*resultado)
+        co_return resultado->falla();
+    co_return leer_historial((*resultado)->texto);
+}
+
+QCoro::Task<> HistorialState::cargar()
+{
+    const auto historia = co_await esperar_vivo(this, preferencias());
+    if (!historia)
+        co_return;
+    if (!*historia) {
+        consola(historia->error());
+        co_return;
+    }
+    mostrar(**historia);
+}
+
+void HistorialState::mostrar(Historia historia)
+{
+    cargando = false;
+    if (historia)
+        registros.append(*historia);
+    else
+        sin_registros = true;
+    emit cambio();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
+    : Pantalla(entorno, parent, std::move(fecha))
+{
+    setObjectName(u"historial"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
+    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
+    raiz->addWidget(marco_);
+
+    espera_ = new QWidget(this);
+    espera_->setObjectName(u"espera"_s);
+    auto *centro = new QHBoxLayout(espera_);
+    centro->addWidget(new Indicador(espera_), 0, Qt::AlignCenter);
+    raiz->addWidget(espera_, 1);
+
+    cuerpo_ = new QWidget(this);
+    cuerpo_->setObjectName(u"cuerpo"_s);
+    auto *columna = new QVBoxLayout(cuerpo_);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    columna->addWidget(new BandaTitulo(estado_->fecha, cuerpo_));
+
+    // The text for a day without records, with room around it.
+    sin_registros_ = new QWidget(cuerpo_);
+    auto *aire = new QVBoxLayout(sin_registros_);
+    aire->setContentsMargins(24, 48, 24, 48);
+    auto *texto = new QLabel(u"No tienes ningún registro este día"_s, sin_registros_);
+    texto->setObjectName(u"sin_registros"_s);
+    texto->setAccessibleName(texto->text());
+    texto->setTextFormat(Qt::PlainText);
+    texto->setAlignment(Qt::AlignCenter);
+    texto->setWordWrap(true);
+    QFont fuente(u"rregular"_s);
+    fuente.setPixelSize(16);
+    texto->setFont(fuente);
+    aire->addWidget(texto);
+    sin_registros_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    columna->addWidget(sin_registros_);
+
+    modelo_ = new ModeloRegistros(this);
+    lista_ = new QListView(cuerpo_);
+    lista_->setObjectName(u"lista_registros"_s);
+    lista_->setAccessibleName(u"Registros del día"_s);
+    lista_->setModel(modelo_);
+    lista_->setItemDelegate(new DelegadoRegistro(lista_));
+    // Every entry has the same height: the view lays out thousands of rows without asking each.
+    lista_->setUniformItemSizes(true);
+    lista_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lista_->verticalScrollBar()->setSingleStep(48);
+    lista_->setSelectionMode(QAbstractItemView::NoSelection);
+    lista_->setFrameShape(QFrame::NoFrame);
+    lista_->setSpacing(0);
+    columna->addWidget(lista_, 1);
+    // Takes the rest of the height when the list is hidden.
+    columna->addStretch(0);
+    raiz->addWidget(cuerpo_, 1);
+
+}
+
+void Historial::redibujar()
+{
+    const HistorialState &s = *estado_;
+    marco_->aplicar(s.diseno);
+    espera_->setVisible(s.cargando);
+    cuerpo_->setVisible(!s.cargando);
+    sin_registros_->setVisible(s.sin_registros);
+    if (modelo_->rowCount() != s.registros.size())
+        modelo_->poner(s.registros);
+    lista_->setVisible(!s.registros.isEmpty());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/intento.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One clock event of the signed-in user, as the service lists it for a day. Built only by
+// fromJson and never changed afterwards. The texts stay as the service sent them, except that
+// the two colour texts lose every "#".
+struct Registro {
+    std::optional<QString> id;  // carried, shown nowhere
+    std::optional<QString> nombre;
+    std::optional<QString> fecha;
+    QString colre;  // colour of `registro`; always present (fromJson refuses a record without it)
+    std::optional<QString> registro;
+    std::optional<QString> hora;
+    QString coldif;  // colour of `diferencia`; always present
+    std::optional<QString> diferencia;
+    std::optional<QString> sucursal;
+    std::optional<QString> direccion;
+
+    // The shown texts must be a string or null (a missing key is null); the colours must be
+    // strings. Any other JSON type is an error, so an "id" sent as a number is refused.
+    static Intento<Registro> fromJson(const QJsonObject &json);
+};
+
+// The colour of a record's colour text: "0xff" + the text read as one hexadecimal number, whose
+// lowest 32 bits are alpha, red, green, blue. Eight digits keep their own alpha; "" gives a fully
+// transparent colour. Absent when the text holds anything but hexadecimal digits.
+std::optional<QColor> color_registro(const QString &texto);
+
+// Whether the entry of a record can be drawn: the seven shown texts present, both colours readable.
+bool dibujable(const Registro &registro);
+
+// The records of a day as the service answers them: no list for exactly "null" (no records that
+// day), else the records of a JSON array of objects, in its order. Anything else is an error.
+using Historia = std::optional<QList<Registro>>;
+Intento<Historia> leer_historial(const QString &texto);

@@ -1,15 +1,21 @@
 // End to end: the real stand-in service on a free port, and the client's sign-in screen signing a
-// demo user in for real, through the branch selection where the service sends a list.
+// demo user in for real, through the branch selection where the service sends a list; then the
+// profile and the sign-out through the menu.
 
 #include "app/rutas.h"
+#include "cuenta/perfil.h"
 #include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
+#include "pagina_con_menu.h"
 #include "servicio_en_marcha.h"
+#include "shell/imagenes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -61,6 +67,7 @@ class PruebaExtremo : public QObject {
 private slots:
     void ingreso_real_data();
     void ingreso_real();
+    void perfil_y_salida();
 };
 
 void PruebaExtremo::ingreso_real_data()
@@ -141,6 +148,52 @@ void PruebaExtremo::ingreso_real()
         {"correo", correo}, {"idempresa", "1000"}};
     for (const auto &[clave, valor] : diseno)
         QCOMPARE(x.e.guardado(clave), std::optional<QString>(valor));
+}
+
+void PruebaExtremo::perfil_y_salida()
+{
+    Extremo x;
+    QVERIFY(x.iniciar());
+    // The clock-in screens are a stand-in whose bar carries the menu button.
+    for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
+                                QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
+        x.e.navegador.registrar(ruta, [](Entorno &entorno, QWidget *padre) { return new PaginaConMenu(entorno, padre); });
+    auto *home = qobject_cast<Home *>(x.e.navegador.actual());
+    QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
+    const QList<std::pair<QString, QString>> campos{{QStringLiteral("correo"), QStringLiteral("ana@tikora.demo")},
+                                                    {QStringLiteral("pass"), QStringLiteral("ana1234")},
+                                                    {QStringLiteral("idemp"), QStringLiteral("1000")}};
+    for (const auto &[campo, texto] : campos)
+        QTest::keyClicks(x.hijo<QLineEdit>(campo), texto);
+    QTest::mouseClick(x.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), QStringLiteral("pagina_con_menu"), espera_ms);
+    QWidget *pagina = x.e.navegador.actual();
+
+    // The profile as the service keeps it, with the photo from its address.
+    x.e.navegador.empujar(QStringLiteral("/perfil"));
+    auto *perfil = qobject_cast<Perfil *>(x.e.navegador.actual());
+    QVERIFY(perfil);
+    QTRY_VERIFY_WITH_TIMEOUT(!perfil->estado().cargando, espera_ms);
+    QCOMPARE(x.hijo<QLabel>(QStringLiteral("nombre"))->text(), QStringLiteral("Ana López Ramírez"));
+    QCOMPARE(x.hijo<QLabel>(QStringLiteral("idtikora"))->text(), QStringLiteral("TK-1001"));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.hijo<ImagenRed>(QStringLiteral("foto"))->pixmap().isNull(), espera_ms);
+    QTest::mouseClick(x.hijo(QStringLiteral("boton_atras")), Qt::LeftButton);
+    QTRY_COMPARE(x.e.navegador.actual(), pagina);
+
+    // The sign-out through the menu: back to the sign-in form, which stays.
+    QTest::mouseClick(pagina->findChild<QToolButton *>(QStringLiteral("boton_menu")), Qt::LeftButton);
+    QWidget *salir = nullptr;
+    QTRY_VERIFY((salir = x.hijo(QStringLiteral("entrada_cerrar_sesion"))));
+    QTest::mouseClick(salir, Qt::LeftButton);
+    QTRY_COMPARE(x.pagina(), QStringLiteral("home"));
+    home = qobject_cast<Home *>(x.e.navegador.actual());
+    QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
+    QTest::qWait(100);
+    QCOMPARE(x.pagina(), QStringLiteral("home"));
+    QCOMPARE(x.e.navegador.paginas().size(), 1);
+    QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
+    QCOMPARE(x.e.guardado(QStringLiteral("tipo_checador")), std::optional<QString>(QStringLiteral("1")));
+    QCOMPARE(x.hijo<QLineEdit>(QStringLiteral("correo"))->text(), QStringLiteral("ana@tikora.demo"));
 }
 
 QTEST_MAIN(PruebaExtremo)

@@ -65,8 +65,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption medir(u"medir-arranque"_s,
                                    u"Write \"pintado\" when the sign-in form is first painted "
                                    "(for the start-up benchmark)."_s);
+    const QCommandLineOption ruta(u"ruta"_s,
+                                  u"Open ROUTE (one of the program's routes, such as /beneficios) on "
+                                  "top of the first screen once it is shown."_s,
+                                  u"ROUTE"_s);
     opciones.addOption(config);
     opciones.addOption(medir);
+    opciones.addOption(ruta);
     // Options of the toolkit itself (-platform, -style ...) are taken by QApplication below; the
     // arguments it leaves are checked strictly then.
     opciones.parse(argumentos);
@@ -115,15 +120,24 @@ int main(int argc, char *argv[])
     const auto lanzador = crear_lanzador();
 
     Ventana ventana;
-    // Size, limits and place are set before the window is shown; the first screen is built meanwhile.
-    sin_esperar(preparar_ventana(ventana));
-
     Navegador navegador(&ventana);
     Dialogos dialogos(navegador);
     Entorno entorno{configuracion, preferencias, servicio, navegador, dialogos, ciclo_vida,
                     imagenes, *camaras, *ubicacion, *permisos, *lanzador, tiempos};
     navegador.usar_entorno(entorno);
     registrar_rutas(navegador);
+
+    if (opciones.isSet(ruta)) {
+        if (!navegador.tiene(opciones.value(ruta))) {
+            consola(u"Unknown route: "_s + opciones.value(ruta) + u" (routes: "_s
+                    + navegador.rutas().join(u", "_s) + u")"_s);
+            return 2;
+        }
+        abrir_al_mostrarse(ventana, navegador, opciones.value(ruta));
+    }
+
+    // Size, limits and place are set before the window is shown; the first screen is built meanwhile.
+    sin_esperar(preparar_ventana(ventana));
 
     MedidorArranque medidor;
     if (opciones.isSet(medir))

@@ -155,6 +155,17 @@ QCoro::Task<> ChecadorState::enviar_registro(QString nombre)
     terminar_registro();
 }
 
+DatosRegistro ChecadorState::datos_registro() const
+{
+    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
+                        tipo_registro.value_or(QString()), sucursal, tipo_checador.value_or(QString())};
+    if (ubicacion_) {
+        datos.latitud = ubicacion_->latitud;
+        datos.longitud = ubicacion_->longitud;
+    }
+    return datos;
+}
+
 QString ChecadorState::texto_exito() const
 {
     return u"Tu "_s + nombre_registro.value_or(QString()) + u" se registró correctamente"_s;
@@ -165,15 +176,8 @@ QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
     Entorno &e = entorno_;
     mostrar_loading();
     const QString ruta = camara_->foto_tomada.value_or(QString());
-    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
-                        tipo_registro.value_or(QString()), sucursal,
-                        tipo_checador.value_or(QString())};
-    if (ubicacion_) {
-        datos.latitud = ubicacion_->latitud;
-        datos.longitud = ubicacion_->longitud;
-    }
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.multipart(e.configuracion.servicio(ruta_registro), campos_registro(datos),
+        this, e.servicio.multipart(e.configuracion.servicio(ruta_registro), campos_registro(datos_registro()),
                                    ruta, std::nullopt, e.tiempos.limite_peticion));
     if (!resultado)
         co_return;
@@ -215,15 +219,8 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
 {
     Entorno &e = entorno_;
     mostrar_loading();
-    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
-                        tipo_registro.value_or(QString()), sucursal,
-                        tipo_checador.value_or(QString())};
-    if (ubicacion_) {
-        datos.latitud = ubicacion_->latitud;
-        datos.longitud = ubicacion_->longitud;
-    }
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(ruta_registro), campos_registro(datos),
+        this, e.servicio.post(e.configuracion.servicio(ruta_registro), campos_registro(datos_registro()),
                               e.tiempos.limite_peticion));
     if (!resultado)
         co_return;
@@ -250,7 +247,9 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
 void ChecadorState::avisero()
 {
     sin_esperar(::avisero(entorno_, this, usuario.value_or(QString()), tipo_registro.value_or(QString()),
-                          [this](QString texto) { mensaje_final(std::move(texto)); }));
+                          // Comes after the registration's own final message: it must not
+                          // end a registration that started since.
+                          [this](QString texto) { sin_esperar(mostrar_mensaje_final(std::move(texto))); }));
 }
 
 void ChecadorState::mensaje_final(QString texto)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class CamaraChecador;
+struct DatosRegistro;
 class UbicacionChecador;
 
 // What the four clock-in screens share: their fields, the reading of the branch and user, the
@@ -90,6 +91,8 @@ private:
     QCoro::Task<> registrar(QString nombre);
     void cerrar_loading_si_hay();
     QString texto_exito() const;
+    // The fields of the registration under way: the last fix where one is sent.
+    DatosRegistro datos_registro() const;
 
     bool registrando_ = false;
 };

@@ -3,6 +3,7 @@
 #include "base/tarea.h"
 #include "checador/camara_checador.h"
 #include "checador/checador.h"
+#include "cuenta/menu.h"
 #include "plataforma/vista_camara.h"
 #include "promociones/promos.h"
 #include "shell/controles.h"
@@ -229,6 +230,8 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     raiz->setSpacing(0);
     marco_ = new Marco(entorno.imagenes, Marco::Control::menu, this);
     connect(marco_, &Marco::control_pulsado, this, &VistaChecador::menu_pulsado);
+    // The menu button opens the menu panel from the left, over the whole page.
+    Menu::colocar(entorno, pagina, *marco_, estado.diseno);
     raiz->addWidget(marco_);
 
     cuerpo_ = new QStackedWidget(this);

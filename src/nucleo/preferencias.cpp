@@ -2,43 +2,29 @@
 
 #include "plataforma/credenciales.h"
 #include "base/consola.h"
+#include "base/promesa.h"
 #include "base/tiempos.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
 const QString clave_password = QStringLiteral("password");
 
-class Aviso : public QObject {
-    Q_OBJECT
-signals:
-    void listo();
-};
-
-template <typename T>
-struct Entrega {
-    std::optional<T> valor;
-    QPointer<Aviso> aviso;
-};
-
 // Owns the task so that it may outlive the one that gave up waiting for it.
 template <typename T>
-QCoro::Task<> entregar(QCoro::Task<T> tarea, std::shared_ptr<Entrega<T>> entrega)
+QCoro::Task<> entregar(QCoro::Task<T> tarea, std::shared_ptr<Promesa<T>> promesa)
 {
     try {
-        entrega->valor = co_await std::move(tarea);
+        promesa->cumplir(co_await std::move(tarea));
     } catch (const std::exception &error) {
         consola(u"Credential store: " + QString::fromUtf8(error.what()));
-        co_return;
     }
-    if (entrega->aviso)
-        emit entrega->aviso->listo();
 }
 
 // The credential store may never answer (an unlock prompt nobody sees): its answer, or nothing
@@ -46,13 +32,12 @@ QCoro::Task<> entregar(QCoro::Task<T> tarea, std::shared_ptr<Entrega<T>> entrega
 template <typename T>
 QCoro::Task<std::optional<T>> con_limite(QCoro::Task<T> tarea, std::chrono::milliseconds limite)
 {
-    auto entrega = std::make_shared<Entrega<T>>();
-    Aviso aviso;
-    entrega->aviso = &aviso;
-    entregar(std::move(tarea), entrega);
-    if (!entrega->valor && !co_await qCoro(&aviso, &Aviso::listo, limite))
+    auto promesa = std::make_shared<Promesa<T>>();
+    entregar(std::move(tarea), promesa);
+    const std::optional<T> valor = co_await promesa->esperar(limite);
+    if (!valor)
         consola(QStringLiteral("Credential store: no answer in time"));
-    co_return entrega->valor;
+    co_return valor;
 }
 
 QString como_texto(const QVariant &valor)
@@ -215,4 +200,3 @@ QCoro::Task<> Preferencias::escribir_password(QString valor)
     d->olvidar_password_antigua();
 }
 
-#include "preferencias.moc"

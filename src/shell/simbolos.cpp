@@ -66,6 +66,94 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
         p.lineTo(4, 5.5);
         p.closeSubpath();
         break;
+    case Simbolo::calendario:
+        // The two rings stand on the top edge; the day is a square in the body.
+        for (const qreal x : {6.5, 15.5}) {
+            QPainterPath anillo;
+            anillo.addRoundedRect(QRectF(x, 1.5, 2, 4.5), 1, 1);
+            pintor.fillPath(anillo, color);
+        }
+        p.addRoundedRect(QRectF(3, 4, 18, 17.5), 2, 2);
+        p.addRect(QRectF(5, 9, 14, 10.5));
+        p.addRect(QRectF(7, 11, 4, 4));
+        break;
+    case Simbolo::sobre:
+        relleno = false;
+        pluma.setWidthF(1.8);
+        pluma.setJoinStyle(Qt::RoundJoin);
+        p.addRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
+        p.moveTo(3.5, 6.5);
+        p.lineTo(12, 12.5);
+        p.lineTo(20.5, 6.5);
+        break;
+    case Simbolo::movil:
+        relleno = false;
+        pluma.setWidthF(1.8);
+        p.addRoundedRect(QRectF(6.5, 2, 11, 20), 2, 2);
+        p.moveTo(10.5, 18.5);
+        p.lineTo(13.5, 18.5);
+        break;
+    case Simbolo::telefono:
+        // The material handset.
+        p.moveTo(6.62, 10.79);
+        p.cubicTo(8.06, 13.62, 10.38, 15.93, 13.21, 17.38);
+        p.lineTo(15.41, 15.18);
+        p.cubicTo(15.68, 14.91, 16.08, 14.82, 16.43, 14.94);
+        p.cubicTo(17.55, 15.31, 18.76, 15.51, 20, 15.51);
+        p.cubicTo(20.55, 15.51, 21, 15.96, 21, 16.51);
+        p.lineTo(21, 20);
+        p.cubicTo(21, 20.55, 20.55, 21, 20, 21);
+        p.cubicTo(10.61, 21, 3, 13.39, 3, 4);
+        p.cubicTo(3, 3.45, 3.45, 3, 4, 3);
+        p.lineTo(7.5, 3);
+        p.cubicTo(8.05, 3, 8.5, 3.45, 8.5, 4);
+        p.cubicTo(8.5, 5.25, 8.7, 6.45, 9.07, 7.57);
+        p.cubicTo(9.18, 7.92, 9.1, 8.31, 8.82, 8.59);
+        p.closeSubpath();
+        break;
+    case Simbolo::globo:
+        relleno = false;
+        pluma.setWidthF(1.5);
+        p.addEllipse(QPointF(12, 12), 9, 9);
+        p.addEllipse(QPointF(12, 12), 4, 9);
+        p.moveTo(3, 12);
+        p.lineTo(21, 12);
+        p.moveTo(4.5, 7.5);
+        p.lineTo(19.5, 7.5);
+        p.moveTo(4.5, 16.5);
+        p.lineTo(19.5, 16.5);
+        break;
+    case Simbolo::edificio:
+        // A block with its windows and door cut out, and a lower wing beside it.
+        p.addRect(QRectF(3, 3, 12, 18));
+        for (const qreal y : {5.0, 9.0, 13.0}) {
+            p.addRect(QRectF(5, y, 2.5, 2));
+            p.addRect(QRectF(10.5, y, 2.5, 2));
+        }
+        p.addRect(QRectF(7.75, 17, 2.5, 4));
+        p.addRect(QRectF(15, 9, 6, 12));
+        p.addRect(QRectF(17, 11, 2, 2));
+        p.addRect(QRectF(17, 15, 2, 2));
+        break;
+    case Simbolo::ciudad:
+        p.addRect(QRectF(2, 10, 6, 11));
+        p.addRect(QRectF(8, 3, 8, 18));
+        p.addRect(QRectF(16, 12, 6, 9));
+        for (const qreal y : {5.5, 9.5, 13.5})
+            p.addRect(QRectF(10.5, y, 3, 2));
+        p.addRect(QRectF(4, 12.5, 2, 2));
+        p.addRect(QRectF(4, 16.5, 2, 2));
+        p.addRect(QRectF(18, 14.5, 2, 2));
+        break;
+    case Simbolo::pin:
+        p.moveTo(12, 2);
+        p.cubicTo(8.13, 2, 5, 5.13, 5, 9);
+        p.cubicTo(5, 14.25, 12, 22, 12, 22);
+        p.cubicTo(12, 22, 19, 14.25, 19, 9);
+        p.cubicTo(19, 5.13, 15.87, 2, 12, 2);
+        p.closeSubpath();
+        p.addEllipse(QPointF(12, 9), 2.5, 2.5);
+        break;
     case Simbolo::camara_trasera:
     case Simbolo::camara_frontal: {
         // A camera body with its viewfinder bump; the lens open (rear) or a face in it (front).

@@ -1,6 +1,6 @@
 #include "plataforma_falsa.h"
 
-#include "base/espera.h"
+#include "base/promesa.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +16,7 @@ constexpr std::chrono::minutes limite_retencion{5};
 void Retencion::soltar()
 {
     const auto esperas = std::exchange(esperas_, {});
-    for (const QPointer<Espera> &espera : esperas) {
+    for (const QPointer<Promesa<>> &espera : esperas) {
         if (espera)
             espera->cumplir();
     }
@@ -26,7 +26,7 @@ QCoro::Task<> Retencion::pasar()
 {
     if (!activa)
         co_return;
-    Espera espera;
+    Promesa<> espera;
     esperas_.append(&espera);
     co_await espera.esperar(limite_retencion);
 }

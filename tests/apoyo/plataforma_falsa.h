@@ -19,7 +19,7 @@
 #include <chrono>
 #include <memory>
 
-class Espera;
+#include "base/promesa.h"
 
 // A gate that holds an operation until the test lets it go.
 class Retencion {
@@ -30,7 +30,7 @@ public:
     QCoro::Task<> pasar();
 
 private:
-    QList<QPointer<Espera>> esperas_;
+    QList<QPointer<Promesa<>>> esperas_;
 };
 
 class CamarasFalsas;

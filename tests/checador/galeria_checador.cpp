@@ -13,7 +13,7 @@ namespace {
 
 void guardar(PantallasPrueba &e, const QString &nombre)
 {
-    QTest::qWait(350);  // let the overlay's zoom, the spinner and the preview settle
+    QTest::qWait(300);  // let the overlay's zoom, the spinner and the preview settle
     QVERIFY(!guardar_galeria(e.ventana, nombre).isEmpty());
 }
 
@@ -49,7 +49,14 @@ private slots:
         e.guardar(u"sucursal"_s, u"17"_s);
         e.guardar(u"nsucursal"_s, u"Matriz Centro"_s);
         e.servidor.guion(u"/tikoradesktop/php/subir_media.php"_s, Guion::texto("1"));
-        e.servidor.guion(u"/tikoradesktop/php/avisero.php"_s, Guion::texto(R"({"respuesta":"0"})"));
+        // The notice comes late, so the final message is seen alone first.
+        Guion aviso = Guion::texto(R"({"respuesta":"1","titulo":"¡Buen día!","coltit":"#ffffff",)"
+                                      R"("fondotit":"#0b4f6c","mensaje":"<p>Gracias por registrar tu )"
+                                      R"(<b>entrada</b>.</p>"})",
+                                   "application/json; charset=utf-8");
+        aviso.retraso = std::chrono::milliseconds(700);
+        e.servidor.guion(u"/tikoradesktop/php/avisero.php"_s, aviso);
+        e.servidor.guion(u"/php/mostrar_promos.php"_s, Guion::texto("1"));
         // Held where it can be, so the first pictures show the screen still loading.
         e.plataforma.ubicacion.retener_posicion.activa = true;
         e.plataforma.camaras.retener_inicio.activa = true;
@@ -76,6 +83,8 @@ private slots:
         QTest::mouseClick(aceptar, Qt::LeftButton);
         QTRY_VERIFY(!e.texto_mensaje().isEmpty());
         guardar(e, nombre + u"_5_mensaje_final"_s);
+        QTRY_COMPARE(e.pagina_actual(), u"avisero"_s);
+        guardar(e, nombre + u"_6_aviso"_s);
     }
 
     void foto_tomada()

@@ -1,11 +1,13 @@
-// Pictures of the promotions panel at the foot of a page, to look at (<build>/galeria/*.png).
-#include "entorno_prueba.h"
+// Pictures of the promotions panel at the foot of a page and of the benefits screen, to look at
+// (<build>/galeria/*.png).
 #include "galeria.h"
+#include "pantallas_prueba.h"
 #include "promociones/promos.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,21 @@ private slots:
         QVERIFY(!guardar_galeria(e.ventana, u"promos"_s).isEmpty());
         promos->findChild<QWidget *>(u"ver_promociones"_s)->setFocus(Qt::TabFocusReason);
         QVERIFY(!guardar_galeria(*promos, u"promos_foco"_s).isEmpty());
+    }
+
+    void beneficios()
+    {
+        PantallasPrueba e;
+        // A company design that the bar ignores and the menu shows.
+        e.guardar(u"cfondo"_s, u"0b4f6c"_s);
+        e.registrar_pagina_vacia(u"/debajo"_s);
+        e.abrir(u"/debajo"_s);
+        e.empujar(u"/beneficios"_s);
+        QTest::qWait(200);
+        QVERIFY(!guardar_galeria(e.ventana, u"beneficios"_s).isEmpty());
+        QTest::mouseClick(e.hijo<QToolButton>(u"boton_menu_derecho"_s), Qt::LeftButton);
+        QTest::qWait(400);
+        QVERIFY(!guardar_galeria(e.ventana, u"beneficios_menu"_s).isEmpty());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "plataforma/dispositivos/camara_qt.h"
 
-#include "base/espera.h"
+#include "base/promesa.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "plataforma/dispositivos/camara_qt.h"
 
-#include "base/espera.h"
+#include "base/promesa.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -93,7 +93,7 @@ protected:
         sesion_->setVideoSink(sink());
 
         QString error;
-        Espera espera;
+        Promesa<> espera;
         connect(camara_, &QCamera::activeChanged, &espera, [&](bool activa) {
             if (activa)
                 espera.cumplir();
@@ -121,7 +121,7 @@ protected:
         QString error;
         QString escrita;
         int pedido = -1;
-        Espera espera;
+        Promesa<> espera;
         connect(this, &CamaraQt::cerrada, &espera, [&] {
             error = texto_liberada;
             espera.cumplir();
@@ -140,7 +140,7 @@ protected:
                     espera.cumplir();
                 });
         if (!captura_->isReadyForCapture()) {
-            Espera lista;
+            Promesa<> lista;
             connect(captura_, &QImageCapture::readyForCaptureChanged, &lista, [&](bool si) {
                 if (si)
                     lista.cumplir();

@@ -1,6 +1,6 @@
 #include "plataforma/dispositivos/frontera.h"
 
-#include "base/espera.h"
+#include "base/promesa.h"
 
 #include <QFileInfo>
 #include <QGeoPositionInfoSource>
@@ -143,7 +143,7 @@ public:
 
     QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) override
     {
-        Espera espera;
+        Promesa<> espera;
         auto *fuente = trabajo();
         Intento<Posicion> resultado = Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
         QObject::connect(fuente, &FuenteUbicacion::posicion, &espera, [&](double latitud, double longitud, bool valida) {
@@ -171,7 +171,7 @@ private:
     // What the source says about itself; none when the location thread does not answer in time.
     QCoro::Task<std::optional<Revision>> revisar()
     {
-        Espera espera;
+        Promesa<> espera;
         Revision revision;
         auto *fuente = trabajo();
         QObject::connect(fuente, &FuenteUbicacion::revisada, &espera, [&](bool hay, int metodos, int error) {

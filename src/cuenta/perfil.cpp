@@ -1,0 +1,262 @@
+#include "cuenta/perfil.h"
+
+#include "base/consola.h"
+#include "base/tarea.h"
+#include "base/vivo.h"
+#include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "red/servicio.h"
+#include "shell/controles.h"
+#include "shell/entorno.h"
+#include "shell/imagenes.h"
+#include "shell/marco.h"
+#include "shell/simbolos.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int columnas = 12;
+constexpr int ancho_ventana = 950;
+const QColor azul_oscuro = QColor::fromRgba(0xff033f75);
+const QColor gris_oscuro(0x42, 0x42, 0x42);
+
+QFont letra(int pixeles, bool negrita = false)
+{
+    QFont f(u"rregular"_s);
+    f.setPixelSize(pixeles);
+    f.setBold(negrita);
+    return f;
+}
+
+QLabel *texto(const QString &nombre, const QFont &fuente, const QColor &color, QWidget *padre)
+{
+    auto *etiqueta = new QLabel(padre);
+    etiqueta->setObjectName(nombre);
+    // Texts from the service are never read as markup.
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setWordWrap(true);
+    etiqueta->setAlignment(Qt::AlignCenter);
+    etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    etiqueta->setFont(fuente);
+    QPalette paleta = etiqueta->palette();
+    paleta.setColor(QPalette::WindowText, color);
+    etiqueta->setPalette(paleta);
+    return etiqueta;
+}
+
+// A row of the list: the icon in dark blue, the value, a thin light grey line under both.
+class FilaPerfil : public QWidget {
+public:
+    FilaPerfil(Simbolo simbolo, const QString &nombre, QWidget *padre) : QWidget(padre)
+    {
+        setObjectName(u"fila_"_s + nombre);
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(16, 14, 16, 14);
+        fila->setSpacing(32);
+        auto *simbolo_ = new QLabel(this);
+        simbolo_->setPixmap(icono(simbolo, azul_oscuro).pixmap(QSize(24, 24), devicePixelRatioF()));
+        simbolo_->setFixedSize(24, 24);
+        fila->addWidget(simbolo_, 0, Qt::AlignVCenter);
+        valor_ = texto(u"valor_"_s + nombre, letra(16), gris_oscuro, this);
+        valor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        fila->addWidget(valor_, 1);
+    }
+
+    QLabel *valor() const { return valor_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), QColor(0xe0, 0xe0, 0xe0));
+    }
+
+private:
+    QLabel *valor_;
+};
+
+} // namespace
+
+PerfilState::PerfilState(Entorno &entorno, QObject *parent)
+    : Estado(entorno, parent),
+      imagen(entorno.configuracion.servicio(u"/imagenes/foto-perfil.png").toString())
+{
+}
+
+void PerfilState::iniciar()
+{
+    sin_esperar(mostrardatos());
+}
+
+std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
+{
+    return {{{u"imagen"_s, &imagen},     {u"nombre"_s, &nombre},   {u"idtikora"_s, &idtikora},
+             {u"puesto"_s, &puesto},     {u"correo"_s, &correo},   {u"telmovil"_s, &telmovil},
+             {u"telfijo"_s, &telfijo},   {u"pais"_s, &pais},       {u"estado"_s, &estado},
+             {u"ciudad"_s, &ciudad},     {u"direccion"_s, &direccion}}};
+}
+
+QString PerfilState::tomar(const QJsonObject &objeto)
+{
+    for (const auto &[clave, campo] : campos()) {
+        const QJsonValue valor = objeto.value(clave);
+        if (!valor.isString())
+            return valor.isUndefined() ? u"Profile: the key \"%1\" is missing"_s.arg(clave)
+                                       : u"Profile: \"%1\" is not a string"_s.arg(clave);
+        *campo = valor.toString();
+    }
+    return {};
+}
+
+QCoro::Task<> PerfilState::mostrardatos()
+{
+    Entorno &e = entorno_;
+    const auto prefs = co_await esperar_vivo(this, e.preferencias.abrir());
+    if (!prefs)
+        co_return;
+    const auto usuario = (*prefs)->leer(Clave::usuario);
+    if (!usuario) {
+        consola(u"Profile: no user is stored"_s);
+        co_return;
+    }
+    Campos formulario;
+    formulario.append({::nombre(Clave::usuario), *usuario});
+    // No time limit: the profile waits as long as the service takes.
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario));
+    if (!resultado)
+        co_return;  // the screen was closed meanwhile
+    if (!*resultado) {
+        consola(resultado->error());
+        co_return;
+    }
+    const Respuesta &respuesta = **resultado;
+
+    QJsonParseError error;
+    const QJsonDocument documento = QJsonDocument::fromJson(respuesta.texto.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        consola(u"Profile: the answer is not JSON: "_s + error.errorString());
+        co_return;
+    }
+    consola(respuesta.texto);
+    if (!documento.isObject()) {
+        consola(u"Profile: the answer is not a JSON object"_s);
+        co_return;
+    }
+    if (const QString fallo = tomar(documento.object()); !fallo.isEmpty()) {
+        consola(fallo);
+        co_return;
+    }
+    cargando = false;
+    emit cambio();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
+{
+    setObjectName(u"perfil"_s);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
+    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
+    raiz->addWidget(marco_);
+
+    espera_ = new QWidget(this);
+    espera_->setObjectName(u"espera"_s);
+    auto *centro = new QHBoxLayout(espera_);
+    centro->addWidget(new Indicador(espera_), 0, Qt::AlignCenter);
+    raiz->addWidget(espera_, 1);
+
+    cuerpo_ = new QScrollArea(this);
+    cuerpo_->setObjectName(u"cuerpo_perfil"_s);
+    cuerpo_->setWidgetResizable(true);
+    cuerpo_->setFrameShape(QFrame::NoFrame);
+    cuerpo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    raiz->addWidget(cuerpo_, 1);
+
+    // Twelve columns of equal width; each element spans the columns its place names.
+    auto *contenido = new QWidget;
+    auto *rejilla = new QGridLayout(contenido);
+    rejilla->setContentsMargins(0, 0, 0, 0);
+    rejilla->setHorizontalSpacing(0);
+    rejilla->setVerticalSpacing(0);
+    for (int c = 0; c < columnas; ++c) {
+        rejilla->setColumnStretch(c, 1);
+        rejilla->setColumnMinimumWidth(c, 0);
+    }
+    int fila = 0;
+    rejilla->addWidget(new BandaTitulo(u"Perfil"_s, contenido), fila++, 0, 1, columnas);
+
+    // The middle third, and within it the ten middle twelfths.
+    rejilla->setRowMinimumHeight(fila++, 24);
+    const int ancho_foto = ancho_ventana / 3 * 10 / 12;
+    foto_ = new ImagenRed(entorno.imagenes, ancho_foto, contenido);
+    foto_->setObjectName(u"foto"_s);
+    foto_->setAccessibleName(u"Foto"_s);
+    foto_->limitar_alto(ancho_foto);
+    rejilla->addWidget(foto_, fila++, 4, 1, 4, Qt::AlignHCenter);
+
+    rejilla->setRowMinimumHeight(fila++, 16);
+    nombre_ = texto(u"nombre"_s, letra(20), QColor(0x21, 0x21, 0x21), contenido);
+    rejilla->addWidget(nombre_, fila++, 1, 1, 10);
+    rejilla->setRowMinimumHeight(fila++, 12);
+    auto *etiqueta = texto(u"etiqueta_idtikora"_s, letra(16), QColor(0x21, 0x21, 0x21), contenido);
+    etiqueta->setText(u"ID Tikora:"_s);
+    rejilla->addWidget(etiqueta, fila++, 1, 1, 10);
+    idtikora_ = texto(u"idtikora"_s, letra(16, true), azul_oscuro, contenido);
+    rejilla->addWidget(idtikora_, fila++, 1, 1, 10);
+
+    rejilla->setRowMinimumHeight(fila++, 24);
+    const QList<std::pair<Simbolo, QString>> filas{
+        {Simbolo::persona, u"puesto"_s},   {Simbolo::sobre, u"correo"_s},
+        {Simbolo::movil, u"telmovil"_s},   {Simbolo::telefono, u"telfijo"_s},
+        {Simbolo::globo, u"pais"_s},       {Simbolo::edificio, u"estado"_s},
+        {Simbolo::ciudad, u"ciudad"_s},    {Simbolo::pin, u"direccion"_s},
+    };
+    for (const auto &[simbolo, nombre] : filas) {
+        auto *f = new FilaPerfil(simbolo, nombre, contenido);
+        filas_.append(f->valor());
+        rejilla->addWidget(f, fila++, 2, 1, 8);
+    }
+    rejilla->setRowMinimumHeight(fila++, 32);
+    rejilla->setRowStretch(fila, 1);
+    cuerpo_->setWidget(contenido);
+}
+
+void Perfil::redibujar()
+{
+    PerfilState &s = *estado_;
+    marco_->aplicar(s.diseno);
+    espera_->setVisible(s.cargando);
+    cuerpo_->setVisible(!s.cargando);
+    if (s.cargando)
+        return;
+
+    // Only the network: an address of another kind leaves the photo's place empty.
+    const QUrl foto(s.imagen);
+    const QString esquema = foto.scheme().toLower();
+    foto_->mostrar(esquema == u"http" || esquema == u"https" ? foto : QUrl());
+    nombre_->setText(s.nombre);
+    nombre_->setAccessibleName(s.nombre);
+    idtikora_->setText(s.idtikora);
+    idtikora_->setAccessibleName(s.idtikora);
+    const QList<QString *> valores{&s.puesto, &s.correo, &s.telmovil, &s.telfijo,
+                                   &s.pais,   &s.estado, &s.ciudad,   &s.direccion};
+    for (int i = 0; i < filas_.size(); ++i) {
+        filas_[i]->setText(*valores[i]);
+        filas_[i]->setAccessibleName(*valores[i]);
+    }
+}

@@ -1,0 +1,35 @@
+#include "promociones/beneficios.h"
+
+#include "cuenta/menu.h"
+#include "shell/marco.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
+{
+    setObjectName(u"beneficios"_s);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    // The bar stays in the program's own design (Marco's defaults): aplicar() is never called.
+    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
+    atras_ = marco_->findChild<QToolButton *>(u"boton_atras"_s);
+    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
+    marco_->agregar_control_derecho(Marco::Control::menu);
+    Menu::colocar(entorno, this, *marco_, estado_->diseno, Cajon::Lado::derecho);
+    raiz->addWidget(marco_);
+    raiz->addWidget(new BandaTitulo(u"Beneficios"_s, this));
+    raiz->addStretch(1);
+}
+
+void Beneficios::iniciar()
+{
+    // Nothing can come under a page once it is on the stack, so this is decided once.
+    if (atras_)
+        atras_->setVisible(entorno_.navegador.paginas().indexOf(this) > 0);
+    Pantalla::iniciar();
+}

@@ -1,0 +1,137 @@
+// Sign-out, then a restart of the program, on the real preference file and the real credential
+// store. Run through tests/nucleo/llavero.sh, which gives it an unlocked keyring of its own.
+#include "app/rutas.h"
+#include "entorno_prueba.h"
+#include "ingreso/home.h"
+#include "pagina_con_menu.h"
+#include "plataforma/credenciales.h"
+
+#include <QCoroTask>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One run of the program: its own window, navigator, preference store and credential store on
+// the given file; the network and the devices are the test environment's. The clock-in screens
+// are the stand-in with the menu.
+struct Ejecucion {
+    std::unique_ptr<Credenciales> credenciales;
+    Preferencias preferencias;
+    Ventana ventana;
+    Navegador navegador;
+    Dialogos dialogos;
+    Entorno entorno;
+
+    Ejecucion(EntornoPrueba &e, const QString &archivo)
+        : credenciales(crear_credenciales(e.tiempos.limite_credenciales)),
+          preferencias(archivo, *credenciales, e.tiempos), navegador(&ventana), dialogos(navegador),
+          entorno{e.configuracion, preferencias, *e.servicio, navegador, dialogos, e.ciclo_vida,
+                  *e.imagenes, e.plataforma.camaras, e.plataforma.ubicacion, e.plataforma.permisos,
+                  e.plataforma.lanzador, e.tiempos}
+    {
+        navegador.usar_entorno(entorno);
+        registrar_rutas(navegador);
+        for (const QString &ruta : {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
+            navegador.registrar(ruta, [](Entorno &en, QWidget *padre) { return new PaginaConMenu(en, padre); });
+        ventana.resize(Ventana::tamano);
+        ventana.show();
+        navegador.reemplazar(u"/home"_s);
+    }
+
+    ~Ejecucion()
+    {
+        const auto paginas = navegador.paginas();
+        for (QWidget *pagina : paginas)
+            delete pagina;
+    }
+
+    QString arriba() const
+    {
+        QWidget *actual = navegador.actual();
+        return actual ? actual->objectName() : QString();
+    }
+
+    // The sign-in screen has read the store (and forwarded, or not).
+    bool asentada()
+    {
+        return QTest::qWaitFor([this] {
+            auto *home = qobject_cast<Home *>(navegador.actual());
+            return (home && !home->estado().cargando) || arriba() == u"pagina_con_menu"_s;
+        }, 10000);
+    }
+};
+
+template <typename T> T esperar(QCoro::Task<T> tarea)
+{
+    return QCoro::waitFor(std::move(tarea));
+}
+
+} // namespace
+
+class PruebaSalida : public QObject {
+    Q_OBJECT
+
+private slots:
+    void salir_y_volver_a_empezar()
+    {
+        // The real store may take its time over the first job.
+        Tiempos tiempos = tiempos_de_prueba();
+        tiempos.limite_credenciales = Tiempos{}.limite_credenciales;
+        EntornoPrueba e(tiempos);
+        const QString archivo = e.carpeta.filePath(u"real.ini"_s);
+        {
+            QSettings ini(archivo, QSettings::IniFormat);
+            ini.setValue(u"correo"_s, u"ana@tikora.demo"_s);
+            ini.setValue(u"idempresa"_s, u"1000"_s);
+            ini.setValue(u"usuario"_s, u"101"_s);
+            ini.setValue(u"cfondo"_s, u"0b4f6c"_s);
+            ini.setValue(u"tipo_checador"_s, u"4"_s);
+            ini.setValue(u"sucursal"_s, u"14"_s);
+            ini.setValue(u"nsucursal"_s, u"Bodega Oriente"_s);
+        }
+        QVERIFY(esperar(crear_credenciales(e.tiempos.limite_credenciales)->escribir(u"ana1234"_s)));
+
+        {
+            // Signed in: the start goes straight to the clock-in screen.
+            Ejecucion uno(e, archivo);
+            QVERIFY(uno.asentada());
+            QTRY_COMPARE(uno.arriba(), u"pagina_con_menu"_s);
+            auto *pagina = static_cast<PaginaConMenu *>(uno.navegador.actual());
+            QTest::mouseClick(pagina->marco->findChild<QToolButton *>(u"boton_menu"_s), Qt::LeftButton);
+            QWidget *salir = nullptr;
+            QTRY_VERIFY((salir = uno.ventana.findChild<QWidget *>(u"entrada_cerrar_sesion"_s)));
+            QTest::mouseClick(salir, Qt::LeftButton);
+            QTRY_COMPARE(uno.arriba(), u"home"_s);
+            QVERIFY(uno.asentada());
+            QTest::qWait(100);
+            QCOMPARE(uno.arriba(), u"home"_s);
+            QCOMPARE(uno.navegador.paginas().size(), 1);
+            QCOMPARE(uno.ventana.findChild<QLineEdit *>(u"pass"_s)->text(), u"ana1234"_s);
+        }
+
+        QSettings despues(archivo, QSettings::IniFormat);
+        QVERIFY(!despues.contains(u"usuario"_s));
+        for (const QString &clave : {u"correo"_s, u"idempresa"_s, u"cfondo"_s, u"tipo_checador"_s,
+                                     u"sucursal"_s, u"nsucursal"_s})
+            QVERIFY2(despues.contains(clave), qPrintable(clave));
+        QVERIFY(!despues.contains(u"password"_s));
+
+        // A restart stays on the sign-in form, filled in from the file and the credential store.
+        Ejecucion dos(e, archivo);
+        QVERIFY(dos.asentada());
+        QTest::qWait(100);
+        QCOMPARE(dos.arriba(), u"home"_s);
+        QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"correo"_s)->text(), u"ana@tikora.demo"_s);
+        QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"pass"_s)->text(), u"ana1234"_s);
+        QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"idemp"_s)->text(), u"1000"_s);
+        QVERIFY(esperar(crear_credenciales(e.tiempos.limite_credenciales)->quitar()));
+    }
+};
+
+QTEST_MAIN(PruebaSalida)
+#include "prueba_salida.moc"

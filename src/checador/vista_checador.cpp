@@ -229,7 +229,6 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
     marco_ = new Marco(entorno.imagenes, Marco::Control::menu, this);
-    connect(marco_, &Marco::control_pulsado, this, &VistaChecador::menu_pulsado);
     // The menu button opens the menu panel from the left, over the whole page.
     Menu::colocar(entorno, pagina, *marco_, estado.diseno);
     raiz->addWidget(marco_);

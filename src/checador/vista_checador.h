@@ -87,9 +87,6 @@ public:
     VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *pagina);
     void dibujar(const ChecadorState &estado);
 
-signals:
-    void menu_pulsado();
-
 protected:
     void resizeEvent(QResizeEvent *evento) override;
 

@@ -7,6 +7,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -101,13 +104,82 @@ void Indicador::pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase
     pintor.restore();
 }
 
+namespace {
+
+// Qt's drop shadow, blurred once per outline instead of on every paint: a shadow depends only on
+// the widget's outline (its alpha), and the blur of a dialog card costs milliseconds. Every new
+// dialog has a new card of the same outline, so the shadows are shared. The widget itself is
+// painted fresh over its shadow each time.
+class SombraFija : public QGraphicsEffect {
+public:
+    SombraFija(qreal desenfoque, qreal caida, int opacidad, QObject *parent)
+        : QGraphicsEffect(parent), desenfoque_(desenfoque), caida_(caida), opacidad_(opacidad),
+          margen_(qCeil(desenfoque) + qCeil(qAbs(caida)))
+    {
+    }
+
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        return rect.adjusted(-margen_, -margen_, margen_, margen_);
+    }
+
+protected:
+    void draw(QPainter *pintor) override
+    {
+        QPoint posicion;
+        const QPixmap fuente = sourcePixmap(Qt::DeviceCoordinates, &posicion, QGraphicsEffect::NoPad);
+        if (fuente.isNull())
+            return;
+        const QImage silueta = fuente.toImage().convertToFormat(QImage::Format_Alpha8);
+        const QString clave = QStringLiteral("%1 %2 %3 %4x%5 %6")
+                                  .arg(desenfoque_).arg(caida_).arg(opacidad_)
+                                  .arg(silueta.width()).arg(silueta.height())
+                                  .arg(qHashBits(silueta.constBits(), size_t(silueta.sizeInBytes())));
+        static QHash<QString, QImage> sombras;
+        auto hallada = sombras.constFind(clave);
+        if (hallada == sombras.cend()) {
+            if (sombras.size() >= 32)
+                sombras.clear();
+            hallada = sombras.insert(clave, sombra_de(fuente));
+        }
+        const QTransform antes = pintor->worldTransform();
+        pintor->setWorldTransform(QTransform());
+        pintor->drawImage(posicion - QPoint(margen_, margen_), *hallada);
+        pintor->drawPixmap(posicion, fuente);
+        pintor->setWorldTransform(antes);
+    }
+
+private:
+    // Qt's own drop shadow of the widget's outline, drawn once into an image with a margin.
+    QImage sombra_de(QPixmap fuente) const
+    {
+        fuente.setDevicePixelRatio(1);
+        QGraphicsScene escena;
+        QGraphicsPixmapItem *figura = escena.addPixmap(fuente);
+        auto *sombra = new QGraphicsDropShadowEffect;
+        sombra->setBlurRadius(desenfoque_);
+        sombra->setOffset(0, caida_);
+        sombra->setColor(QColor(0, 0, 0, opacidad_));
+        figura->setGraphicsEffect(sombra);
+        QImage imagen(fuente.size() + QSize(2 * margen_, 2 * margen_), QImage::Format_ARGB32_Premultiplied);
+        imagen.fill(Qt::transparent);
+        QPainter pintor(&imagen);
+        escena.render(&pintor, QRectF(imagen.rect()),
+                      QRectF(-margen_, -margen_, imagen.width(), imagen.height()));
+        return imagen;
+    }
+
+    qreal desenfoque_;
+    qreal caida_;
+    int opacidad_;
+    int margen_;
+};
+
+} // namespace
+
 void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad)
 {
-    auto *sombra = new QGraphicsDropShadowEffect(widget);
-    sombra->setBlurRadius(desenfoque);
-    sombra->setOffset(0, caida);
-    sombra->setColor(QColor(0, 0, 0, opacidad));
-    widget->setGraphicsEffect(sombra);
+    widget->setGraphicsEffect(new SombraFija(desenfoque, caida, opacidad, widget));
 }
 
 Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)

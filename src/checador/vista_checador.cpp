@@ -236,10 +236,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     cuerpo_ = new QStackedWidget(this);
     raiz->addWidget(cuerpo_, 1);
 
-    carga_ = new QWidget(cuerpo_);
-    carga_->setObjectName(u"cargando"_s);
-    auto *centro = new QVBoxLayout(carga_);
-    centro->addWidget(new Indicador(carga_), 0, Qt::AlignCenter);
+    carga_ = crear_espera(cuerpo_, u"cargando"_s);
     cuerpo_->addWidget(carga_);
 
     completa_ = new QWidget(cuerpo_);

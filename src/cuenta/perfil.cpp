@@ -167,17 +167,11 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
     setObjectName(u"perfil"_s);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
-    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
-    raiz->addWidget(marco_);
+    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
+    QVBoxLayout *raiz = encabezado.columna;
+    marco_ = encabezado.marco;
 
-    espera_ = new QWidget(this);
-    espera_->setObjectName(u"espera"_s);
-    auto *centro = new QHBoxLayout(espera_);
-    centro->addWidget(new Indicador(espera_), 0, Qt::AlignCenter);
+    espera_ = crear_espera(this, u"espera"_s);
     raiz->addWidget(espera_, 1);
 
     cuerpo_ = new QScrollArea(this);

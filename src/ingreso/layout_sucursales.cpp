@@ -109,13 +109,9 @@ Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringL
     setObjectName(u"layout_sucursales"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-
-    marco_ = new Marco(entorno.imagenes, Marco::Control::cerrar, this);
-    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
-    raiz->addWidget(marco_);
+    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::cerrar);
+    QVBoxLayout *raiz = encabezado.columna;
+    marco_ = encabezado.marco;
     raiz->addWidget(new BandaTitulo(u"Selecciona una Sucursal"_s, this));
 
     auto *desplazable = new QScrollArea(this);

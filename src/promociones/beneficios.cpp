@@ -12,16 +12,13 @@ Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, pa
 {
     setObjectName(u"beneficios"_s);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
     // The bar stays in the program's own design (Marco's defaults): aplicar() is never called.
-    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
+    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
+    QVBoxLayout *raiz = encabezado.columna;
+    marco_ = encabezado.marco;
     atras_ = marco_->findChild<QToolButton *>(u"boton_atras"_s);
-    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
     marco_->agregar_control_derecho(Marco::Control::menu);
     Menu::colocar(entorno, this, *marco_, estado_->diseno, Cajon::Lado::derecho);
-    raiz->addWidget(marco_);
     raiz->addWidget(new BandaTitulo(u"Beneficios"_s, this));
     raiz->addStretch(1);
 }

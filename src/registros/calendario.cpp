@@ -43,13 +43,9 @@ Calendario::Calendario(Entorno &entorno, QWidget *parent, std::function<QDateTim
     setObjectName(u"calendario"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-
-    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
-    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
-    raiz->addWidget(marco_);
+    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
+    QVBoxLayout *raiz = encabezado.columna;
+    marco_ = encabezado.marco;
     raiz->addWidget(new BandaTitulo(u"Calendario"_s, this));
 
     // The month in the middle eight tenths of the width.

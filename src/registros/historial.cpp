@@ -85,18 +85,11 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     setObjectName(u"historial"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
+    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
+    QVBoxLayout *raiz = encabezado.columna;
+    marco_ = encabezado.marco;
 
-    marco_ = new Marco(entorno.imagenes, Marco::Control::atras, this);
-    connect(marco_, &Marco::control_pulsado, this, [this] { entorno_.navegador.cerrar(); });
-    raiz->addWidget(marco_);
-
-    espera_ = new QWidget(this);
-    espera_->setObjectName(u"espera"_s);
-    auto *centro = new QHBoxLayout(espera_);
-    centro->addWidget(new Indicador(espera_), 0, Qt::AlignCenter);
+    espera_ = crear_espera(this, u"espera"_s);
     raiz->addWidget(espera_, 1);
 
     cuerpo_ = new QWidget(this);

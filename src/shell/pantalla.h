@@ -2,9 +2,12 @@
 
 #include "shell/diseno.h"
 #include "shell/entorno.h"
+#include "shell/marco.h"
 #include "shell/navegador.h"
 
 #include <QObject>
+
+class QVBoxLayout;
 
 #include <utility>
 
@@ -59,3 +62,14 @@ protected:
     Entorno &entorno_;
     E *const estado_;
 };
+
+// The top of a framed page: a column that fills it, and the header bar whose back or close control
+// takes the page off the stack. The screen adds its body to the column.
+struct Encabezado {
+    QVBoxLayout *columna;
+    Marco *marco;
+};
+Encabezado poner_encabezado(Entorno &entorno, QWidget &pagina, Marco::Control control);
+
+// A screen's loading view: a busy indicator in its middle.
+QWidget *crear_espera(QWidget *padre, const QString &nombre);

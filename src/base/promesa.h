@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -78,8 +79,16 @@ private:
     {
         if (!esperando_ || (con_contexto_ && !contexto_))
             return;
+        // Posted to the application, not to the promise: the resumed coroutine may end the frame
+        // that holds the promise, which must not die inside its own event.
         const std::coroutine_handle<> h = std::exchange(esperando_, {});
-        QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [h, promesa = QPointer<QObject>(this), contexto = contexto_, con_contexto = con_contexto_] {
+                if (promesa && (!con_contexto || contexto))
+                    h.resume();
+            },
+            Qt::QueuedConnection);
     }
 
     QPointer<QObject> contexto_;

@@ -13,6 +13,8 @@
 //   const auto respuesta = co_await esperar_vivo(this, servicio.post(...));
 //   if (!respuesta)
 //       co_return;
+// Always take a co_await's result into a named variable first: g++ 12 miscompiles a co_await
+// inside a condition (`if (!co_await ...)`), resuming a frame it has already destroyed.
 template <typename T>
 QCoro::Task<std::optional<T>> esperar_vivo(QObject *objeto, QCoro::Task<T> tarea)
 {

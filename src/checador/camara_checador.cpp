@@ -46,8 +46,10 @@ CamaraChecador::~CamaraChecador()
 QCoro::Task<bool> CamaraChecador::esperar_turno()
 {
     QPointer self(this);
-    while (self && ocupada_)
-        co_await qCoro(this, &CamaraChecador::turno_libre, 1s);
+    while (self && ocupada_) {
+        const auto libre = co_await qCoro(this, &CamaraChecador::turno_libre, 1s);
+        Q_UNUSED(libre);
+    }
     if (!self)
         co_return false;
     ocupada_ = true;
@@ -62,7 +64,8 @@ void CamaraChecador::dejar_turno()
 
 QCoro::Task<> CamaraChecador::inicio()
 {
-    if (!co_await esperar_turno())
+    const bool turno = co_await esperar_turno();
+    if (!turno)
         co_return;
     QPointer self(this);
     co_await arrancar(false);
@@ -76,12 +79,13 @@ QCoro::Task<> CamaraChecador::cambiar()
         consola(u"No hay cámaras disponibles."_s);
         co_return;
     }
-    if (!co_await esperar_turno())
+    const bool turno = co_await esperar_turno();
+    if (!turno)
         co_return;
     QPointer self(this);
-    if (!co_await esperar_vivo(this, liberar())) {
+    const bool liberada = co_await esperar_vivo(this, liberar());
+    if (!liberada)
         co_return;
-    }
     if (!camaras || camaras->isEmpty()) {
         consola(u"No hay cámaras disponibles."_s);
         dejar_turno();
@@ -103,9 +107,11 @@ QCoro::Task<> CamaraChecador::arrancar(bool tras_cambio)
         consola(u"No había cámara activa."_s);
     } else {
         consola(u"Liberando cámara existente..."_s);
-        if (!co_await esperar_vivo(this, liberar()))
+        const bool liberada = co_await esperar_vivo(this, liberar());
+        if (!liberada)
             co_return;
-        if (!co_await esperar_vivo(this, dormir(e.tiempos.espera_camara)))
+        const bool esperado = co_await esperar_vivo(this, dormir(e.tiempos.espera_camara));
+        if (!esperado)
             co_return;
     }
 

@@ -125,7 +125,8 @@ QCoro::Task<> ChecadorState::foto(QString nombre)
         co_return;
     }
     mostrar_loading();
-    if (!co_await esperar_vivo(this, dormir(e.tiempos.espera_foto)))
+    const bool esperado = co_await esperar_vivo(this, dormir(e.tiempos.espera_foto));
+    if (!esperado)
         co_return;
     const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
     if (!tomada)
@@ -203,7 +204,8 @@ QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
 
     // The picture is done with: the camera starts afresh and the file goes.
     consola(nombre_archivo(ruta));
-    if (!co_await esperar_vivo(this, camara_->liberar()))
+    const bool liberada = co_await esperar_vivo(this, camara_->liberar());
+    if (!liberada)
         co_return;
     sin_esperar(camara_->inicio());
     e.imagenes.vaciar();
@@ -263,13 +265,11 @@ QCoro::Task<> ChecadorState::mostrar_mensaje_final(QString texto)
 {
     if (seguimiento_mensaje_)
         cerrar_loading_si_hay();
-    QPointer self(this);
-    co_await entorno_.dialogos.mensaje(std::move(texto));
-    if (!self)
+    const bool visto = co_await esperar_vivo(this, entorno_.dialogos.mensaje(std::move(texto)));
+    if (!visto || !seguimiento_mensaje_)
         co_return;
-    if (!seguimiento_mensaje_)
-        co_return;
-    if (!co_await esperar_vivo(this, dormir(entorno_.tiempos.espera_mensaje)))
+    const bool esperado = co_await esperar_vivo(this, dormir(entorno_.tiempos.espera_mensaje));
+    if (!esperado)
         co_return;
     cerrar_loading_si_hay();
     emit cambio();

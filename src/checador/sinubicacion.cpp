@@ -24,9 +24,11 @@ QCoro::Task<bool> SinUbicacionState::getPermission()
     // Only the program's facilities are touched after the waits.
     QPointer self(this);
     Permisos &permisos = entorno_.permisos;
-    if (co_await permisos.estado_camara() == EstadoPermiso::denegado)
+    const EstadoPermiso camara = co_await permisos.estado_camara();
+    if (camara == EstadoPermiso::denegado)
         co_await permisos.pedir_camara();
-    if (co_await permisos.estado_almacenamiento() == EstadoPermiso::denegado)
+    const EstadoPermiso almacenamiento = co_await permisos.estado_almacenamiento();
+    if (almacenamiento == EstadoPermiso::denegado)
         co_await permisos.pedir_almacenamiento();
     co_return !self.isNull();
 }

@@ -170,14 +170,17 @@ QCoro::Task<> HomeState::iniciar_sesion()
     const auto respuesta = RespuestaIngreso::desde(*texto);
 
     if (respuesta.exito() && respuesta.completa()) {
-        if (!co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
-                                                              idemp_enviado, respuesta.datos())))
+        const bool guardado = co_await esperar_vivo(
+            this, guardar_preferencias(correo_enviado, pass_enviado, idemp_enviado, respuesta.datos()));
+        if (!guardado)
             co_return;
         if (respuesta.con_lista()) {
             abrir_sucursales(respuesta.sucursales());
         } else {
-            if (!co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(
-                                                 respuesta.tipo_checador(), respuesta.sucursal())))
+            const bool guardada = co_await esperar_vivo(
+                this, guardar_prefs_sucursales_configuracion(respuesta.tipo_checador(),
+                                                             respuesta.sucursal()));
+            if (!guardada)
                 co_return;
             if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
                 e.navegador.reemplazar(*ruta);

@@ -55,7 +55,9 @@ QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
     Entorno &e = entorno_;
     const QStringList piezas = separar(posicion);
     const QString &nombre = piezas[0], &tipo = piezas[1], &id = piezas[2];
-    if (!co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(tipo, id, nombre)))
+    const bool guardada =
+        co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(tipo, id, nombre));
+    if (!guardada)
         co_return;
     if (const auto ruta = ruta_de_tipo(tipo))
         e.navegador.reemplazar(*ruta);

@@ -46,11 +46,13 @@ public:
 #ifdef Q_OS_WIN
         QProcess proceso;
         const QStringList argumentos{u"/c"_s, u"start"_s, direccion};
-        if (!co_await qCoro(proceso).start(u"cmd.exe"_s, argumentos)) {
+        const bool iniciado = co_await qCoro(proceso).start(u"cmd.exe"_s, argumentos);
+        if (!iniciado) {
             consola(u"No se pudo abrir "_s + direccion + u": "_s + proceso.errorString());
             co_return false;
         }
-        if (!co_await qCoro(proceso).waitForFinished(limite_comando)) {
+        const bool terminado = co_await qCoro(proceso).waitForFinished(limite_comando);
+        if (!terminado) {
             proceso.kill();
             consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;

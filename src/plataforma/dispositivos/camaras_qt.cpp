@@ -109,7 +109,8 @@ protected:
             espera.cumplir();
         });
         camara_->start();
-        if (!co_await espera.esperar(limite_arranque))
+        const auto iniciada = co_await espera.esperar(limite_arranque);
+        if (!iniciada)
             co_return Intento<>::fallo(u"La cámara no respondió a tiempo."_s);
         if (!error.isEmpty())
             co_return Intento<>::fallo(error);
@@ -146,7 +147,8 @@ protected:
                     lista.cumplir();
             });
             connect(this, &CamaraQt::cerrada, &lista, [&] { lista.cumplir(); });
-            if (!co_await lista.esperar(limite) || liberada())
+            const auto preparada = co_await lista.esperar(limite);
+            if (!preparada || liberada())
                 co_return Intento<QString>::fallo(liberada() ? texto_liberada
                                                              : u"La cámara no está lista para tomar la foto."_s);
         }
@@ -154,7 +156,8 @@ protected:
         if (pedido == -1 && !espera.cumplida())
             co_return Intento<QString>::fallo(captura_->errorString().isEmpty() ? u"No se pudo tomar la foto."_s
                                                                                 : captura_->errorString());
-        if (!co_await espera.esperar(limite)) {
+        const auto escrita_a_tiempo = co_await espera.esperar(limite);
+        if (!escrita_a_tiempo) {
             // The backend may still write it later: remove it then (Linux gives no signal when a
             // write fails, so the wait is what ends it).
             if (captura_)

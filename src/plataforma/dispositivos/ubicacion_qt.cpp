@@ -179,7 +179,8 @@ private:
             espera.cumplir();
         });
         QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
-        if (!co_await espera.esperar(limite_revision))
+        const auto revisada = co_await espera.esperar(limite_revision);
+        if (!revisada)
             co_return std::nullopt;
         co_return revision;
     }

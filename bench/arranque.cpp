@@ -53,8 +53,9 @@ std::set<std::string> modulos_cargados(pid_t pid, const char *const (&buscados)[
     return hallados;
 }
 
-const char *const de_dispositivos[] = {"tikora_dispositivos", "libQt6Multimedia", "libQt6Positioning",
-                                       "libgst", "plugins/multimedia", "plugins/position"};
+const char *const de_dispositivos[] = {"tikora_dispositivos", "libQt6Multimedia",
+                                       "libQt6Positioning",   "libgst",
+                                       "plugins/multimedia",  "plugins/position"};
 const char *const de_red[] = {"tikora_red", "libQt6Network"};
 
 // Starts the program and waits for its line `linea`; the figures are read at that moment.
@@ -93,9 +94,9 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
             break;
         leido.append(bloque, static_cast<size_t>(n));
         if (leido.find(linea + "\n") != std::string::npos) {
-            medida.ms = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - inicio)
-                            .count();
+            medida.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+                    .count();
             medida.mib = pico_mib(pid);
             medida.modulos = modulos_cargados(pid, de_dispositivos);
             medida.red = modulos_cargados(pid, de_red);
@@ -115,7 +116,7 @@ double mediana(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -131,19 +132,22 @@ int main(int argc, char **argv)
     setenv("XDG_CONFIG_HOME", carpeta, 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
 
-    // A remembered user of clock type 4 (demo user Diego at his branch), as the sign-in stores them.
+    // A remembered user of clock type 4 (demo user Diego at his branch), as the sign-in stores
+    // them.
     const std::string recordado = std::string(carpeta) + "/recordado";
     std::filesystem::create_directories(recordado + "/Tikora");
     std::ofstream(recordado + "/Tikora/tikora.ini")
         << "[General]\nusuario=104\ntipo_checador=4\nsucursal=14\nnsucursal=Bodega Oriente\n";
 
-    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto, t_botones, m_botones;
+    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto, t_botones,
+        m_botones;
     std::set<std::string> modulos, modulos_botones, red_botones;
     for (int i = 0; i < vueltas + 1; ++i) {
         const Medida c = medir(RUTA_TIKORA, {"--medir-arranque"});
         const Medida v = medir(RUTA_VACIA, {});
         const Medida t = medir(RUTA_VACIA, {"--texto"});
-        const Medida b = medir(RUTA_TIKORA, {"--medir-arranque"}, "botones pintados", recordado.c_str());
+        const Medida b =
+            medir(RUTA_TIKORA, {"--medir-arranque"}, "botones pintados", recordado.c_str());
         if (!c.valida || !v.valida || !t.valida || !b.valida) {
             std::fprintf(stderr, "a run did not reach its first frame\n");
             return 1;

@@ -23,9 +23,10 @@ namespace {
 
 QByteArray formulario(const char *ruta, const QByteArray &cuerpo)
 {
-    return QByteArray("POST ") + ruta + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-           QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
+    return QByteArray("POST ") + ruta
+           + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+           + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
 }
 
 QByteArray registro_con_foto()
@@ -34,15 +35,17 @@ QByteArray registro_con_foto()
     QByteArray cuerpo;
     const char *valores[] = {"101", "19.4326", "-99.1332", "1", "", "11", "1"};
     for (int i = 0; i < 7; ++i)
-        cuerpo += "--" + f + "\r\nContent-Disposition: form-data; name=\"value" + QByteArray::number(i + 1) +
-                  "\"\r\n\r\n" + valores[i] + "\r\n";
+        cuerpo += "--" + f + "\r\nContent-Disposition: form-data; name=\"value"
+                  + QByteArray::number(i + 1) + "\"\r\n\r\n" + valores[i] + "\r\n";
     // A webcam picture's size: about 40 KB.
-    cuerpo += "--" + f + "\r\nContent-Type: application/octet-stream\r\n"
-              "Content-Disposition: form-data; name=\"file\"; filename=\"foto.jpg\"\r\n\r\n" +
-              QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(40000, 'j') + "\r\n--" + f + "--\r\n";
+    cuerpo += "--" + f
+              + "\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Disposition: form-data; name=\"file\"; filename=\"foto.jpg\"\r\n\r\n"
+              + QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(40000, 'j') + "\r\n--" + f
+              + "--\r\n";
     return "POST /tikoradesktop/php/subir_media.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: multipart/form-data; boundary=" + f + "\r\nContent-Length: " +
-           QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
+           "Content-Type: multipart/form-data; boundary="
+           + f + "\r\nContent-Length: " + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
 }
 
 // One kept-alive connection sending the same request again as soon as its answer is complete.
@@ -100,13 +103,15 @@ struct Medida {
 };
 
 // Runs every (clients, request) group at once for `ms`.
-std::vector<Medida> correr(quint16 puerto, const std::vector<std::pair<int, QByteArray>> &grupos, int ms)
+std::vector<Medida> correr(quint16 puerto, const std::vector<std::pair<int, QByteArray>> &grupos,
+                           int ms)
 {
     std::vector<Medida> medidas(grupos.size());
     std::vector<std::vector<std::unique_ptr<Cliente>>> clientes(grupos.size());
     for (size_t g = 0; g < grupos.size(); ++g)
         for (int i = 0; i < grupos[g].first; ++i)
-            clientes[g].push_back(std::make_unique<Cliente>(puerto, grupos[g].second, &medidas[g].tiempos));
+            clientes[g].push_back(
+                std::make_unique<Cliente>(puerto, grupos[g].second, &medidas[g].tiempos));
     QElapsedTimer reloj;
     reloj.start();
     QTimer fin;
@@ -134,8 +139,9 @@ double percentil(std::vector<qint64> v, double p)
 
 void imprimir(const char *nombre, int clientes, const Medida &m)
 {
-    std::printf("%-28s %4d %10.0f %9.2f %9.2f %7d\n", nombre, clientes, double(m.tiempos.size()) / m.segundos,
-                percentil(m.tiempos, 0.50), percentil(m.tiempos, 0.99), m.errores);
+    std::printf("%-28s %4d %10.0f %9.2f %9.2f %7d\n", nombre, clientes,
+                double(m.tiempos.size()) / m.segundos, percentil(m.tiempos, 0.50),
+                percentil(m.tiempos, 0.99), m.errores);
     std::fflush(stdout);
 }
 
@@ -151,8 +157,9 @@ int main(int argc, char *argv[])
     servicio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     servicio.start(QStringLiteral(RUTA_SERVICIO),
                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                    dir.filePath(QStringLiteral("carga.sqlite")), QStringLiteral("--seed"), QStringLiteral(SEMILLA),
-                    QStringLiteral("--max-requests"), QStringLiteral("1000000")});
+                    dir.filePath(QStringLiteral("carga.sqlite")), QStringLiteral("--seed"),
+                    QStringLiteral(SEMILLA), QStringLiteral("--max-requests"),
+                    QStringLiteral("1000000")});
     if (!servicio.waitForStarted() || !servicio.waitForReadyRead(60000)) {
         std::fprintf(stderr, "tikora-servicio did not start\n");
         return 1;
@@ -164,18 +171,22 @@ int main(int argc, char *argv[])
 
     const std::vector<std::pair<const char *, QByteArray>> peticiones = {
         {"registro con foto", registro_con_foto()},
-        {"registro sin foto", formulario("/tikoradesktop/php/subir_media.php",
-                                         "value1=104&value2=&value3=&value4=1&value5=&value6=14&value7=4")},
-        {"registros de un día", formulario("/tikoradesktop/php/registros.php", "usuario=101&fecha=" +
-                                               QDate::currentDate().addDays(-1).toString(Qt::ISODate).toLatin1())},
+        {"registro sin foto",
+         formulario("/tikoradesktop/php/subir_media.php",
+                    "value1=104&value2=&value3=&value4=1&value5=&value6=14&value7=4")},
+        {"registros de un día",
+         formulario("/tikoradesktop/php/registros.php",
+                    "usuario=101&fecha="
+                        + QDate::currentDate().addDays(-1).toString(Qt::ISODate).toLatin1())},
         {"perfil", formulario("/pontix/php/datos_perfil.php", "usuario=101")},
         {"aviso", formulario("/tikoradesktop/php/avisero.php", "usuario=101&es=1")},
         {"promociones", "GET /php/mostrar_promos.php HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
-        {"ingreso (contraseña buena)", formulario("/pontix/php/ingresar.php",
-                                                  "correo=ana@tikora.demo&pass=ana1234&idemp=1000")},
+        {"ingreso (contraseña buena)",
+         formulario("/pontix/php/ingresar.php", "correo=ana@tikora.demo&pass=ana1234&idemp=1000")},
     };
     std::printf("%d s per run, loopback, kept-alive connections\n", ms / 1000);
-    std::printf("%-28s %4s %10s %9s %9s %7s\n", "endpoint", "cli", "req/s", "p50 ms", "p99 ms", "not 200");
+    std::printf("%-28s %4s %10s %9s %9s %7s\n", "endpoint", "cli", "req/s", "p50 ms", "p99 ms",
+                "not 200");
     for (const auto &[nombre, peticion] : peticiones)
         for (int clientes : {1, 16, 64})
             imprimir(nombre, clientes, correr(puerto, {{clientes, peticion}}, ms)[0]);
@@ -184,12 +195,14 @@ int main(int argc, char *argv[])
     std::vector<std::pair<int, QByteArray>> grupos;
     for (const char *correo : {"ana", "bruno", "carla", "diego"})
         grupos.push_back({1, formulario("/pontix/php/ingresar.php",
-                                        QByteArray("correo=") + correo + "@tikora.demo&pass=adivina&idemp=1000")});
+                                        QByteArray("correo=") + correo
+                                            + "@tikora.demo&pass=adivina&idemp=1000")});
     grupos.push_back({16, peticiones[2].second});
     const auto medidas = correr(puerto, grupos, ms);
     Medida adivinos;
     for (size_t g = 0; g < 4; ++g)
-        adivinos.tiempos.insert(adivinos.tiempos.end(), medidas[g].tiempos.begin(), medidas[g].tiempos.end());
+        adivinos.tiempos.insert(adivinos.tiempos.end(), medidas[g].tiempos.begin(),
+                                medidas[g].tiempos.end());
     adivinos.segundos = medidas[0].segundos;
     std::printf("\nwith 4 clients guessing passwords:\n");
     imprimir("ingreso (contraseña mala)", 4, adivinos);

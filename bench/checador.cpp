@@ -1,15 +1,15 @@
 // Clock-in benchmark: the real clock-in screens driven in-process, as a person would, with the
 // program's own time limits. Prints medians and ranges of:
 //  - SinNada: "Aceptar" of the confirm dialog -> the final message painted, against the stand-in
-//    service (demo user Diego; a "Salida", which opens no notice) and against a loopback server that
-//    answers "1" at once (the client's own share);
+//    service (demo user Diego; a "Salida", which opens no notice) and against a loopback server
+//    that answers "1" at once (the client's own share);
 //  - Completo with the simulated camera and location: the press of "Entrada" -> the confirm dialog
 //    painted, less the wait before the picture that the program makes on purpose.
 //
 //   bench_checador [runs SinNada] [runs Completo]   (default 200 and 60; offscreen without DISPLAY)
 
-#include "checador/camara_checador.h"
 #include "checador/checador.h"
+#include "checador/camara_checador.h"
 #include "pantallas_prueba.h"
 #include "plataforma/camaras.h"
 #include "plataforma/permisos.h"
@@ -24,8 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -135,8 +135,8 @@ Cifras cifras(std::vector<double> v)
 void imprimir(const char *que, const std::vector<double> &ms, const std::vector<double> &cpu)
 {
     const Cifras c = cifras(ms);
-    std::fprintf(salida, "%-44s %5zu %9.2f %9.2f %9.2f %9.2f %9.2f\n", que, ms.size(), c.mediana, c.minimo, c.p90,
-                c.maximo, cifras(cpu).mediana);
+    std::fprintf(salida, "%-44s %5zu %9.2f %9.2f %9.2f %9.2f %9.2f\n", que, ms.size(), c.mediana,
+                 c.minimo, c.p90, c.maximo, cifras(cpu).mediana);
     std::fflush(salida);
 }
 
@@ -146,7 +146,8 @@ bool listo(ChecadorState *estado)
     return QTest::qWaitFor(
         [estado] {
             return !estado->cargando && estado->botones_visibles() && !estado->registrando()
-                   && (!estado->camara() || (estado->camara()->lista() && !estado->camara()->foto_tomada));
+                   && (!estado->camara()
+                       || (estado->camara()->lista() && !estado->camara()->foto_tomada));
         },
         limite_ms);
 }
@@ -168,8 +169,8 @@ Tiempos tiempos_del_programa()
 }
 
 // A signed-in user of a clock type at a branch, as the sign-in would have stored them.
-void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo, const QString &sucursal,
-              const QString &nombre)
+void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
+              const QString &sucursal, const QString &nombre)
 {
     e.guardar(u"usuario"_s, usuario);
     e.guardar(u"tipo_checador"_s, tipo);
@@ -178,7 +179,8 @@ void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo, c
 }
 
 // "Aceptar" -> final message painted, `vueltas` times after one warm-up run; empty on a failure.
-std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas, std::vector<double> &cpu)
+std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
+                                  std::vector<double> &cpu)
 {
     ChecadorState *estado = abrir_listo(e, u"/sinnada"_s);
     if (!estado) {
@@ -188,11 +190,13 @@ std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
     std::vector<double> ms;
     for (int i = 0; i <= vueltas; ++i) {
         QTest::mouseClick(e.hijo<QAbstractButton>(u"salida"_s), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return dialogo(e, u"dialogo_confirmar"_s) != nullptr; }, limite_ms)) {
+        if (!QTest::qWaitFor([&] { return dialogo(e, u"dialogo_confirmar"_s) != nullptr; },
+                             limite_ms)) {
             std::fprintf(stderr, "no confirm dialog\n");
             return {};
         }
-        auto *aceptar = dialogo(e, u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+        auto *aceptar =
+            dialogo(e, u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s);
         reloj.armar(u"dialogo_mensaje"_s);
         const double cpu_inicio = cpu_ms();
         const qint64 inicio = reloj.reloj.nsecsElapsed();
@@ -200,7 +204,8 @@ std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
         const auto fin = reloj.esperar();
         const QString texto = e.texto_mensaje();
         if (!fin || texto != u"Tu Salida se registró correctamente"_s) {
-            std::fprintf(stderr, "run %d: no final message, or another one: %s\n", i, qPrintable(texto));
+            std::fprintf(stderr, "run %d: no final message, or another one: %s\n", i,
+                         qPrintable(texto));
             return {};
         }
         if (i > 0) {
@@ -208,8 +213,9 @@ std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
             cpu.push_back(reloj.cpu_pintado - cpu_inicio);
         }
         if (!pulsar_en(e, u"dialogo_mensaje"_s, u"boton_aceptar"_s)
-            || !QTest::qWaitFor([&] { return !dialogo(e, u"dialogo_mensaje"_s) && !estado->registrando(); },
-                                limite_ms)) {
+            || !QTest::qWaitFor(
+                [&] { return !dialogo(e, u"dialogo_mensaje"_s) && !estado->registrando(); },
+                limite_ms)) {
             std::fprintf(stderr, "the final message did not close\n");
             return {};
         }
@@ -231,7 +237,7 @@ bool fila_sinnada(const char *que, Reloj &reloj, PantallasPrueba &e, int vueltas
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -250,7 +256,8 @@ int main(int argc, char **argv)
     Reloj reloj;
     aplicacion.installEventFilter(&reloj);
     std::fprintf(salida, "platform %s; figures in ms\n", qPrintable(QApplication::platformName()));
-    std::fprintf(salida, "%-44s %5s %9s %9s %9s %9s %9s\n", "", "runs", "median", "min", "p90", "max", "GUI cpu");
+    std::fprintf(salida, "%-44s %5s %9s %9s %9s %9s %9s\n", "", "runs", "median", "min", "p90",
+                 "max", "GUI cpu");
 
     // SinNada against the stand-in.
     {
@@ -282,9 +289,9 @@ int main(int argc, char **argv)
         const auto camaras = crear_camaras(true, fotos.path());
         const auto ubicacion = crear_ubicacion(true);
         const auto permisos = crear_permisos(*camaras, fotos.path());
-        Entorno entorno{e.configuracion, *e.preferencias, *e.servicio, e.navegador, e.dialogos,
-                        e.ciclo_vida, *e.imagenes, *camaras, *ubicacion, *permisos,
-                        e.plataforma.lanzador, e.tiempos};
+        Entorno entorno{e.configuracion, *e.preferencias, *e.servicio,           e.navegador,
+                        e.dialogos,      e.ciclo_vida,    *e.imagenes,           *camaras,
+                        *ubicacion,      *permisos,       e.plataforma.lanzador, e.tiempos};
         e.navegador.usar_entorno(entorno);
         recordar(e, u"101"_s, u"1"_s, u"11"_s, u"Matriz Centro"_s);
         ChecadorState *estado = abrir_listo(e, u"/completo"_s);

@@ -43,13 +43,14 @@ QString respuesta()
         if (i)
             texto += u',';
         const bool entrada = i % 2 == 0;
-        texto += uR"({"id":"%1","nombre":"Ana López Ramírez","fecha":"07/03/2024","colre":"%2",)"
-                 uR"("registro":"%3","hora":"%4","coldif":"#2e7d32","diferencia":"+00:%5",)"
-                 uR"("sucursal":"Matriz Centro","direccion":"Av. Juárez %1, Centro, Ciudad de México"})"_s
-                     .arg(i)
-                     .arg(entrada ? u"#1565c0"_s : u"#6a1b9a"_s, entrada ? u"Entrada"_s : u"Salida"_s,
-                          QTime(8, 0).addSecs(i * 7).toString(u"HH:mm:ss"))
-                     .arg(i % 60, 2, 10, QLatin1Char('0'));
+        texto +=
+            uR"({"id":"%1","nombre":"Ana López Ramírez","fecha":"07/03/2024","colre":"%2",)"
+            uR"("registro":"%3","hora":"%4","coldif":"#2e7d32","diferencia":"+00:%5",)"
+            uR"("sucursal":"Matriz Centro","direccion":"Av. Juárez %1, Centro, Ciudad de México"})"_s
+                .arg(i)
+                .arg(entrada ? u"#1565c0"_s : u"#6a1b9a"_s, entrada ? u"Entrada"_s : u"Salida"_s,
+                     QTime(8, 0).addSecs(i * 7).toString(u"HH:mm:ss"))
+                .arg(i % 60, 2, 10, QLatin1Char('0'));
     }
     return texto + u']';
 }
@@ -131,16 +132,18 @@ void historial()
     const double primero = tiempos.first(), primera_lectura = lecturas.first();
     std::sort(tiempos.begin(), tiempos.end());
     std::sort(cuadros.begin(), cuadros.end());
-    std::printf("historial, %d records: answer -> drawn %.1f ms on the first screen (reading %.1f ms, "
-                "showing %.1f ms); over %d fresh screens median %.1f ms, slowest %.1f ms "
-                "(target < 150)\n",
-                registros, primero, primera_lectura, primero - primera_lectura, pantallas,
-                tiempos.at(pantallas / 2), tiempos.last());
+    std::printf(
+        "historial, %d records: answer -> drawn %.1f ms on the first screen (reading %.1f ms, "
+        "showing %.1f ms); over %d fresh screens median %.1f ms, slowest %.1f ms "
+        "(target < 150)\n",
+        registros, primero, primera_lectura, primero - primera_lectura, pantallas,
+        tiempos.at(pantallas / 2), tiempos.last());
     std::printf("historial, memory added by the first screen's answer: %.1f MiB (target < 50)\n",
                 memoria);
-    std::printf("historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
-                static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
-                cuadros.last());
+    std::printf(
+        "historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
+        static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
+        cuadros.last());
 }
 
 void calendario()
@@ -168,7 +171,7 @@ void calendario()
                 cambios.at(50), cambios.last());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -60,10 +60,12 @@ bool reiniciar_pico()
 
 QCoro::Task<Resultado> subir(Servicio &servicio, const QUrl &url, const QString &archivo)
 {
-    const Campos campos{{u"value1"_s, u"101"_s}, {u"value2"_s, u"19.4326"_s}, {u"value3"_s, u"-99.1332"_s},
-                        {u"value4"_s, u"1"_s},   {u"value5"_s, u""_s},        {u"value6"_s, u"11"_s},
+    const Campos campos{{u"value1"_s, u"101"_s},      {u"value2"_s, u"19.4326"_s},
+                        {u"value3"_s, u"-99.1332"_s}, {u"value4"_s, u"1"_s},
+                        {u"value5"_s, u""_s},         {u"value6"_s, u"11"_s},
                         {u"value7"_s, u"1"_s}};
-    co_return co_await servicio.multipart(url, campos, archivo, std::nullopt, std::chrono::seconds(90));
+    co_return co_await servicio.multipart(url, campos, archivo, std::nullopt,
+                                          std::chrono::seconds(90));
 }
 
 int cliente(int argc, char **argv)
@@ -103,11 +105,13 @@ int cliente(int argc, char **argv)
     const double pico_despues = kib_de("VmHWM:");
     const double mib = double(std::filesystem::file_size(grande.toStdString())) / (1024.0 * 1024.0);
 
-    std::printf("file uploaded: %.1f MiB in %.0f ms (%.0f MiB/s), loopback\n", mib, ms, mib / (ms / 1000));
+    std::printf("file uploaded: %.1f MiB in %.0f ms (%.0f MiB/s), loopback\n", mib, ms,
+                mib / (ms / 1000));
     std::printf("client resident before: %.1f MiB; peak before: %.1f MiB%s\n", rss_antes / 1024,
                 pico_antes / 1024, reiniciado ? " (reset to the resident size)" : "");
     std::printf("client peak after:      %.1f MiB\n", pico_despues / 1024);
-    std::printf("growth of the peak:     %.2f MiB   (target: < 2 MiB)\n", (pico_despues - pico_antes) / 1024);
+    std::printf("growth of the peak:     %.2f MiB   (target: < 2 MiB)\n",
+                (pico_despues - pico_antes) / 1024);
     return 0;
 }
 
@@ -142,7 +146,8 @@ void atender(int conexion)
         const auto inicio = std::chrono::steady_clock::now();
         const long long total = faltan;
         while (faltan > 0) {
-            const ssize_t n = read(conexion, bloque.data(), size_t(std::min<long long>(faltan, bloque.size())));
+            const ssize_t n =
+                read(conexion, bloque.data(), size_t(std::min<long long>(faltan, bloque.size())));
             if (n <= 0) {
                 close(conexion);
                 return;
@@ -150,11 +155,13 @@ void atender(int conexion)
             faltan -= n;
             if (ritmo_mib > 0)
                 std::this_thread::sleep_until(
-                    inicio + std::chrono::duration<double>(double(total - faltan) / (ritmo_mib * 1024 * 1024)));
+                    inicio
+                    + std::chrono::duration<double>(double(total - faltan)
+                                                    / (ritmo_mib * 1024 * 1024)));
         }
         recibidos += largo;
-        static const char respuesta[] =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 1\r\n\r\n1";
+        static const char respuesta[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; "
+                                        "charset=utf-8\r\nContent-Length: 1\r\n\r\n1";
         if (write(conexion, respuesta, sizeof respuesta - 1) < 0) {
             close(conexion);
             return;
@@ -176,7 +183,7 @@ void escribir(const std::string &ruta, long long bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -199,7 +206,8 @@ int main(int argc, char **argv)
     direccion.sin_family = AF_INET;
     direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t largo = sizeof direccion;
-    if (servidor < 0 || bind(servidor, reinterpret_cast<sockaddr *>(&direccion), sizeof direccion) != 0
+    if (servidor < 0
+        || bind(servidor, reinterpret_cast<sockaddr *>(&direccion), sizeof direccion) != 0
         || listen(servidor, 8) != 0
         || getsockname(servidor, reinterpret_cast<sockaddr *>(&direccion), &largo) != 0) {
         std::fprintf(stderr, "no loopback port\n");
@@ -214,7 +222,8 @@ int main(int argc, char **argv)
         }
     }).detach();
 
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(direccion.sin_port)) + "/subir";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(direccion.sin_port)) + "/subir";
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {

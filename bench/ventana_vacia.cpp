@@ -26,7 +26,7 @@ private:
     bool pintada_ = false;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

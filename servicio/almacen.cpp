@@ -68,7 +68,8 @@ QVariant opcional(const std::optional<qint64> &v)
 
 QVariant opcional(const std::optional<QTime> &v)
 {
-    return v ? QVariant(v->toString(QStringLiteral("HH:mm"))) : QVariant(QMetaType::fromType<QString>());
+    return v ? QVariant(v->toString(QStringLiteral("HH:mm")))
+             : QVariant(QMetaType::fromType<QString>());
 }
 
 // A null QString binds as SQL NULL; texts are never NULL here.
@@ -148,12 +149,13 @@ Almacen::Almacen(const QString &archivo)
     db_.setDatabaseName(archivo);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(espera_ocupado_ms));
     if (!db_.open())
-        throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": " +
-                           db_.lastError().text().toStdString());
+        throw ErrorAlmacen("no se pudo abrir la base de datos " + archivo.toStdString() + ": "
+                           + db_.lastError().text().toStdString());
     // Not inside a transaction. WAL: readers never wait for the writer; NORMAL: a commit is in the
     // log file before it returns, so it survives the process being killed (not a power cut).
     // A lock held elsewhere is waited for a moment only: a quick 503 beats a stalled service.
-    for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+    for (const char *pragma :
+         {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
         QSqlQuery q = preparar(QString::fromLatin1(pragma));
         ejecutar(q);
     }
@@ -163,14 +165,16 @@ Almacen::Almacen(const QString &archivo)
             ejecutar(q);
         }
         for (const auto &[tabla, columna, definicion] : columnas_nuevas) {
-            QSqlQuery info = preparar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"));
+            QSqlQuery info = preparar(
+                QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"));
             info.addBindValue(QString::fromLatin1(tabla));
             info.addBindValue(QString::fromLatin1(columna));
             ejecutar(info);
             if (info.next() && info.value(0).toInt() == 0) {
-                QSqlQuery q = preparar(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                           .arg(QString::fromLatin1(tabla), QString::fromLatin1(columna),
-                                                QString::fromLatin1(definicion)));
+                QSqlQuery q =
+                    preparar(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                 .arg(QString::fromLatin1(tabla), QString::fromLatin1(columna),
+                                      QString::fromLatin1(definicion)));
                 ejecutar(q);
             }
         }
@@ -201,7 +205,8 @@ void Almacen::ejecutar(QSqlQuery &q)
 void Almacen::fallar(const QSqlError &error)
 {
     // SQLITE_BUSY, SQLITE_LOCKED
-    if (error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"))
+    if (error.nativeErrorCode() == QLatin1String("5")
+        || error.nativeErrorCode() == QLatin1String("6"))
         throw ErrorOcupado("SQL: " + error.text().toStdString());
     throw ErrorAlmacen("SQL: " + error.text().toStdString());
 }
@@ -237,19 +242,20 @@ std::optional<Empresa> Almacen::empresa(const QString &id)
 
 std::optional<Usuario> Almacen::usuario(qint64 id)
 {
-    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
-                           QStringLiteral(" FROM usuarios WHERE id = ?"));
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario
+                           + QStringLiteral(" FROM usuarios WHERE id = ?"));
     q.addBindValue(id);
     return primera_fila(q, leer_usuario);
 }
 
-std::optional<Usuario> Almacen::usuario_por_acceso(const QString &empresa, const QString &correo_o_numero)
+std::optional<Usuario> Almacen::usuario_por_acceso(const QString &empresa,
+                                                   const QString &correo_o_numero)
 {
-    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
-                           QStringLiteral(" FROM usuarios WHERE empresa_id = ? AND"
-                                          " ((correo <> '' AND lower(correo) = lower(?))"
-                                          "  OR (numero <> '' AND numero = ?))"
-                                          " ORDER BY id LIMIT 1"));
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario
+                           + QStringLiteral(" FROM usuarios WHERE empresa_id = ? AND"
+                                            " ((correo <> '' AND lower(correo) = lower(?))"
+                                            "  OR (numero <> '' AND numero = ?))"
+                                            " ORDER BY id LIMIT 1"));
     q.addBindValue(empresa);
     q.addBindValue(correo_o_numero);
     q.addBindValue(correo_o_numero);
@@ -258,8 +264,8 @@ std::optional<Usuario> Almacen::usuario_por_acceso(const QString &empresa, const
 
 std::optional<Sucursal> Almacen::sucursal(qint64 id)
 {
-    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_sucursal +
-                           QStringLiteral(" FROM sucursales WHERE id = ?"));
+    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_sucursal
+                           + QStringLiteral(" FROM sucursales WHERE id = ?"));
     q.addBindValue(id);
     return primera_fila(q, leer_sucursal);
 }
@@ -280,9 +286,9 @@ QList<Sucursal> Almacen::sucursales_de(qint64 usuario)
 
 std::optional<Aviso> Almacen::aviso(const QString &empresa, const QString &es)
 {
-    QSqlQuery q = preparar(QStringLiteral(
-        "SELECT empresa_id, es, titulo, coltit, fondotit, mensaje FROM avisos"
-        " WHERE empresa_id = ? AND es = ? AND activo <> 0 ORDER BY id LIMIT 1"));
+    QSqlQuery q = preparar(
+        QStringLiteral("SELECT empresa_id, es, titulo, coltit, fondotit, mensaje FROM avisos"
+                       " WHERE empresa_id = ? AND es = ? AND activo <> 0 ORDER BY id LIMIT 1"));
     q.addBindValue(empresa);
     q.addBindValue(es);
     return primera_fila(q, [](const QSqlQuery &r) {
@@ -321,9 +327,10 @@ QList<Evento> Almacen::eventos_del_dia(qint64 usuario, QDate dia)
 
 QList<Usuario> Almacen::usuarios_con_horario()
 {
-    QSqlQuery q = preparar(QStringLiteral("SELECT ") + columnas_usuario +
-                           QStringLiteral(" FROM usuarios WHERE entrada IS NOT NULL AND salida IS NOT NULL"
-                                          " ORDER BY id"));
+    QSqlQuery q =
+        preparar(QStringLiteral("SELECT ") + columnas_usuario
+                 + QStringLiteral(" FROM usuarios WHERE entrada IS NOT NULL AND salida IS NOT NULL"
+                                  " ORDER BY id"));
     ejecutar(q);
     QList<Usuario> lista;
     while (q.next())
@@ -375,9 +382,9 @@ qint64 Almacen::guardar_evento(const Evento &e)
 
 void Almacen::fijar_ajuste(const QString &clave, const QString &valor)
 {
-    QSqlQuery q = preparar(QStringLiteral(
-        "INSERT INTO ajustes (clave, valor) VALUES (?, ?)"
-        " ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor"));
+    QSqlQuery q =
+        preparar(QStringLiteral("INSERT INTO ajustes (clave, valor) VALUES (?, ?)"
+                                " ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor"));
     q.addBindValue(texto_sql(clave));
     q.addBindValue(texto_sql(valor));
     ejecutar(q);
@@ -385,9 +392,9 @@ void Almacen::fijar_ajuste(const QString &clave, const QString &valor)
 
 void Almacen::insertar_empresa(const Empresa &e)
 {
-    QSqlQuery q = preparar(QStringLiteral(
-        "INSERT INTO empresas (id, nombre, cfondo, cboton, ctxtboton, ciconos, imglogin, imglogo, latin1)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = preparar(QStringLiteral("INSERT INTO empresas (id, nombre, cfondo, cboton, "
+                                          "ctxtboton, ciconos, imglogin, imglogo, latin1)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QString *v : {&e.id, &e.nombre, &e.cfondo, &e.cboton, &e.ctxtboton, &e.ciconos,
                              &e.imglogin, &e.imglogo})
         q.addBindValue(texto_sql(*v));
@@ -397,9 +404,9 @@ void Almacen::insertar_empresa(const Empresa &e)
 
 void Almacen::insertar_sucursal(const Sucursal &s)
 {
-    QSqlQuery q = preparar(QStringLiteral(
-        "INSERT INTO sucursales (id, empresa_id, nombre, tipo_checador, direccion, latitud, longitud)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = preparar(QStringLiteral("INSERT INTO sucursales (id, empresa_id, nombre, "
+                                          "tipo_checador, direccion, latitud, longitud)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(s.id);
     q.addBindValue(texto_sql(s.empresa));
     q.addBindValue(texto_sql(s.nombre));
@@ -412,12 +419,13 @@ void Almacen::insertar_sucursal(const Sucursal &s)
 
 void Almacen::insertar_usuario(const Usuario &u)
 {
-    QSqlQuery q = preparar(QStringLiteral("INSERT INTO usuarios (") + columnas_usuario +
-                           QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = preparar(
+        QStringLiteral("INSERT INTO usuarios (") + columnas_usuario
+        + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(u.id);
-    for (const QString *v : {&u.empresa, &u.correo, &u.numero, &u.clave, &u.nombre, &u.idtikora,
-                             &u.puesto, &u.telmovil, &u.telfijo, &u.pais, &u.estado, &u.ciudad,
-                             &u.direccion})
+    for (const QString *v :
+         {&u.empresa, &u.correo, &u.numero, &u.clave, &u.nombre, &u.idtikora, &u.puesto,
+          &u.telmovil, &u.telfijo, &u.pais, &u.estado, &u.ciudad, &u.direccion})
         q.addBindValue(texto_sql(*v));
     q.addBindValue(opcional(u.sucursal));
     q.addBindValue(u.elige_sucursal ? 1 : 0);
@@ -439,8 +447,8 @@ void Almacen::asignar_sucursal(qint64 usuario, qint64 sucursal, int orden)
 
 void Almacen::insertar_aviso(const Aviso &a)
 {
-    QSqlQuery q = preparar(QStringLiteral(
-        "INSERT INTO avisos (empresa_id, es, titulo, coltit, fondotit, mensaje) VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = preparar(QStringLiteral("INSERT INTO avisos (empresa_id, es, titulo, coltit, "
+                                          "fondotit, mensaje) VALUES (?, ?, ?, ?, ?, ?)"));
     for (const QString *v : {&a.empresa, &a.es, &a.titulo, &a.coltit, &a.fondotit, &a.mensaje})
         q.addBindValue(texto_sql(*v));
     ejecutar(q);

@@ -48,12 +48,12 @@ struct Usuario {
 struct Evento {
     qint64 id = 0;
     qint64 usuario = 0;
-    QString tipo;        // "1" Entrada, "2" Salida
-    QDateTime momento;   // the service's wall clock
+    QString tipo;       // "1" Entrada, "2" Salida
+    QDateTime momento;  // the service's wall clock
     std::optional<double> latitud, longitud;
     std::optional<qint64> sucursal;
     QString tipo_checador;
-    QString foto;  // file name in the photo folder, "" without photo
+    QString foto;           // file name in the photo folder, "" without photo
     bool generado = false;  // demo history, made again at each start
 };
 
@@ -88,7 +88,8 @@ public:
 
     std::optional<Empresa> empresa(const QString &id);
     std::optional<Usuario> usuario(qint64 id);
-    std::optional<Usuario> usuario_por_acceso(const QString &empresa, const QString &correo_o_numero);
+    std::optional<Usuario> usuario_por_acceso(const QString &empresa,
+                                              const QString &correo_o_numero);
     std::optional<Sucursal> sucursal(qint64 id);
     QList<Sucursal> sucursales_de(qint64 usuario);  // the branches a user picks from, in order
     std::optional<Aviso> aviso(const QString &empresa, const QString &es);

@@ -46,7 +46,8 @@ std::optional<qint64> id_de(const QString &texto)
 // A coordinate as the client writes it: a decimal number with a point, within its range.
 std::optional<double> coordenada(const QString &texto, double limite)
 {
-    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    static const QRegularExpression numero(
+        QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
     if (!numero.match(texto).hasMatch())
         return std::nullopt;
     const double v = texto.toDouble();
@@ -116,7 +117,8 @@ const QList<Atencion::CampoEsperado> sin_campos;
 bool en_su_forma(const QString &v, Atencion::Forma forma)
 {
     // Anchored at the very end: "$" would also let a final line break through.
-    static const QRegularExpression id(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,17}")));
+    static const QRegularExpression id(
+        QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,17}")));
     static const QRegularExpression decimal(
         QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+\\.[0-9]+")));
     static const QRegularExpression dia(
@@ -128,10 +130,10 @@ bool en_su_forma(const QString &v, Atencion::Forma forma)
     case F::coordenada: return v.isEmpty() || decimal.match(v).hasMatch();
     case F::clase: return v == QLatin1String("1") || v == QLatin1String("2");
     case F::vacio: return v.isEmpty();
-    case F::checador:
-        return v.size() == 1 && v[0] >= QLatin1Char('1') && v[0] <= QLatin1Char('4');
+    case F::checador: return v.size() == 1 && v[0] >= QLatin1Char('1') && v[0] <= QLatin1Char('4');
     case F::dia:
-        return dia.match(v).hasMatch() && QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid();
+        return dia.match(v).hasMatch()
+               && QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid();
     case F::archivo: return true;
     }
     return false;
@@ -156,22 +158,49 @@ QString forma_esperada(Atencion::Forma forma)
 }  // namespace
 
 const Atencion::Ruta Atencion::rutas[] = {
-    {"/pontix/php/ingresar.php", "POST",
-     {{"correo", F::texto}, {"pass", F::texto}, {"idemp", F::texto}}, 200, &Atencion::ingresar},
-    {"/tikoradesktop/php/subir_media.php", "POST",
-     {{"value1", F::id}, {"value2", F::coordenada}, {"value3", F::coordenada}, {"value4", F::clase},
-      {"value5", F::vacio}, {"value6", F::id_o_vacio}, {"value7", F::checador}, {"file", F::archivo}},
-     200, &Atencion::al_momento<&Atencion::registrar>},
-    {"/tikoradesktop/php/avisero.php", "POST", {{"usuario", F::id}, {"es", F::clase}}, 400, &Atencion::al_momento<&Atencion::avisero>},
-    {"/tikoradesktop/php/registros.php", "POST", {{"usuario", F::id}, {"fecha", F::dia}}, 400,
+    {"/pontix/php/ingresar.php",
+     "POST",
+     {{"correo", F::texto}, {"pass", F::texto}, {"idemp", F::texto}},
+     200,
+     &Atencion::ingresar},
+    {"/tikoradesktop/php/subir_media.php",
+     "POST",
+     {{"value1", F::id},
+      {"value2", F::coordenada},
+      {"value3", F::coordenada},
+      {"value4", F::clase},
+      {"value5", F::vacio},
+      {"value6", F::id_o_vacio},
+      {"value7", F::checador},
+      {"file", F::archivo}},
+     200,
+     &Atencion::al_momento<&Atencion::registrar>},
+    {"/tikoradesktop/php/avisero.php",
+     "POST",
+     {{"usuario", F::id}, {"es", F::clase}},
+     400,
+     &Atencion::al_momento<&Atencion::avisero>},
+    {"/tikoradesktop/php/registros.php",
+     "POST",
+     {{"usuario", F::id}, {"fecha", F::dia}},
+     400,
      &Atencion::al_momento<&Atencion::registros>},
-    {"/pontix/php/datos_perfil.php", "POST", {{"usuario", F::id}}, 400, &Atencion::al_momento<&Atencion::datos_perfil>},
-    {"/imagenes/foto-perfil.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::foto_perfil>},
-    {"/imagenes/login-espiga.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::login_espiga>},
-    {"/imagenes/logo-espiga.png", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::logo_espiga>},
-    {"/php/mostrar_promos.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::mostrar_promos>},
+    {"/pontix/php/datos_perfil.php",
+     "POST",
+     {{"usuario", F::id}},
+     400,
+     &Atencion::al_momento<&Atencion::datos_perfil>},
+    {"/imagenes/foto-perfil.png", "GET", sin_campos, 400,
+     &Atencion::al_momento<&Atencion::foto_perfil>},
+    {"/imagenes/login-espiga.png", "GET", sin_campos, 400,
+     &Atencion::al_momento<&Atencion::login_espiga>},
+    {"/imagenes/logo-espiga.png", "GET", sin_campos, 400,
+     &Atencion::al_momento<&Atencion::logo_espiga>},
+    {"/php/mostrar_promos.php", "GET", sin_campos, 400,
+     &Atencion::al_momento<&Atencion::mostrar_promos>},
     {"/privacidad.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::privacidad>},
-    {"/descuentos_trabajadores.php", "GET", sin_campos, 400, &Atencion::al_momento<&Atencion::descuentos>},
+    {"/descuentos_trabajadores.php", "GET", sin_campos, 400,
+     &Atencion::al_momento<&Atencion::descuentos>},
 };
 
 void Atencion::atender(const Peticion &p, Responder responder)
@@ -214,7 +243,8 @@ void Atencion::atender(const Peticion &p, Responder responder)
 Contestacion Atencion::falla(const char *donde)
 {
     if (donde)
-        return texto(503, QStringLiteral("El servicio está ocupado; inténtalo de nuevo en un momento"));
+        return texto(503,
+                     QStringLiteral("El servicio está ocupado; inténtalo de nuevo en un momento"));
     return texto(500, QStringLiteral("Error interno del servicio"));
 }
 
@@ -226,7 +256,8 @@ Contestacion Atencion::atender(const Peticion &p)
 }
 
 // The client's own forms: its fields in its order, each value as it writes it.
-std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const
+std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Peticion &p,
+                                                   const Formulario *f) const
 {
     if (!f) {
         if (!p.consulta.isEmpty())
@@ -249,8 +280,9 @@ std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Petic
     }
     if (multipart ? !con_archivo : tipo != "application/x-www-form-urlencoded")
         return QStringLiteral("El cuerpo debe ser un formulario %1")
-            .arg(con_archivo ? QStringLiteral("(application/x-www-form-urlencoded o multipart/form-data)")
-                             : QStringLiteral("application/x-www-form-urlencoded"));
+            .arg(con_archivo
+                     ? QStringLiteral("(application/x-www-form-urlencoded o multipart/form-data)")
+                     : QStringLiteral("application/x-www-form-urlencoded"));
     if (!p.consulta.isEmpty())
         return QStringLiteral("Esta dirección no lleva parámetros: los campos van en el cuerpo");
 
@@ -261,22 +293,26 @@ std::optional<QString> Atencion::fuera_de_contrato(const Ruta &ruta, const Petic
                                      [&](const Campo &c) { return c.nombre == campo.nombre; });
         if (ya != f->campos.begin() + i)
             return QStringLiteral("El campo \"%1\" llega repetido").arg(campo.nombre);
-        const auto esperado = std::find_if(esperados.begin(), esperados.end(),
-                                           [&](const CampoEsperado &c) { return nombre(c) == campo.nombre; });
+        const auto esperado =
+            std::find_if(esperados.begin(), esperados.end(),
+                         [&](const CampoEsperado &c) { return nombre(c) == campo.nombre; });
         if (esperado == esperados.end())
             return QStringLiteral("Sobra el campo \"%1\"").arg(campo.nombre);
         if (i >= esperados.size() || nombre(esperados[i]) != campo.nombre) {
-            const QString en_su_lugar = nombre(esperados[i]);  // i < size: `campo` is expected, once
+            const QString en_su_lugar =
+                nombre(esperados[i]);  // i < size: `campo` is expected, once
             if (!f->tiene(en_su_lugar))
                 return QStringLiteral("Falta el campo \"%1\"").arg(en_su_lugar);
             return QStringLiteral("El campo \"%1\" llega fuera de orden: en su lugar va \"%2\"")
                 .arg(campo.nombre, en_su_lugar);
         }
         if ((esperado->forma == F::archivo) != campo.es_archivo)
-            return campo.es_archivo ? QStringLiteral("El campo \"%1\" no es un archivo").arg(campo.nombre)
-                                    : QStringLiteral("El campo \"%1\" debe ser un archivo").arg(campo.nombre);
+            return campo.es_archivo
+                       ? QStringLiteral("El campo \"%1\" no es un archivo").arg(campo.nombre)
+                       : QStringLiteral("El campo \"%1\" debe ser un archivo").arg(campo.nombre);
         if (!campo.es_archivo && !en_su_forma(campo.valor, esperado->forma))
-            return QStringLiteral("El campo \"%1\" debe ser %2").arg(campo.nombre, forma_esperada(esperado->forma));
+            return QStringLiteral("El campo \"%1\" debe ser %2")
+                .arg(campo.nombre, forma_esperada(esperado->forma));
     }
     if (f->campos.size() < esperados.size())
         return QStringLiteral("Falta el campo \"%1\"").arg(nombre(esperados[f->campos.size()]));
@@ -289,16 +325,19 @@ void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder respon
     const QString pass = f.valor(QStringLiteral("pass"));
     const QString idemp = f.valor(QStringLiteral("idemp")).trimmed();
     if (correo.isEmpty() || pass.isEmpty() || idemp.isEmpty())
-        return responder(
-            texto(200, QStringLiteral("Escribe tu correo o número de empleado, tu contraseña y el id de empresa")));
+        return responder(texto(
+            200, QStringLiteral(
+                     "Escribe tu correo o número de empleado, tu contraseña y el id de empresa")));
     const auto empresa = almacen_.empresa(idemp);
     if (!empresa)
         return responder(texto(200, QStringLiteral("El id de empresa no existe")));
     const auto usuario = almacen_.usuario_por_acceso(empresa->id, correo);
     if (!usuario)
-        return responder(para_empresa(empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa"))));
+        return responder(para_empresa(
+            empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa"))));
     if (frenado(usuario->id)) {
-        consola(QStringLiteral("ingreso: usuario %1 frenado, %2 contraseñas incorrectas en menos de %3 s")
+        consola(QStringLiteral(
+                    "ingreso: usuario %1 frenado, %2 contraseñas incorrectas en menos de %3 s")
                     .arg(usuario->id)
                     .arg(max_fallos)
                     .arg(ventana_fallos.count()));
@@ -310,7 +349,8 @@ void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder respon
         try {
             if (!correcta) {
                 anotar_fallo(usuario.id);
-                return responder(para_empresa(empresa, texto(200, QStringLiteral("La contraseña es incorrecta"))));
+                return responder(para_empresa(
+                    empresa, texto(200, QStringLiteral("La contraseña es incorrecta"))));
             }
             fallos_.remove(usuario.id);
             return responder(ingreso_aceptado(p, empresa, usuario));
@@ -349,25 +389,28 @@ void Atencion::anotar_fallo(qint64 usuario)
     if (lista.size() > max_fallos)
         lista.removeFirst();
     if (lista.size() == max_fallos)
-        consola(QStringLiteral("ingreso: usuario %1 con %2 contraseñas incorrectas seguidas; se frena")
-                    .arg(usuario)
-                    .arg(max_fallos));
+        consola(
+            QStringLiteral("ingreso: usuario %1 con %2 contraseñas incorrectas seguidas; se frena")
+                .arg(usuario)
+                .arg(max_fallos));
 }
 
-Contestacion Atencion::ingreso_aceptado(const Peticion &p, const Empresa &empresa, const Usuario &usuario)
+Contestacion Atencion::ingreso_aceptado(const Peticion &p, const Empresa &empresa,
+                                        const Usuario &usuario)
 {
     QString tipo, lista, rama;
     if (usuario.elige_sucursal) {
         // Every entry is followed by "---": the client drops the text after the last one.
         for (const Sucursal &s : almacen_.sucursales_de(usuario.id))
-            lista += s.nombre + QStringLiteral("**") + s.tipo_checador + QStringLiteral("**") +
-                     QString::number(s.id) + QStringLiteral("---");
+            lista += s.nombre + QStringLiteral("**") + s.tipo_checador + QStringLiteral("**")
+                     + QString::number(s.id) + QStringLiteral("---");
         tipo = QStringLiteral("1");
         rama = QStringLiteral("1");
     } else {
         const auto s = usuario.sucursal ? almacen_.sucursal(*usuario.sucursal) : std::nullopt;
         if (!s)
-            return para_empresa(empresa, texto(200, QStringLiteral("El usuario no tiene una sucursal asignada")));
+            return para_empresa(
+                empresa, texto(200, QStringLiteral("El usuario no tiene una sucursal asignada")));
         tipo = s->tipo_checador;
         lista = QString::number(s->id);
         rama = QStringLiteral("0");
@@ -376,9 +419,17 @@ Contestacion Atencion::ingreso_aceptado(const Peticion &p, const Empresa &empres
     const auto direccion = [&](const QString &imagen) {
         return imagen.startsWith(QLatin1Char('/')) ? p.base + imagen : imagen;
     };
-    const QStringList piezas = {QStringLiteral("1"), QString::number(usuario.id), empresa.cfondo,
-                                empresa.cboton, empresa.ctxtboton, empresa.ciconos,
-                                direccion(empresa.imglogin), direccion(empresa.imglogo), tipo, rama, lista};
+    const QStringList piezas = {QStringLiteral("1"),
+                                QString::number(usuario.id),
+                                empresa.cfondo,
+                                empresa.cboton,
+                                empresa.ctxtboton,
+                                empresa.ciconos,
+                                direccion(empresa.imglogin),
+                                direccion(empresa.imglogo),
+                                tipo,
+                                rama,
+                                lista};
     return para_empresa(empresa, texto(200, piezas.join(separador)));
 }
 
@@ -391,7 +442,9 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
     // The form variants decode the answer by its charset; the photo upload always reads UTF-8.
     const bool multipart = p.tipo_contenido.trimmed().toLower().startsWith("multipart/");
     const auto empresa = multipart ? std::nullopt : empresa_de(usuario);
-    const auto rechazo = [&](const QString &mensaje) { return para_empresa(empresa, texto(200, mensaje)); };
+    const auto rechazo = [&](const QString &mensaje) {
+        return para_empresa(empresa, texto(200, mensaje));
+    };
 
     const QString tipo = f.valor(QStringLiteral("value4"));
     if (tipo != QLatin1String("1") && tipo != QLatin1String("2"))
@@ -400,7 +453,8 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
     if (checador.size() != 1 || checador[0] < QLatin1Char('1') || checador[0] > QLatin1Char('4'))
         return rechazo(QStringLiteral("El tipo de checador no es válido"));
 
-    // The stored branch decides what the registration carries, never the clock type the client sent.
+    // The stored branch decides what the registration carries, never the clock type the client
+    // sent.
     std::optional<qint64> sucursal;
     QString tipo_sucursal;
     const QString texto_sucursal = f.valor(QStringLiteral("value6"));
@@ -413,8 +467,8 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
         const auto s = sid ? almacen_.sucursal(*sid) : std::nullopt;
         if (!s || s->empresa != usuario->empresa)
             return rechazo(QStringLiteral("La sucursal no existe"));
-        const QList<Sucursal> elegibles = usuario->elige_sucursal ? almacen_.sucursales_de(usuario->id)
-                                                                   : QList<Sucursal>{};
+        const QList<Sucursal> elegibles =
+            usuario->elige_sucursal ? almacen_.sucursales_de(usuario->id) : QList<Sucursal>{};
         const bool suya = usuario->elige_sucursal
                               ? std::any_of(elegibles.cbegin(), elegibles.cend(),
                                             [&](const Sucursal &x) { return x.id == s->id; })
@@ -449,7 +503,8 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
     e.usuario = usuario->id;
     e.tipo = tipo;
     e.momento = reloj_();
-    e.momento.setTime(QTime(e.momento.time().hour(), e.momento.time().minute(), e.momento.time().second()));
+    e.momento.setTime(
+        QTime(e.momento.time().hour(), e.momento.time().minute(), e.momento.time().second()));
     e.latitud = latitud;
     e.longitud = longitud;
     e.sucursal = sucursal;
@@ -465,9 +520,9 @@ Contestacion Atencion::registrar(const Peticion &p, const Formulario &f)
         // Written under a temporary name and renamed: a photo is whole or absent. Not synced to
         // the disk (as the database's commits are not): it survives the process, not a power cut.
         QFile archivo_foto(ruta_foto + QStringLiteral(".parcial"));
-        const bool escrita = archivo_foto.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                             archivo_foto.write(archivo->contenido) == archivo->contenido.size() &&
-                             archivo_foto.flush();
+        const bool escrita = archivo_foto.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                             && archivo_foto.write(archivo->contenido) == archivo->contenido.size()
+                             && archivo_foto.flush();
         archivo_foto.close();
         if (!escrita || !QFile::rename(archivo_foto.fileName(), ruta_foto)) {
             QFile::remove(archivo_foto.fileName());
@@ -512,7 +567,8 @@ Contestacion Atencion::registros(const Peticion &, const Formulario &f)
     const QString texto_fecha = f.valor(QStringLiteral("fecha"));
     const QDate dia = QDate::fromString(texto_fecha, QStringLiteral("yyyy-MM-dd"));
     if (!formato.match(texto_fecha).hasMatch() || !dia.isValid())
-        return para_empresa(empresa_de(usuario), texto(400, QStringLiteral("La fecha no es válida")));
+        return para_empresa(empresa_de(usuario),
+                            texto(400, QStringLiteral("La fecha no es válida")));
 
     const QList<Evento> eventos = almacen_.eventos_del_dia(usuario->id, dia);
     if (eventos.isEmpty())
@@ -521,20 +577,23 @@ Contestacion Atencion::registros(const Peticion &, const Formulario &f)
     QJsonArray lista;
     for (const Evento &e : eventos) {
         const bool entrada = e.tipo == QLatin1String("1");
-        const Diferencia d = calcular_diferencia(e.momento, entrada ? usuario->entrada : usuario->salida,
-                                                 entrada, usuario->tolerancia);
+        const Diferencia d = calcular_diferencia(
+            e.momento, entrada ? usuario->entrada : usuario->salida, entrada, usuario->tolerancia);
         const auto s = e.sucursal ? almacen_.sucursal(*e.sucursal) : std::nullopt;
         QString direccion = s ? s->direccion : QString();
         if (direccion.isEmpty() && e.latitud && e.longitud)
-            direccion = QStringLiteral("%1, %2").arg(*e.latitud, 0, 'f', 6).arg(*e.longitud, 0, 'f', 6);
+            direccion =
+                QStringLiteral("%1, %2").arg(*e.latitud, 0, 'f', 6).arg(*e.longitud, 0, 'f', 6);
         if (direccion.isEmpty())
             direccion = QStringLiteral("Sin ubicación");
         lista.append(QJsonObject{
             {QStringLiteral("id"), QString::number(e.id)},
             {QStringLiteral("nombre"), usuario->nombre},
             {QStringLiteral("fecha"), e.momento.date().toString(QStringLiteral("dd/MM/yyyy"))},
-            {QStringLiteral("colre"), entrada ? QStringLiteral("#1565c0") : QStringLiteral("#6a1b9a")},
-            {QStringLiteral("registro"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Salida")},
+            {QStringLiteral("colre"),
+             entrada ? QStringLiteral("#1565c0") : QStringLiteral("#6a1b9a")},
+            {QStringLiteral("registro"),
+             entrada ? QStringLiteral("Entrada") : QStringLiteral("Salida")},
             {QStringLiteral("hora"), e.momento.time().toString(QStringLiteral("HH:mm:ss"))},
             {QStringLiteral("coldif"), d.color},
             {QStringLiteral("diferencia"), d.texto},
@@ -551,19 +610,21 @@ Contestacion Atencion::datos_perfil(const Peticion &p, const Formulario &f)
     const auto u = id ? almacen_.usuario(*id) : std::nullopt;
     if (!u)
         return texto(400, QStringLiteral("El usuario no existe"));
-    return para_empresa(empresa_de(u), json(QJsonDocument(QJsonObject{
-        {QStringLiteral("imagen"), QString(p.base + QStringLiteral("/imagenes/foto-perfil.png"))},
-        {QStringLiteral("nombre"), u->nombre},
-        {QStringLiteral("idtikora"), u->idtikora},
-        {QStringLiteral("puesto"), u->puesto},
-        {QStringLiteral("correo"), u->correo},
-        {QStringLiteral("telmovil"), u->telmovil},
-        {QStringLiteral("telfijo"), u->telfijo},
-        {QStringLiteral("pais"), u->pais},
-        {QStringLiteral("estado"), u->estado},
-        {QStringLiteral("ciudad"), u->ciudad},
-        {QStringLiteral("direccion"), u->direccion},
-    })));
+    return para_empresa(empresa_de(u),
+                        json(QJsonDocument(QJsonObject{
+                            {QStringLiteral("imagen"),
+                             QString(p.base + QStringLiteral("/imagenes/foto-perfil.png"))},
+                            {QStringLiteral("nombre"), u->nombre},
+                            {QStringLiteral("idtikora"), u->idtikora},
+                            {QStringLiteral("puesto"), u->puesto},
+                            {QStringLiteral("correo"), u->correo},
+                            {QStringLiteral("telmovil"), u->telmovil},
+                            {QStringLiteral("telfijo"), u->telfijo},
+                            {QStringLiteral("pais"), u->pais},
+                            {QStringLiteral("estado"), u->estado},
+                            {QStringLiteral("ciudad"), u->ciudad},
+                            {QStringLiteral("direccion"), u->direccion},
+                        })));
 }
 
 std::optional<Empresa> Atencion::empresa_de(const std::optional<Usuario> &usuario)
@@ -598,7 +659,8 @@ Contestacion Atencion::descuentos(const Peticion &, const Formulario &)
 
 Contestacion Atencion::mostrar_promos(const Peticion &, const Formulario &)
 {
-    return texto(200, almacen_.ajuste(QStringLiteral("promos"), QStringLiteral("0")) == QLatin1String("1")
+    return texto(200, almacen_.ajuste(QStringLiteral("promos"), QStringLiteral("0"))
+                              == QLatin1String("1")
                           ? QStringLiteral("1")
                           : QStringLiteral("0"));
 }

@@ -24,8 +24,8 @@ struct Peticion {
     QString ruta;               // decoded path, e.g. "/pontix/php/ingresar.php"
     QByteArray tipo_contenido;  // Content-Type header
     QByteArray cuerpo;
-    QString base;               // "http://host:port" as the client reached the service
-    QString consulta;           // the query, without "?"
+    QString base;      // "http://host:port" as the client reached the service
+    QString consulta;  // the query, without "?"
     // Set once nobody waits for the answer any more (the connection went): work still queued for
     // it is skipped.
     std::shared_ptr<const std::atomic<bool>> abandonada;
@@ -70,8 +70,8 @@ public:
     static constexpr int max_fallos = 5;
     static constexpr std::chrono::seconds ventana_fallos{60};
 
-    // Strict: a request that strays from the client's forms (fields missing, extra, out of order, or
-    // a value not in its form) is refused with a message that names the field, and logged.
+    // Strict: a request that strays from the client's forms (fields missing, extra, out of order,
+    // or a value not in its form) is refused with a message that names the field, and logged.
     void fijar_estricto(bool estricto) { estricto_ = estricto; }
 
     // How the client writes a field's value.
@@ -82,9 +82,9 @@ public:
         coordenada,  // a decimal number with a point, or nothing
         clase,       // "1" (Entrada) or "2" (Salida)
         vacio,
-        checador,    // "1" to "4"
-        dia,         // yyyy-MM-dd
-        archivo,     // a file part; only in a multipart body
+        checador,  // "1" to "4"
+        dia,       // yyyy-MM-dd
+        archivo,   // a file part; only in a multipart body
     };
     struct CampoEsperado {
         const char *nombre;
@@ -109,10 +109,12 @@ private:
     Contestacion falla(const char *donde);  // the answer to an exception caught
     static const Ruta rutas[];
 
-    std::optional<QString> fuera_de_contrato(const Ruta &ruta, const Peticion &p, const Formulario *f) const;
+    std::optional<QString> fuera_de_contrato(const Ruta &ruta, const Peticion &p,
+                                             const Formulario *f) const;
 
     void ingresar(const Peticion &p, const Formulario &f, Responder responder);
-    Contestacion ingreso_aceptado(const Peticion &p, const Empresa &empresa, const Usuario &usuario);
+    Contestacion ingreso_aceptado(const Peticion &p, const Empresa &empresa,
+                                  const Usuario &usuario);
     bool frenado(qint64 usuario);
     void anotar_fallo(qint64 usuario);
     Contestacion registrar(const Peticion &p, const Formulario &f);

@@ -33,17 +33,20 @@ Diferencia calcular_diferencia(const QDateTime &momento, std::optional<QTime> pr
 
     const bool tarde = es_entrada ? mejor > tolerancia_minutos : mejor < -tolerancia_minutos;
     const qint64 absoluto = std::llabs(mejor);
-    const QString signo = mejor > 0 ? QStringLiteral("+") : mejor < 0 ? QStringLiteral("-") : QString();
-    const QString texto = signo % QStringLiteral("%1:%2")
-                                      .arg(absoluto / 60, 2, 10, QLatin1Char('0'))
-                                      .arg(absoluto % 60, 2, 10, QLatin1Char('0'));
+    const QString signo = mejor > 0   ? QStringLiteral("+")
+                          : mejor < 0 ? QStringLiteral("-")
+                                      : QString();
+    const QString texto = signo
+                          % QStringLiteral("%1:%2")
+                                .arg(absoluto / 60, 2, 10, QLatin1Char('0'))
+                                .arg(absoluto % 60, 2, 10, QLatin1Char('0'));
     return {texto, QString::fromLatin1(tarde ? color_tarde : color_a_tiempo)};
 }
 
 static QByteArray derivar(const QString &contrasena, const QByteArray &sal, int iteraciones)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, contrasena.toUtf8(),
-                                              sal, iteraciones, 32);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, contrasena.toUtf8(), sal,
+                                              iteraciones, 32);
 }
 
 QString hash_contrasena(const QString &contrasena, int iteraciones)

@@ -9,8 +9,8 @@
 
 namespace servicio {
 
-inline constexpr auto color_a_tiempo = "#2e7d32";   // green
-inline constexpr auto color_tarde = "#d32f2f";      // red
+inline constexpr auto color_a_tiempo = "#2e7d32";  // green
+inline constexpr auto color_tarde = "#d32f2f";     // red
 inline constexpr auto color_sin_horario = "#757575";
 
 struct Diferencia {

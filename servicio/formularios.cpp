@@ -117,7 +117,8 @@ std::optional<Formulario> leer_multipart(const QByteArray &cuerpo, const QByteAr
         const qsizetype fin_cabeceras = cuerpo.indexOf("\r\n\r\n", pos);
         if (fin_cabeceras < 0)
             return std::nullopt;
-        const qsizetype siguiente = cuerpo.indexOf(QByteArray("\r\n" + delimitador), fin_cabeceras + 4);
+        const qsizetype siguiente =
+            cuerpo.indexOf(QByteArray("\r\n" + delimitador), fin_cabeceras + 4);
         if (siguiente < 0)
             return std::nullopt;
 
@@ -150,7 +151,8 @@ std::optional<Formulario> leer_multipart(const QByteArray &cuerpo, const QByteAr
     }
 }
 
-std::optional<Formulario> leer_formulario(const QByteArray &cuerpo, const QByteArray &tipo_contenido)
+std::optional<Formulario> leer_formulario(const QByteArray &cuerpo,
+                                          const QByteArray &tipo_contenido)
 {
     const QByteArray tipo = tipo_contenido.split(';').value(0).trimmed().toLower();
     if (tipo.isEmpty() || tipo == "application/x-www-form-urlencoded")

@@ -36,7 +36,8 @@ QImage espiga(QSize tam, QColor fondo, QColor pan)
     p.setPen(QPen(fondo, h * 0.08, Qt::SolidLine, Qt::RoundCap));
     for (int i = 1; i <= 3; ++i) {
         const qreal x = hogaza.left() + hogaza.width() * i / 4;
-        p.drawLine(QPointF(x - h * 0.12, hogaza.top() + h * 0.25), QPointF(x + h * 0.12, hogaza.bottom() - h * 0.25));
+        p.drawLine(QPointF(x - h * 0.12, hogaza.top() + h * 0.25),
+                   QPointF(x + h * 0.12, hogaza.bottom() - h * 0.25));
     }
     return imagen;
 }
@@ -45,7 +46,8 @@ QImage espiga(QSize tam, QColor fondo, QColor pan)
 
 QByteArray login_espiga_png()
 {
-    static const QByteArray bytes = png(espiga(QSize(400, 300), QColor(0xfff4e0), QColor(0xe0a526)));
+    static const QByteArray bytes =
+        png(espiga(QSize(400, 300), QColor(0xfff4e0), QColor(0xe0a526)));
     return bytes;
 }
 

@@ -42,7 +42,8 @@ int fallo(const QString &texto)
 }
 
 // A password check yields to the requests when the processor is short: sign-ins wait, the rest
-// does not. QThread's priorities do nothing for ordinary threads on Linux, a thread's nice value does.
+// does not. QThread's priorities do nothing for ordinary threads on Linux, a thread's nice value
+// does.
 void bajar_prioridad()
 {
     static thread_local bool bajada = false;
@@ -72,53 +73,64 @@ int main(int argc, char *argv[])
     const QCommandLineOption direccion({QStringLiteral("address")},
                                        QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                        QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption puerto({QStringLiteral("port")},
-                                    QStringLiteral("Port to listen on; 0 picks a free one (default 8765)."),
-                                    QStringLiteral("N"), QStringLiteral("8765"));
-    const QCommandLineOption db({QStringLiteral("db")},
-                                QStringLiteral("SQLite database file, created when missing "
-                                               "(default: tikora-servicio.sqlite in the user's data folder)."),
-                                QStringLiteral("FILE"));
+    const QCommandLineOption puerto(
+        {QStringLiteral("port")},
+        QStringLiteral("Port to listen on; 0 picks a free one (default 8765)."),
+        QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption db(
+        {QStringLiteral("db")},
+        QStringLiteral("SQLite database file, created when missing "
+                       "(default: tikora-servicio.sqlite in the user's data folder)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption fotos({QStringLiteral("fotos")},
                                    QStringLiteral("Folder for the photos of the registrations "
                                                   "(default: \"fotos\" beside the database)."),
                                    QStringLiteral("DIR"));
-    const QCommandLineOption semilla({QStringLiteral("seed")},
-                                     QStringLiteral("JSON seed loaded when the database holds no company yet "
-                                                    "(a database with data is left as it is)."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption promos({QStringLiteral("promos")},
-                                    QStringLiteral("Whether the site offers promotions: on or off (stored)."),
-                                    QStringLiteral("on|off"));
-    const QCommandLineOption limite({QStringLiteral("max-body")},
-                                    QStringLiteral("Largest request body in bytes; larger ones get 413 "
-                                                   "(default 10485760)."),
-                                    QStringLiteral("BYTES"), QStringLiteral("10485760"));
-    const QCommandLineOption estricto({QStringLiteral("estricto")},
-                                      QStringLiteral("Strict witness of the client: a request whose fields are missing, "
-                                                     "extra, out of order or not in the client's form is refused with a "
-                                                     "message naming the field, and the log says why."));
-    const QCommandLineOption conexiones({QStringLiteral("max-connections")},
-                                        QStringLiteral("Connections open at once; beyond them an immediate 503 "
-                                                       "(default 512)."),
-                                        QStringLiteral("N"), QStringLiteral("512"));
-    const QCommandLineOption peticiones({QStringLiteral("max-requests")},
-                                        QStringLiteral("Requests on one kept-alive connection before it is closed "
-                                                       "(default 1000)."),
-                                        QStringLiteral("N"), QStringLiteral("1000"));
-    const QCommandLineOption espera_cabecera({QStringLiteral("header-timeout")},
-                                             QStringLiteral("Seconds from a request's first byte to the end of its "
-                                                            "header (default 10)."),
-                                             QStringLiteral("S"), QStringLiteral("10"));
-    const QCommandLineOption espera_cuerpo({QStringLiteral("body-timeout")},
-                                           QStringLiteral("Seconds a body may go without a byte (default 30)."),
-                                           QStringLiteral("S"), QStringLiteral("30"));
-    const QCommandLineOption espera_inactiva({QStringLiteral("idle-timeout")},
-                                             QStringLiteral("Seconds a kept-alive connection may wait for its next "
-                                                            "request (default 60)."),
-                                             QStringLiteral("S"), QStringLiteral("60"));
-    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite, estricto, conexiones, peticiones,
-                         espera_cabecera, espera_cuerpo, espera_inactiva});
+    const QCommandLineOption semilla(
+        {QStringLiteral("seed")},
+        QStringLiteral("JSON seed loaded when the database holds no company yet "
+                       "(a database with data is left as it is)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption promos(
+        {QStringLiteral("promos")},
+        QStringLiteral("Whether the site offers promotions: on or off (stored)."),
+        QStringLiteral("on|off"));
+    const QCommandLineOption limite(
+        {QStringLiteral("max-body")},
+        QStringLiteral("Largest request body in bytes; larger ones get 413 "
+                       "(default 10485760)."),
+        QStringLiteral("BYTES"), QStringLiteral("10485760"));
+    const QCommandLineOption estricto(
+        {QStringLiteral("estricto")},
+        QStringLiteral("Strict witness of the client: a request whose fields are missing, "
+                       "extra, out of order or not in the client's form is refused with a "
+                       "message naming the field, and the log says why."));
+    const QCommandLineOption conexiones(
+        {QStringLiteral("max-connections")},
+        QStringLiteral("Connections open at once; beyond them an immediate 503 "
+                       "(default 512)."),
+        QStringLiteral("N"), QStringLiteral("512"));
+    const QCommandLineOption peticiones(
+        {QStringLiteral("max-requests")},
+        QStringLiteral("Requests on one kept-alive connection before it is closed "
+                       "(default 1000)."),
+        QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption espera_cabecera(
+        {QStringLiteral("header-timeout")},
+        QStringLiteral("Seconds from a request's first byte to the end of its "
+                       "header (default 10)."),
+        QStringLiteral("S"), QStringLiteral("10"));
+    const QCommandLineOption espera_cuerpo(
+        {QStringLiteral("body-timeout")},
+        QStringLiteral("Seconds a body may go without a byte (default 30)."), QStringLiteral("S"),
+        QStringLiteral("30"));
+    const QCommandLineOption espera_inactiva(
+        {QStringLiteral("idle-timeout")},
+        QStringLiteral("Seconds a kept-alive connection may wait for its next "
+                       "request (default 60)."),
+        QStringLiteral("S"), QStringLiteral("60"));
+    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite, estricto,
+                         conexiones, peticiones, espera_cabecera, espera_cuerpo, espera_inactiva});
     opciones.process(app);
 
     bool ok = false;
@@ -127,16 +139,19 @@ int main(int argc, char *argv[])
         return fallo(QStringLiteral("--port must be a number from 0 to 65535"));
     const QHostAddress escucha(opciones.value(direccion));
     if (escucha.isNull())
-        return fallo(QStringLiteral("--address is not an IP address: ") + opciones.value(direccion));
+        return fallo(QStringLiteral("--address is not an IP address: ")
+                     + opciones.value(direccion));
     servicio::Limites limites;
     limites.cuerpo = opciones.value(limite).toLongLong(&ok);
     if (!ok || limites.cuerpo < 1024)
         return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
-    for (const auto &[opcion, destino] : {std::pair{&conexiones, &limites.conexiones},
-                                          std::pair{&peticiones, &limites.peticiones_por_conexion}}) {
+    for (const auto &[opcion, destino] :
+         {std::pair{&conexiones, &limites.conexiones},
+          std::pair{&peticiones, &limites.peticiones_por_conexion}}) {
         *destino = opciones.value(*opcion).toInt(&ok);
         if (!ok || *destino < 1)
-            return fallo(QStringLiteral("--%1 must be a whole number, at least 1").arg(opcion->names().first()));
+            return fallo(QStringLiteral("--%1 must be a whole number, at least 1")
+                             .arg(opcion->names().first()));
     }
     for (const auto &[opcion, destino] : {std::pair{&espera_cabecera, &limites.espera_cabecera},
                                           std::pair{&espera_cuerpo, &limites.espera_cuerpo},
@@ -147,8 +162,8 @@ int main(int argc, char *argv[])
                              .arg(opcion->names().first()));
         *destino = std::chrono::milliseconds(qint64(segundos * 1000));
     }
-    if (opciones.isSet(promos) && opciones.value(promos) != QLatin1String("on") &&
-        opciones.value(promos) != QLatin1String("off"))
+    if (opciones.isSet(promos) && opciones.value(promos) != QLatin1String("on")
+        && opciones.value(promos) != QLatin1String("off"))
         return fallo(QStringLiteral("--promos must be on or off"));
 
     QString archivo_db = opciones.value(db);
@@ -159,9 +174,10 @@ int main(int argc, char *argv[])
     archivo_db = QFileInfo(archivo_db).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(archivo_db).absolutePath()))
         return fallo(QStringLiteral("cannot create the folder of ") + archivo_db);
-    const QString carpeta_fotos = opciones.isSet(fotos)
-                                      ? QFileInfo(opciones.value(fotos)).absoluteFilePath()
-                                      : QFileInfo(archivo_db).absoluteDir().filePath(QStringLiteral("fotos"));
+    const QString carpeta_fotos =
+        opciones.isSet(fotos)
+            ? QFileInfo(opciones.value(fotos)).absoluteFilePath()
+            : QFileInfo(archivo_db).absoluteDir().filePath(QStringLiteral("fotos"));
 
     std::unique_ptr<servicio::Almacen> almacen;
     QString nota_semilla;
@@ -171,8 +187,8 @@ int main(int argc, char *argv[])
             if (almacen->vacio()) {
                 QFile f(opciones.value(semilla));
                 if (!f.open(QIODevice::ReadOnly))
-                    return fallo(QStringLiteral("cannot read the seed ") + f.fileName() + QStringLiteral(": ") +
-                                 f.errorString());
+                    return fallo(QStringLiteral("cannot read the seed ") + f.fileName()
+                                 + QStringLiteral(": ") + f.errorString());
                 servicio::cargar_semilla(*almacen, f.readAll(), QDateTime::currentDateTime());
                 nota_semilla = QStringLiteral("seed loaded from ") + f.fileName();
             } else {
@@ -180,11 +196,13 @@ int main(int argc, char *argv[])
             }
         }
         // The demo calendar always shows the last two weeks, whenever the database was made.
-        almacen->transaccion([&] { servicio::renovar_historial(*almacen, QDateTime::currentDateTime()); });
+        almacen->transaccion(
+            [&] { servicio::renovar_historial(*almacen, QDateTime::currentDateTime()); });
         if (opciones.isSet(promos))
             almacen->fijar_ajuste(QStringLiteral("promos"),
-                                  opciones.value(promos) == QLatin1String("on") ? QStringLiteral("1")
-                                                                                : QStringLiteral("0"));
+                                  opciones.value(promos) == QLatin1String("on")
+                                      ? QStringLiteral("1")
+                                      : QStringLiteral("0"));
     } catch (const std::exception &e) {
         return fallo(QString::fromUtf8(e.what()));
     }
@@ -201,13 +219,15 @@ int main(int argc, char *argv[])
     contrasenas.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     servicio::Atencion atencion(*almacen, carpeta_fotos);
     atencion.fijar_estricto(opciones.isSet(estricto));
-    atencion.fijar_verificador([&contrasenas, &app](const QString &contrasena, const QString &guardado,
-                                                    std::shared_ptr<const std::atomic<bool>> abandonada,
-                                                    std::function<void(bool)> luego) {
+    atencion.fijar_verificador([&contrasenas,
+                                &app](const QString &contrasena, const QString &guardado,
+                                      std::shared_ptr<const std::atomic<bool>> abandonada,
+                                      std::function<void(bool)> luego) {
         QtConcurrent::run(&contrasenas, [contrasena, guardado, abandonada] {
             bajar_prioridad();
             // A client that left does not keep the pool busy.
-            return !(abandonada && *abandonada) && servicio::verificar_contrasena(contrasena, guardado);
+            return !(abandonada && *abandonada)
+                   && servicio::verificar_contrasena(contrasena, guardado);
         }).then(&app, [abandonada, luego = std::move(luego)](bool correcta) {
             if (!(abandonada && *abandonada))  // nobody to answer, and no wrong password to count
                 luego(correcta);

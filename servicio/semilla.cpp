@@ -14,8 +14,8 @@ namespace servicio {
 
 bool texto_separable(const QString &texto)
 {
-    return !texto.contains(QLatin1Char('#')) && !texto.contains(QLatin1Char('*')) &&
-           !texto.contains(QLatin1String("---"));
+    return !texto.contains(QLatin1Char('#')) && !texto.contains(QLatin1Char('*'))
+           && !texto.contains(QLatin1String("---"));
 }
 
 namespace {
@@ -27,7 +27,8 @@ const QString clave_historial = QStringLiteral("historial");
     throw ErrorSemilla(QString(donde + QStringLiteral(": ") + que).toStdString());
 }
 
-QString texto(const QJsonObject &o, const QString &clave, const QString &donde, bool requerido = true)
+QString texto(const QJsonObject &o, const QString &clave, const QString &donde,
+              bool requerido = true)
 {
     const QJsonValue v = o.value(clave);
     if (v.isUndefined() && !requerido)
@@ -41,7 +42,8 @@ QString separable(const QJsonObject &o, const QString &clave, const QString &don
 {
     const QString t = texto(o, clave, donde);
     if (!texto_separable(t))
-        fallar(donde, QStringLiteral("\"%1\" no puede contener \"#\", \"*\" ni \"---\"").arg(clave));
+        fallar(donde,
+               QStringLiteral("\"%1\" no puede contener \"#\", \"*\" ni \"---\"").arg(clave));
     return t;
 }
 
@@ -57,7 +59,8 @@ QString color(const QJsonObject &o, const QString &clave, const QString &donde)
 {
     const auto c = normalizar_color(texto(o, clave, donde));
     if (!c)
-        fallar(donde, QStringLiteral("\"%1\" debe ser un color de seis cifras hexadecimales").arg(clave));
+        fallar(donde,
+               QStringLiteral("\"%1\" debe ser un color de seis cifras hexadecimales").arg(clave));
     return *c;
 }
 
@@ -99,7 +102,8 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
     e.nombre = texto(o, QStringLiteral("nombre"), donde);
     // Colours are stored as they are sent: six digits, or with "#" in front for a company whose
     // answers exercise the client's "#" removal.
-    const QString numeral = o.value(QStringLiteral("colores_con_numeral")).toBool() ? QStringLiteral("#") : QString();
+    const QString numeral =
+        o.value(QStringLiteral("colores_con_numeral")).toBool() ? QStringLiteral("#") : QString();
     e.cfondo = numeral + color(o, QStringLiteral("cfondo"), donde);
     e.cboton = numeral + color(o, QStringLiteral("cboton"), donde);
     e.ctxtboton = numeral + color(o, QStringLiteral("ctxtboton"), donde);
@@ -199,7 +203,8 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
 // own is left to those records.
 void renovar_historial(Almacen &almacen, const QDateTime &ahora)
 {
-    const QJsonObject h = QJsonDocument::fromJson(almacen.ajuste(clave_historial).toUtf8()).object();
+    const QJsonObject h =
+        QJsonDocument::fromJson(almacen.ajuste(clave_historial).toUtf8()).object();
     const int dias = qBound(0, h.value(QStringLiteral("dias")).toInt(14), 366);
     QList<int> desfases;
     for (const QJsonValue &v : h.value(QStringLiteral("desfases_minutos")).toArray())
@@ -220,8 +225,9 @@ void renovar_historial(Almacen &almacen, const QDateTime &ahora)
         for (int d = dias; d >= 1; --d) {
             const QDate dia = ahora.date().addDays(-d);
             const QList<Evento> propios = almacen.eventos_del_dia(u.id, dia);
-            if (dia.dayOfWeek() == 7 ||
-                std::any_of(propios.begin(), propios.end(), [](const Evento &e) { return !e.generado; }))
+            if (dia.dayOfWeek() == 7
+                || std::any_of(propios.begin(), propios.end(),
+                               [](const Evento &e) { return !e.generado; }))
                 continue;
             const Sucursal &s = sucursales[int((d + u.id) % sucursales.size())];
             const QDateTime entrada(dia, *u.entrada);
@@ -242,7 +248,8 @@ void renovar_historial(Almacen &almacen, const QDateTime &ahora)
                 e.sucursal = s.id;
                 e.tipo_checador = s.tipo_checador;
                 e.generado = true;
-                if (s.tipo_checador == QLatin1String("1") || s.tipo_checador == QLatin1String("2")) {
+                if (s.tipo_checador == QLatin1String("1")
+                    || s.tipo_checador == QLatin1String("2")) {
                     e.latitud = s.latitud;
                     e.longitud = s.longitud;
                 }
@@ -252,7 +259,8 @@ void renovar_historial(Almacen &almacen, const QDateTime &ahora)
     }
 }
 
-void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &ahora, int iteraciones_hash)
+void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &ahora,
+                    int iteraciones_hash)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -270,8 +278,8 @@ void cargar_semilla(Almacen &almacen, const QByteArray &json, const QDateTime &a
             for (auto it = ajustes.begin(); it != ajustes.end(); ++it)
                 almacen.fijar_ajuste(it.key(), it.value().toString());
             // Kept for the history made again at every start.
-            almacen.fijar_ajuste(clave_historial,
-                                 QString::fromUtf8(QJsonDocument(historial).toJson(QJsonDocument::Compact)));
+            almacen.fijar_ajuste(clave_historial, QString::fromUtf8(QJsonDocument(historial).toJson(
+                                                      QJsonDocument::Compact)));
             renovar_historial(almacen, ahora);
         });
     } catch (const ErrorAlmacen &e) {

@@ -24,7 +24,8 @@ QString linea_peticion(const QByteArray &metodo, const QString &ruta, int estado
 {
     QString camino = ruta.left(200);
     for (QChar &c : camino)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
             c = QLatin1Char('?');
     if (ruta.size() > camino.size())
         camino += QStringLiteral("...");
@@ -102,7 +103,7 @@ qsizetype fin_de_cabecera(const QByteArray &b, qsizetype &desde)
     return -1;
 }
 
-constexpr qsizetype max_linea_trozo = 1024;  // a chunk-size line with its extensions
+constexpr qsizetype max_linea_trozo = 1024;               // a chunk-size line with its extensions
 constexpr qint64 max_pendiente_salida = 4 * 1024 * 1024;  // answers the client has not read yet
 // A refused client may still be sending: its bytes are read and dropped until it pauses (or for
 // the whole drain time at most), since closing on unread bytes resets the connection before the
@@ -145,7 +146,16 @@ public:
     }
 
 private:
-    enum class Fase { cabecera, cuerpo, tamano_trozo, trozo, fin_trozo, remates, atendiendo, cerrando };
+    enum class Fase {
+        cabecera,
+        cuerpo,
+        tamano_trozo,
+        trozo,
+        fin_trozo,
+        remates,
+        atendiendo,
+        cerrando
+    };
 
     void esperar(std::chrono::milliseconds ms) { reloj_.start(ms); }
 
@@ -156,16 +166,14 @@ private:
             if (buffer_.isEmpty() && !reloj_peticion_.isValid())
                 return terminar();  // idle: closed without a word
             return rechazar(408, QStringLiteral("La solicitud tardó demasiado"));
-        case Fase::atendiendo:
-            return;
+        case Fase::atendiendo: return;
         case Fase::cerrando:
             if (vaciando_)
                 return terminar();
             vaciando_ = true;
             socket_->disconnectFromHost();
             return esperar(espera_vaciado);
-        default:
-            return rechazar(408, QStringLiteral("La solicitud tardó demasiado"));
+        default: return rechazar(408, QStringLiteral("La solicitud tardó demasiado"));
         }
     }
 
@@ -201,8 +209,9 @@ private:
             socket_->readAll();
             if (!vaciando_)  // still sending: wait for a pause, up to the whole drain time
                 esperar(std::max(std::chrono::milliseconds(1),
-                                 std::min(pausa_vaciado, espera_vaciado - std::chrono::milliseconds(
-                                                                               reloj_vaciado_.elapsed()))));
+                                 std::min(pausa_vaciado, espera_vaciado
+                                                             - std::chrono::milliseconds(
+                                                                 reloj_vaciado_.elapsed()))));
             return;
         }
         for (;;) {
@@ -241,7 +250,8 @@ private:
         const qsizetype fin = fin_de_cabecera(buffer_, busqueda_);
         if (fin < 0) {
             if (buffer_.size() > limites_.cabecera)
-                rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+                rechazar(431,
+                         QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
             return fase_ != Fase::cabecera;
         }
         if (fin > limites_.cabecera) {
@@ -281,7 +291,8 @@ private:
             return rechazar(version.startsWith("HTTP/") ? 505 : 400,
                             QStringLiteral("Versión de HTTP no admitida"));
         if (lineas.size() - 1 > limites_.lineas_cabecera)
-            return rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+            return rechazar(431,
+                            QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
 
         std::optional<qint64> largo;
         bool trozos = false, continuar = false, con_codificacion = false;
@@ -291,19 +302,22 @@ private:
             const qsizetype dos_puntos = l.indexOf(':');
             // No folded lines, no space before the colon, no stray CR: nothing two readers could
             // read differently.
-            if (dos_puntos <= 0 || !es_token(l.left(dos_puntos)) || l.contains('\r') || l.contains('\0'))
+            if (dos_puntos <= 0 || !es_token(l.left(dos_puntos)) || l.contains('\r')
+                || l.contains('\0'))
                 return rechazar(400, QStringLiteral("La solicitud no es válida"));
             const QByteArray nombre = l.left(dos_puntos).toLower();
             const QByteArray valor = l.mid(dos_puntos + 1).trimmed();
             if (nombre == "content-length") {
                 static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
-                if (!digitos.match(QString::fromLatin1(valor)).hasMatch() ||
-                    (largo && *largo != valor.toLongLong()))
-                    return rechazar(400, QStringLiteral("La longitud de la solicitud no es válida"));
+                if (!digitos.match(QString::fromLatin1(valor)).hasMatch()
+                    || (largo && *largo != valor.toLongLong()))
+                    return rechazar(400,
+                                    QStringLiteral("La longitud de la solicitud no es válida"));
                 largo = valor.toLongLong();
             } else if (nombre == "transfer-encoding") {
                 if (con_codificacion || valor.toLower() != "chunked")
-                    return rechazar(501, QStringLiteral("Codificación de la solicitud no admitida"));
+                    return rechazar(501,
+                                    QStringLiteral("Codificación de la solicitud no admitida"));
                 con_codificacion = trozos = true;
             } else if (nombre == "connection") {
                 for (const QByteArray &opcion : valor.toLower().split(','))
@@ -323,8 +337,8 @@ private:
             return rechazar(400, QStringLiteral("La solicitud no es válida"));
 
         // The address the client used, for the image addresses the answers carry.
-        static const QRegularExpression host_valido(
-            QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+        static const QRegularExpression host_valido(QStringLiteral(
+            "^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
         const QString h = QString::fromLatin1(host);
         p_.base = host_valido.match(h).hasMatch() ? QStringLiteral("http://") + h : servidor_.base_;
 
@@ -344,8 +358,8 @@ private:
     {
         const qint64 antes = recibidos_;
         const bool avanzo = paso_cuerpo();
-        if (recibidos_ != antes && !terminada_ &&
-            fase_ != Fase::atendiendo && fase_ != Fase::cerrando && fase_ != Fase::cabecera)
+        if (recibidos_ != antes && !terminada_ && fase_ != Fase::atendiendo
+            && fase_ != Fase::cerrando && fase_ != Fase::cabecera)
             esperar(limites_.espera_cuerpo);  // idle time counts from the last byte
         return avanzo;
     }
@@ -388,8 +402,7 @@ private:
             linea.chop(1);
             return linea_de_trozos(linea);
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -405,13 +418,15 @@ private:
         if (fase_ == Fase::remates) {
             remates_ += linea.size() + 2;
             if (remates_ > limites_.cabecera)
-                rechazar(431, QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
+                rechazar(431,
+                         QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
             else if (linea.isEmpty())
                 atender();
             return true;
         }
         // chunk-size [; extensions]
-        static const QRegularExpression tamano(QStringLiteral("^([0-9A-Fa-f]{1,15})[ \\t]*(;.*)?$"));
+        static const QRegularExpression tamano(
+            QStringLiteral("^([0-9A-Fa-f]{1,15})[ \\t]*(;.*)?$"));
         const auto m = tamano.match(QString::fromLatin1(linea));
         if (!m.hasMatch()) {
             rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
@@ -483,8 +498,8 @@ private:
     void anotar(const QByteArray &metodo, const QString &ruta, int estado)
     {
         if (servidor_.bitacora_)
-            servidor_.bitacora_(linea_peticion(metodo, ruta, estado,
-                                               reloj_peticion_.isValid() ? reloj_peticion_.elapsed() : 0));
+            servidor_.bitacora_(linea_peticion(
+                metodo, ruta, estado, reloj_peticion_.isValid() ? reloj_peticion_.elapsed() : 0));
     }
 
     Servidor &servidor_;
@@ -494,15 +509,15 @@ private:
     QElapsedTimer reloj_peticion_;  // from the request's first byte
     QElapsedTimer reloj_vaciado_;   // from a refusal
     Fase fase_ = Fase::cabecera;
-    QByteArray buffer_;        // read from the socket, not yet used
-    qsizetype busqueda_ = 0;   // where the search for the header's end goes on
+    QByteArray buffer_;       // read from the socket, not yet used
+    qsizetype busqueda_ = 0;  // where the search for the header's end goes on
     Peticion p_;
-    qint64 faltan_ = 0;        // bytes of the body or of the chunk still to come
-    qint64 remates_ = 0;       // bytes of trailer fields
+    qint64 faltan_ = 0;   // bytes of the body or of the chunk still to come
+    qint64 remates_ = 0;  // bytes of trailer fields
     int atendidas_ = 0;
-    qint64 recibidos_ = 0;     // bytes taken from the socket
+    qint64 recibidos_ = 0;  // bytes taken from the socket
     bool cerrar_ = false;
-    bool vaciando_ = false;    // the socket is closing; the next time-out ends it
+    bool vaciando_ = false;  // the socket is closing; the next time-out ends it
     bool terminada_ = false;
     std::shared_ptr<std::atomic<bool>> abandonada_ = std::make_shared<std::atomic<bool>>(false);
 };
@@ -536,7 +551,9 @@ void Servidor::nueva_conexion()
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
         if (abiertas_ >= limites_.conexiones) {
             // Told at once, and the socket given back, rather than left waiting in a queue.
-            socket->write(respuesta_http(texto(503, QStringLiteral("El servicio tiene demasiadas conexiones abiertas")), true));
+            socket->write(respuesta_http(
+                texto(503, QStringLiteral("El servicio tiene demasiadas conexiones abiertas")),
+                true));
             socket->disconnectFromHost();
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
@@ -552,7 +569,10 @@ void Servidor::nueva_conexion()
 std::variant<quint16, QString> Servidor::escuchar(const QHostAddress &direccion, quint16 puerto)
 {
     if (!tcp_->listen(direccion, puerto))
-        return QStringLiteral("no se pudo escuchar en %1:%2: %3").arg(direccion.toString()).arg(puerto).arg(tcp_->errorString());
+        return QStringLiteral("no se pudo escuchar en %1:%2: %3")
+            .arg(direccion.toString())
+            .arg(puerto)
+            .arg(tcp_->errorString());
     base_ = QStringLiteral("http://%1:%2")
                 .arg(direccion.protocol() == QAbstractSocket::IPv6Protocol
                          ? QLatin1Char('[') + direccion.toString() + QLatin1Char(']')

@@ -19,9 +19,9 @@ class Conexion;
 // What one client may take of the service. Every request of a connection is held to them, also
 // the pipelined ones, whatever its line endings.
 struct Limites {
-    qint64 cuerpo = 10 * 1024 * 1024;  // larger: 413 before it is buffered
-    qsizetype cabecera = 16 * 1024;    // request line and header fields: 431 beyond
-    int lineas_cabecera = 100;         // header fields: 431 beyond
+    qint64 cuerpo = 10 * 1024 * 1024;    // larger: 413 before it is buffered
+    qsizetype cabecera = 16 * 1024;      // request line and header fields: 431 beyond
+    int lineas_cabecera = 100;           // header fields: 431 beyond
     int peticiones_por_conexion = 1000;  // then the connection is closed after its answer
     int conexiones = 512;                // open at once; beyond them an immediate 503
     std::chrono::milliseconds espera_cabecera{10'000};  // from the first byte to the header's end

@@ -53,7 +53,8 @@ void sombra(QPainter &p, const QPainterPath &forma, QPointF desplazamiento, int 
         QPainterPathStroker borde;
         borde.setWidth(2.0 * i);
         borde.setJoinStyle(Qt::RoundJoin);
-        const QPainterPath ancha = forma.united(borde.createStroke(forma)).translated(desplazamiento);
+        const QPainterPath ancha =
+            forma.united(borde.createStroke(forma)).translated(desplazamiento);
         p.setBrush(QColor(0, 0, 0, alfa / pasos));
         p.drawPath(ancha);
     }
@@ -61,8 +62,8 @@ void sombra(QPainter &p, const QPainterPath &forma, QPointF desplazamiento, int 
 }
 
 // A clock face: disc, ring, hour ticks, hands.
-void reloj(QPainter &p, QPointF centro, qreal radio, const QColor &cara, const QColor &aro, const QColor &manecillas,
-           qreal hora, qreal minuto, bool marcas)
+void reloj(QPainter &p, QPointF centro, qreal radio, const QColor &cara, const QColor &aro,
+           const QColor &manecillas, qreal hora, qreal minuto, bool marcas)
 {
     p.save();
     p.translate(centro);
@@ -172,7 +173,8 @@ QImage login(int ancho)
     const qreal hueco = (hoja.width() - 2 * 22 - columnas * celda) / (columnas - 1);
     for (int f = 0; f < filas; ++f) {
         for (int c = 0; c < columnas; ++c) {
-            const QRectF r(hoja.left() + 22 + c * (celda + hueco), hoja.top() + 72 + f * (celda + 12), celda, celda);
+            const QRectF r(hoja.left() + 22 + c * (celda + hueco),
+                           hoja.top() + 72 + f * (celda + 12), celda, celda);
             const bool hoy = f == 1 && c == 2;
             p.setBrush(hoy ? QColor(0x03, 0x3f, 0x75) : QColor(0xe3, 0xea, 0xf1));
             p.drawRoundedRect(r, 7, 7);
@@ -217,7 +219,9 @@ QImage boton(const QString &palabra, const QColor &claro, const QColor &oscuro, 
     // A faint light along the top edge.
     p.setBrush(QColor(255, 255, 255, 28));
     QPainterPath brillo;
-    brillo.addRoundedRect(QRectF(cuerpo.left() + 3, cuerpo.top() + 3, cuerpo.width() - 6, cuerpo.height() / 2 - 3), 23, 23);
+    brillo.addRoundedRect(
+        QRectF(cuerpo.left() + 3, cuerpo.top() + 3, cuerpo.width() - 6, cuerpo.height() / 2 - 3),
+        23, 23);
     p.drawPath(brillo);
 
     // The icon in a light circle: a door frame and an arrow going in or out.
@@ -258,7 +262,8 @@ QImage boton(const QString &palabra, const QColor &claro, const QColor &oscuro, 
     const QFont letra = fuente(familia_medium, 44);
     p.setFont(letra);
     p.setPen(QColor(0, 0, 0, 50));
-    const QRectF zona(c.x() + 44, cuerpo.top(), cuerpo.right() - (c.x() + 44) - 18, cuerpo.height());
+    const QRectF zona(c.x() + 44, cuerpo.top(), cuerpo.right() - (c.x() + 44) - 18,
+                      cuerpo.height());
     p.drawText(zona.translated(0, 2), Qt::AlignCenter, palabra);
     p.setPen(Qt::white);
     p.drawText(zona, Qt::AlignCenter, palabra);
@@ -326,7 +331,7 @@ bool guardar_lista(const QString &png, const QString &ruta)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -337,7 +342,8 @@ int main(int argc, char **argv)
     }
     const QDir carpeta(QString::fromLocal8Bit(argv[1]));
     const auto cargar = [&](const char *archivo) {
-        const int id = QFontDatabase::addApplicationFont(carpeta.filePath(QString::fromLatin1(archivo)));
+        const int id =
+            QFontDatabase::addApplicationFont(carpeta.filePath(QString::fromLatin1(archivo)));
         return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
     };
     familia_regular = cargar("fonts/Roboto-Regular.ttf");
@@ -353,10 +359,12 @@ int main(int argc, char **argv)
     bien &= guardar_lista(carpeta.filePath(QStringLiteral("login.png")),
                           carpeta.filePath(QStringLiteral("login.argb32")));
     bien &= guardar(login(632), carpeta.filePath(QStringLiteral("login@2x.png")));
-    bien &= guardar(boton(QStringLiteral("Entrada"), QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
-                    carpeta.filePath(QStringLiteral("btnentrada.png")));
-    bien &= guardar(boton(QStringLiteral("Salida"), QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
-                    carpeta.filePath(QStringLiteral("btnsalida.png")));
+    bien &= guardar(
+        boton(QStringLiteral("Entrada"), QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
+        carpeta.filePath(QStringLiteral("btnentrada.png")));
+    bien &= guardar(
+        boton(QStringLiteral("Salida"), QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
+        carpeta.filePath(QStringLiteral("btnsalida.png")));
     bien &= guardar(foto_perfil(), carpeta.filePath(QStringLiteral("foto-perfil.png")));
     return bien ? 0 : 1;
 }

@@ -39,19 +39,23 @@ struct Banco {
         atencion.reset();
         almacen.reset();
         almacen = std::make_unique<servicio::Almacen>(dir.filePath(QStringLiteral("db.sqlite")));
-        atencion = std::make_unique<servicio::Atencion>(*almacen, carpeta_fotos(), [this] { return ahora; });
+        atencion = std::make_unique<servicio::Atencion>(*almacen, carpeta_fotos(),
+                                                        [this] { return ahora; });
     }
 
     QString carpeta_fotos() const { return dir.filePath(QStringLiteral("fotos")); }
     QStringList fotos() const { return QDir(carpeta_fotos()).entryList(QDir::Files); }
 
-    servicio::Contestacion pedir(QByteArray metodo, QString ruta, QByteArray tipo = {}, QByteArray cuerpo = {})
+    servicio::Contestacion pedir(QByteArray metodo, QString ruta, QByteArray tipo = {},
+                                 QByteArray cuerpo = {})
     {
-        return atencion->atender({metodo, ruta, tipo, cuerpo, QStringLiteral("http://127.0.0.1:8765")});
+        return atencion->atender(
+            {metodo, ruta, tipo, cuerpo, QStringLiteral("http://127.0.0.1:8765")});
     }
 
     // Form fields in order, UTF-8 and percent-encoded, as the client sends them.
-    servicio::Contestacion post(const QString &ruta, const QList<std::pair<QString, QString>> &campos)
+    servicio::Contestacion post(const QString &ruta,
+                                const QList<std::pair<QString, QString>> &campos)
     {
         QByteArray cuerpo;
         for (const auto &[nombre, valor] : campos) {
@@ -63,19 +67,21 @@ struct Banco {
     }
 
     // The multipart upload: the text parts in order, then "file" when given.
-    servicio::Contestacion multipart(const QString &ruta, const QList<std::pair<QString, QString>> &campos,
-                                     const std::optional<QByteArray> &archivo, const QString &nombre_archivo)
+    servicio::Contestacion multipart(const QString &ruta,
+                                     const QList<std::pair<QString, QString>> &campos,
+                                     const std::optional<QByteArray> &archivo,
+                                     const QString &nombre_archivo)
     {
         const QByteArray frontera = "boundary_.oOo._MTIzNDU2Nzg5";
         QByteArray cuerpo;
         for (const auto &[nombre, valor] : campos)
-            cuerpo += "--" + frontera + "\r\nContent-Disposition: form-data; name=\"" + nombre.toUtf8() +
-                      "\"\r\n\r\n" + valor.toUtf8() + "\r\n";
+            cuerpo += "--" + frontera + "\r\nContent-Disposition: form-data; name=\""
+                      + nombre.toUtf8() + "\"\r\n\r\n" + valor.toUtf8() + "\r\n";
         if (archivo)
-            cuerpo += "--" + frontera +
-                      "\r\nContent-Type: application/octet-stream\r\n"
-                      "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-                      nombre_archivo.toUtf8() + "\"\r\n\r\n" + *archivo + "\r\n";
+            cuerpo += "--" + frontera
+                      + "\r\nContent-Type: application/octet-stream\r\n"
+                        "Content-Disposition: form-data; name=\"file\"; filename=\""
+                      + nombre_archivo.toUtf8() + "\"\r\n\r\n" + *archivo + "\r\n";
         cuerpo += "--" + frontera + "--\r\n";
         return pedir("POST", ruta, "multipart/form-data; boundary=\"" + frontera + "\"", cuerpo);
     }

@@ -60,9 +60,11 @@ struct Cliente {
     {
         QElapsedTimer limite;
         limite.start();
-        const auto llegadas = [this] { return estados().isEmpty() ? 0 : estados().count(QLatin1Char(' ')) + 1; };
-        while (llegadas() < n && limite.elapsed() < espera_ms &&
-               s.state() == QAbstractSocket::ConnectedState) {
+        const auto llegadas = [this] {
+            return estados().isEmpty() ? 0 : estados().count(QLatin1Char(' ')) + 1;
+        };
+        while (llegadas() < n && limite.elapsed() < espera_ms
+               && s.state() == QAbstractSocket::ConnectedState) {
             s.waitForReadyRead(100);
             recibido += s.readAll();
         }
@@ -86,15 +88,18 @@ QByteArray get(const char *ruta, const QByteArray &extra = {}, const char *fin =
 
 QByteArray post(const char *ruta, const QByteArray &cuerpo, const QByteArray &extra = {})
 {
-    return QByteArray("POST ") + ruta + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-           QByteArray::number(cuerpo.size()) + "\r\n" + extra + "\r\n" + cuerpo;
+    return QByteArray("POST ") + ruta
+           + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+           + QByteArray::number(cuerpo.size()) + "\r\n" + extra + "\r\n" + cuerpo;
 }
 
 QByteArray por_trozos(const char *ruta, const QByteArray &trozos)
 {
-    return QByteArray("POST ") + ruta + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n" + trozos;
+    return QByteArray("POST ") + ruta
+           + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+             "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n"
+           + trozos;
 }
 
 const char *const promos = "/php/mostrar_promos.php";
@@ -105,7 +110,10 @@ const char *const registros = "/tikoradesktop/php/registros.php";
 const QByteArray registro_bruno =
     "value1=102&value2=19.4869&value3=-99.1544&value4=1&value5=&value6=12&value7=2";
 
-QByteArray hoy() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); }
+QByteArray hoy()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+}
 
 }  // namespace
 
@@ -129,8 +137,8 @@ private:
 
 void PruebaConexiones::initTestCase()
 {
-    QVERIFY(servicio_.iniciar({QStringLiteral("--max-body"), QStringLiteral("20000"), QStringLiteral("--max-requests"),
-                               QStringLiteral("4")}));
+    QVERIFY(servicio_.iniciar({QStringLiteral("--max-body"), QStringLiteral("20000"),
+                               QStringLiteral("--max-requests"), QStringLiteral("4")}));
     QVERIFY(impaciente_.iniciar({QStringLiteral("--header-timeout"), QStringLiteral("0.6"),
                                  QStringLiteral("--body-timeout"), QStringLiteral("0.6"),
                                  QStringLiteral("--idle-timeout"), QStringLiteral("0.6")}));
@@ -143,36 +151,46 @@ void PruebaConexiones::limites_data()
     QTest::addColumn<bool>("cierra");      // the service closes the connection afterwards
 
     const QByteArray enorme = "Content-Length: 200000000\r\n";
-    QTest::newRow("cabecera con LF sola, cuerpo de más")
-        << QByteArray("POST /tikoradesktop/php/subir_media.php HTTP/1.1\nHost: a\nContent-Length: 200000000\n\n")
-        << "413" << true;
+    QTest::newRow("cabecera con LF sola, cuerpo de más") << QByteArray(
+        "POST /tikoradesktop/php/subir_media.php HTTP/1.1\nHost: a\nContent-Length: 200000000\n\n")
+                                                         << "413" << true;
     QTest::newRow("cabecera con LF sola, pedido normal") << get(promos, {}, "\n") << "200" << false;
     QTest::newRow("la segunda petición con cuerpo de más")
-        << get(promos) + "POST /tikoradesktop/php/subir_media.php HTTP/1.1\r\n" + enorme + "\r\n" << "200 413"
-        << true;
+        << get(promos) + "POST /tikoradesktop/php/subir_media.php HTTP/1.1\r\n" + enorme + "\r\n"
+        << "200 413" << true;
     QTest::newRow("la segunda con LF sola y cuerpo de más")
-        << get(promos) + "POST /x HTTP/1.1\nContent-Length: 20001\n\n" << "200 413" << true;
-    QTest::newRow("trozos más allá del límite") << por_trozos(subir, "7fffffff\r\nabc") << "413" << true;
+        << get(promos) + "POST /x HTTP/1.1\nContent-Length: 20001\n\n"
+        << "200 413" << true;
+    QTest::newRow("trozos más allá del límite")
+        << por_trozos(subir, "7fffffff\r\nabc") << "413" << true;
     QTest::newRow("trozos que suman más que el límite")
-        << por_trozos(subir, "4e20\r\n" + QByteArray(20000, 'a') + "\r\n1\r\na\r\n") << "413" << true;
-    QTest::newRow("cabecera que no acaba") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(20000, 'a') << "431"
-                                            << true;
-    QTest::newRow("cabecera que no acaba, con LF sola")
-        << get(promos, {}, "\n") + "GET / HTTP/1.1\nX: " + QByteArray(20000, 'a') << "200 431" << true;
-    QTest::newRow("demasiadas líneas de cabecera") << get(promos, QByteArray("X: a\r\n").repeated(150)) << "431"
-                                                   << true;
-    QTest::newRow("tamaño de trozo mal formado") << por_trozos(subir, "5\r\nvalue\r\nzz\r\n") << "400" << true;
-    QTest::newRow("trozo sin su fin de línea") << por_trozos(subir, "1\r\naXY\r\n0\r\n\r\n") << "400" << true;
-    QTest::newRow("largo y trozos a la vez")
-        << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << "400"
+        << por_trozos(subir, "4e20\r\n" + QByteArray(20000, 'a') + "\r\n1\r\na\r\n") << "413"
         << true;
+    QTest::newRow("cabecera que no acaba")
+        << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(20000, 'a') << "431" << true;
+    QTest::newRow("cabecera que no acaba, con LF sola")
+        << get(promos, {}, "\n") + "GET / HTTP/1.1\nX: " + QByteArray(20000, 'a') << "200 431"
+        << true;
+    QTest::newRow("demasiadas líneas de cabecera")
+        << get(promos, QByteArray("X: a\r\n").repeated(150)) << "431" << true;
+    QTest::newRow("tamaño de trozo mal formado")
+        << por_trozos(subir, "5\r\nvalue\r\nzz\r\n") << "400" << true;
+    QTest::newRow("trozo sin su fin de línea")
+        << por_trozos(subir, "1\r\naXY\r\n0\r\n\r\n") << "400" << true;
+    QTest::newRow("largo y trozos a la vez") << QByteArray(
+        "POST /x HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+                                             << "400" << true;
     QTest::newRow("dos largos distintos")
-        << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd") << "400" << true;
+        << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd")
+        << "400" << true;
     QTest::newRow("Connection: close") << get(promos, "Connection: close\r\n") << "200" << true;
-    QTest::newRow("HTTP/1.0") << QByteArray("GET /php/mostrar_promos.php HTTP/1.0\r\n\r\n") << "200" << true;
+    QTest::newRow("HTTP/1.0") << QByteArray("GET /php/mostrar_promos.php HTTP/1.0\r\n\r\n") << "200"
+                              << true;
     QTest::newRow("HTTP/2.0 en texto") << QByteArray("GET / HTTP/2.0\r\n\r\n") << "505" << true;
-    QTest::newRow("tres en fila") << get(promos) + get("/nada") + get(promos) << "200 404 200" << false;
-    QTest::newRow("más de las permitidas por conexión") << get(promos).repeated(5) << "200 200 200 200" << true;
+    QTest::newRow("tres en fila") << get(promos) + get("/nada") + get(promos) << "200 404 200"
+                                  << false;
+    QTest::newRow("más de las permitidas por conexión")
+        << get(promos).repeated(5) << "200 200 200 200" << true;
     QTest::newRow("formulario de miles de campos")
         << post("/pontix/php/ingresar.php", QByteArray("a&").repeated(9000)) << "400" << false;
 }
@@ -201,8 +219,8 @@ void PruebaConexiones::trozos_rotos_no_guardan()
 {
     // The first chunk holds a whole registration; the broken line after it must not make it count.
     Cliente roto(servicio_.puerto);
-    roto.enviar(por_trozos(subir, QByteArray::number(registro_bruno.size(), 16) + "\r\n" + registro_bruno +
-                                      "\r\nxyz\r\n"));
+    roto.enviar(por_trozos(subir, QByteArray::number(registro_bruno.size(), 16) + "\r\n"
+                                      + registro_bruno + "\r\nxyz\r\n"));
     QVERIFY(roto.cerrada());
     QCOMPARE(roto.estados(), QStringLiteral("400"));
 
@@ -213,9 +231,9 @@ void PruebaConexiones::trozos_rotos_no_guardan()
 
     // The same registration in good chunks, with an extension and a trailer, is taken.
     Cliente bueno(servicio_.puerto);
-    bueno.enviar(por_trozos(subir, "a;x=1\r\n" + registro_bruno.left(10) + "\r\n" +
-                                       QByteArray::number(registro_bruno.size() - 10, 16) + "\r\n" +
-                                       registro_bruno.mid(10) + "\r\n0\r\nX-Fin: 1\r\n\r\n"));
+    bueno.enviar(por_trozos(subir, "a;x=1\r\n" + registro_bruno.left(10) + "\r\n"
+                                       + QByteArray::number(registro_bruno.size() - 10, 16) + "\r\n"
+                                       + registro_bruno.mid(10) + "\r\n0\r\nX-Fin: 1\r\n\r\n"));
     bueno.leer(1500);
     QCOMPARE(bueno.estados(), QStringLiteral("200"));
     QVERIFY(bueno.recibido.endsWith("\r\n\r\n1"));
@@ -224,9 +242,10 @@ void PruebaConexiones::trozos_rotos_no_guardan()
 void PruebaConexiones::continuar_antes_del_cuerpo()
 {
     Cliente c(servicio_.puerto);
-    c.enviar(QByteArray("POST /tikoradesktop/php/registros.php HTTP/1.1\r\nHost: a\r\n"
-                        "Content-Type: application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
-                        "Content-Length: 31\r\n\r\n"));
+    c.enviar(
+        QByteArray("POST /tikoradesktop/php/registros.php HTTP/1.1\r\nHost: a\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
+                   "Content-Length: 31\r\n\r\n"));
     c.leer(3000);
     QCOMPARE(c.recibido, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
     c.enviar("usuario=101&fecha=2020-01-01&x=");
@@ -235,8 +254,9 @@ void PruebaConexiones::continuar_antes_del_cuerpo()
 
     // Over the limit: refused before the client sends the body.
     Cliente grande(servicio_.puerto);
-    grande.enviar(QByteArray("POST /tikoradesktop/php/subir_media.php HTTP/1.1\r\nExpect: 100-continue\r\n"
-                             "Content-Length: 20001\r\n\r\n"));
+    grande.enviar(
+        QByteArray("POST /tikoradesktop/php/subir_media.php HTTP/1.1\r\nExpect: 100-continue\r\n"
+                   "Content-Length: 20001\r\n\r\n"));
     QVERIFY(grande.cerrada());
     QCOMPARE(grande.estados(), QStringLiteral("413"));
 }
@@ -247,8 +267,10 @@ void PruebaConexiones::esperas_data()
     QTest::addColumn<QString>("estados");
 
     QTest::newRow("conexión muda") << QByteArray() << "";
-    QTest::newRow("cabecera a medias") << QByteArray("GET /php/mostrar_promos.php HTTP/1.1\r\nHost: a") << "408";
-    QTest::newRow("cabecera a goteo: un byte tras otro no alarga el plazo") << QByteArray("GOTEO") << "408";
+    QTest::newRow("cabecera a medias")
+        << QByteArray("GET /php/mostrar_promos.php HTTP/1.1\r\nHost: a") << "408";
+    QTest::newRow("cabecera a goteo: un byte tras otro no alarga el plazo")
+        << QByteArray("GOTEO") << "408";
     QTest::newRow("cuerpo detenido") << post(subir, registro_bruno).chopped(5) << "408";
     QTest::newRow("trozos detenidos") << por_trozos(subir, "10\r\nabc") << "408";
     QTest::newRow("inactiva tras una respuesta") << get(promos) << "200";
@@ -263,7 +285,8 @@ void PruebaConexiones::esperas()
     if (envio == "GOTEO") {
         // A byte every 200 ms: each is under the time-out, the whole header is not.
         const QByteArray cabecera = get(promos);
-        for (qsizetype i = 0; i < cabecera.size() - 1 && c.s.state() == QAbstractSocket::ConnectedState; ++i) {
+        for (qsizetype i = 0;
+             i < cabecera.size() - 1 && c.s.state() == QAbstractSocket::ConnectedState; ++i) {
             c.enviar(cabecera.mid(i, 1));
             QTest::qWait(200);
         }
@@ -309,11 +332,11 @@ void PruebaConexiones::formulario_enorme()
     ServicioEnMarcha s;
     QVERIFY(s.iniciar());
     Cliente c(s.puerto);
-    c.enviar(post("/pontix/php/ingresar.php", QByteArray("&a").repeated(5 * 1024 * 1024)) + get(promos));
+    c.enviar(post("/pontix/php/ingresar.php", QByteArray("&a").repeated(5 * 1024 * 1024))
+             + get(promos));
     c.esperar_respuestas(2);
     QCOMPARE(c.estados(), QStringLiteral("400 200"));
 }
 
 QTEST_GUILESS_MAIN(PruebaConexiones)
 #include "prueba_conexiones.moc"
-

@@ -20,10 +20,12 @@ namespace {
 
 constexpr int espera_ms = ServicioEnMarcha::espera_ms;
 
-QNetworkReply *enviar_formulario(QNetworkAccessManager &red, const QUrl &url, const QByteArray &cuerpo)
+QNetworkReply *enviar_formulario(QNetworkAccessManager &red, const QUrl &url,
+                                 const QByteArray &cuerpo)
 {
     QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QByteArray("application/x-www-form-urlencoded"));
     return red.post(req, cuerpo);
 }
 
@@ -49,14 +51,16 @@ QNetworkReply *registrar(QNetworkAccessManager &red, const QUrl &url, const QStr
     QByteArray cuerpo;
     const QStringList valores{"101", latitud, "-99.1332", "1", "", "11", "1"};
     for (int i = 0; i < valores.size(); ++i)
-        cuerpo += "--" + frontera + "\r\nContent-Disposition: form-data; name=\"value" + QByteArray::number(i + 1) +
-                  "\"\r\n\r\n" + valores[i].toUtf8() + "\r\n";
-    cuerpo += "--" + frontera +
-              "\r\nContent-Type: application/octet-stream\r\n"
-              "Content-Disposition: form-data; name=\"file\"; filename=\"foto.jpg\"\r\n\r\n" +
-              QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20000, 'j') + "\r\n--" + frontera + "--\r\n";
+        cuerpo += "--" + frontera + "\r\nContent-Disposition: form-data; name=\"value"
+                  + QByteArray::number(i + 1) + "\"\r\n\r\n" + valores[i].toUtf8() + "\r\n";
+    cuerpo += "--" + frontera
+              + "\r\nContent-Type: application/octet-stream\r\n"
+                "Content-Disposition: form-data; name=\"file\"; filename=\"foto.jpg\"\r\n\r\n"
+              + QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20000, 'j') + "\r\n--" + frontera
+              + "--\r\n";
     QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + frontera));
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QByteArray("multipart/form-data; boundary=" + frontera));
     return red.post(req, cuerpo);
 }
 
@@ -106,11 +110,14 @@ void PruebaDatos::contrasenas_frenadas()
         QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("carla@tikora.demo", "adivina123"))),
                  QByteArray("La contraseña es incorrecta"));
     // The sixth is refused without a check, the right password too, for about a minute.
-    const QByteArray frenado = "Demasiados intentos con una contraseña incorrecta. Espera un minuto y vuelve a intentarlo";
-    QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("carla@tikora.demo", "carla1234"))), frenado);
+    const QByteArray frenado =
+        "Demasiados intentos con una contraseña incorrecta. Espera un minuto y vuelve a intentarlo";
+    QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("carla@tikora.demo", "carla1234"))),
+             frenado);
     QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("1003", "adivina123"))), frenado);
     // Another account is not affected.
-    QVERIFY(cuerpo_de(enviar_formulario(red, url, ingreso("ana@tikora.demo", "ana1234"))).startsWith("1##101##"));
+    QVERIFY(cuerpo_de(enviar_formulario(red, url, ingreso("ana@tikora.demo", "ana1234")))
+                .startsWith("1##101##"));
 
     QTRY_VERIFY_WITH_TIMEOUT(s.bitacora().contains("ingreso: usuario 103 frenado"), espera_ms);
     QVERIFY(!s.bitacora().contains("adivina123"));
@@ -125,14 +132,15 @@ void PruebaDatos::ingreso_no_detiene_a_nadie()
     // Several sign-ins at once, each a deliberately slow password check; a request that needs no
     // check is answered while they are still being checked.
     QList<QNetworkReply *> ingresos;
-    for (const char *correo : {"ana@tikora.demo", "bruno@tikora.demo", "diego@tikora.demo", "elena@tikora.demo",
-                               "1001", "1002"})
+    for (const char *correo : {"ana@tikora.demo", "bruno@tikora.demo", "diego@tikora.demo",
+                               "elena@tikora.demo", "1001", "1002"})
         ingresos << enviar_formulario(red, s.url(QStringLiteral("/pontix/php/ingresar.php")),
                                       ingreso(correo, "no-es-la-clave"));
     QTest::qWait(20);  // they are on their way
-    QCOMPARE(cuerpo_de(red.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))), QByteArray("1"));
-    const bool alguno_pendiente =
-        std::any_of(ingresos.cbegin(), ingresos.cend(), [](QNetworkReply *r) { return !r->isFinished(); });
+    QCOMPARE(cuerpo_de(red.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))),
+             QByteArray("1"));
+    const bool alguno_pendiente = std::any_of(ingresos.cbegin(), ingresos.cend(),
+                                              [](QNetworkReply *r) { return !r->isFinished(); });
     QVERIFY(alguno_pendiente);
     for (QNetworkReply *r : ingresos)
         QCOMPARE(cuerpo_de(r), QByteArray("La contraseña es incorrecta"));
@@ -145,17 +153,21 @@ void PruebaDatos::base_bloqueada()
     // Another process holds the write lock.
     Base otra(s.dir.filePath(QStringLiteral("servicio.sqlite")), QStringLiteral("otra"));
     QSqlQuery bloqueo(otra.db);
-    QVERIFY2(bloqueo.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(bloqueo.lastError().text()));
+    QVERIFY2(bloqueo.exec(QStringLiteral("BEGIN IMMEDIATE")),
+             qPrintable(bloqueo.lastError().text()));
     QVERIFY(bloqueo.exec(QStringLiteral("UPDATE ajustes SET valor = valor")));
 
     QNetworkAccessManager red;
-    const QByteArray registro = "value1=102&value2=19.4869&value3=-99.1544&value4=1&value5=&value6=12&value7=2";
+    const QByteArray registro =
+        "value1=102&value2=19.4869&value3=-99.1544&value4=1&value5=&value6=12&value7=2";
     const QUrl subir = s.url(QStringLiteral("/tikoradesktop/php/subir_media.php"));
     QNetworkReply *r = enviar_formulario(red, subir, registro);
-    QCOMPARE(cuerpo_de(r), QByteArray("El servicio está ocupado; inténtalo de nuevo en un momento"));
+    QCOMPARE(cuerpo_de(r),
+             QByteArray("El servicio está ocupado; inténtalo de nuevo en un momento"));
     QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
     // Reading goes on meanwhile.
-    QCOMPARE(cuerpo_de(red.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))), QByteArray("1"));
+    QCOMPARE(cuerpo_de(red.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))),
+             QByteArray("1"));
 
     QVERIFY(bloqueo.exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(cuerpo_de(enviar_formulario(red, subir, registro)), QByteArray("1"));
@@ -170,9 +182,10 @@ void PruebaDatos::fotos_sin_registro()
     {
         ServicioEnMarcha s;
         QVERIFY(s.iniciar(argumentos));
-        QCOMPARE(cuerpo_de(registrar(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
-                                     QStringLiteral("19.4326"))),
-                 QByteArray("1"));
+        QCOMPARE(
+            cuerpo_de(registrar(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
+                                QStringLiteral("19.4326"))),
+            QByteArray("1"));
     }
     // What a process killed between the photo and its record leaves, and a temporary file.
     QDir fotos(dir.filePath(QStringLiteral("fotos")));
@@ -184,7 +197,8 @@ void PruebaDatos::fotos_sin_registro()
     }
     ServicioEnMarcha s;
     QVERIFY(s.iniciar(argumentos));
-    QCOMPARE(fotos.entryList(QDir::Files | QDir::Hidden).size(), 1);  // the one with its record stays
+    QCOMPARE(fotos.entryList(QDir::Files | QDir::Hidden).size(),
+             1);  // the one with its record stays
     QTRY_VERIFY_WITH_TIMEOUT(s.bitacora().contains("2 photos without a record removed"), espera_ms);
 }
 
@@ -203,7 +217,8 @@ void PruebaDatos::kill_9()
         int enviadas = 0;
         int en_vuelo = 0;
         std::function<void()> otra = [&] {
-            const QString latitud = QStringLiteral("19.%1").arg(++enviadas, 6, 10, QLatin1Char('0'));
+            const QString latitud =
+                QStringLiteral("19.%1").arg(++enviadas, 6, 10, QLatin1Char('0'));
             QNetworkReply *r = registrar(red, url, latitud);
             ++en_vuelo;
             connect(r, &QNetworkReply::finished, r, [&, r, latitud] {
@@ -230,8 +245,9 @@ void PruebaDatos::kill_9()
     Base base(archivo, QStringLiteral("revision"));
     QCOMPARE(base.valor(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     QSqlQuery q(base.db);
-    QVERIFY(q.exec(QStringLiteral("SELECT printf('%.6f', latitud), foto FROM eventos WHERE usuario_id = 101 "
-                                  "AND generado = 0")));
+    QVERIFY(q.exec(
+        QStringLiteral("SELECT printf('%.6f', latitud), foto FROM eventos WHERE usuario_id = 101 "
+                       "AND generado = 0")));
     QMap<QString, int> veces;
     QSet<QString> fotos_con_registro;
     while (q.next()) {
@@ -239,10 +255,12 @@ void PruebaDatos::kill_9()
         fotos_con_registro.insert(q.value(1).toString());
     }
     for (const QString &latitud : std::as_const(aceptadas))
-        QVERIFY2(veces.value(latitud) == 1, qPrintable(latitud + QStringLiteral(": %1").arg(veces.value(latitud))));
+        QVERIFY2(veces.value(latitud) == 1,
+                 qPrintable(latitud + QStringLiteral(": %1").arg(veces.value(latitud))));
     for (auto it = veces.cbegin(); it != veces.cend(); ++it)
         QVERIFY2(it.value() == 1, qPrintable(it.key()));  // nothing stored twice either
-    const QStringList archivos = QDir(dir.filePath(QStringLiteral("fotos"))).entryList(QDir::Files | QDir::Hidden);
+    const QStringList archivos =
+        QDir(dir.filePath(QStringLiteral("fotos"))).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(QSet<QString>(archivos.cbegin(), archivos.cend()), fotos_con_registro);
 }
 

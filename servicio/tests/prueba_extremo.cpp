@@ -74,22 +74,28 @@ void PruebaExtremo::ingreso_real_data()
 {
     QTest::addColumn<QString>("correo");
     QTest::addColumn<QString>("pass");
-    QTest::addColumn<int>("eleccion");          // the branch card to click, -1 for none
+    QTest::addColumn<int>("eleccion");            // the branch card to click, -1 for none
     QTest::addColumn<QStringList>("sucursales");  // the cards the list shows
     QTest::addColumn<QString>("pagina");
     QTest::addColumn<QStringList>("guardado");  // usuario, tipo_checador, sucursal, nsucursal
     QTest::addColumn<QString>("mensaje");
 
     QTest::newRow("una sucursal: checador completo")
-        << "ana@tikora.demo" << "ana1234" << -1 << QStringList{} << "/completo"
-        << QStringList{"101", "1", "11", ""} << "";
+        << "ana@tikora.demo"
+        << "ana1234" << -1 << QStringList{} << "/completo" << QStringList{"101", "1", "11", ""}
+        << "";
     QTest::newRow("número de empleado: sin nada")
-        << "1004" << "diego1234" << -1 << QStringList{} << "/sinnada" << QStringList{"104", "4", "14", ""} << "";
+        << "1004"
+        << "diego1234" << -1 << QStringList{} << "/sinnada" << QStringList{"104", "4", "14", ""}
+        << "";
     QTest::newRow("lista de sucursales: se elige Sucursal Sur")
-        << "elena@tikora.demo" << "elena1234" << 3
-        << QStringList{"Ninguna", "Matriz Centro", "Sucursal Norte", "Sucursal Sur", "Bodega Oriente"}
+        << "elena@tikora.demo"
+        << "elena1234" << 3
+        << QStringList{"Ninguna", "Matriz Centro", "Sucursal Norte", "Sucursal Sur",
+                       "Bodega Oriente"}
         << "/sinubicacion" << QStringList{"105", "3", "13", "Sucursal Sur"} << "";
-    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo" << "otra" << -1 << QStringList{} << "home"
+    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo"
+                                           << "otra" << -1 << QStringList{} << "home"
                                            << QStringList{} << "La contraseña es incorrecta";
 }
 
@@ -108,7 +114,9 @@ void PruebaExtremo::ingreso_real()
     auto *home = qobject_cast<Home *>(x.e.navegador.actual());
     QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
     const QList<std::pair<QString, QString>> campos{
-        {QStringLiteral("correo"), correo}, {QStringLiteral("pass"), pass}, {QStringLiteral("idemp"), QStringLiteral("1000")}};
+        {QStringLiteral("correo"), correo},
+        {QStringLiteral("pass"), pass},
+        {QStringLiteral("idemp"), QStringLiteral("1000")}};
     for (const auto &[campo, texto] : campos) {
         auto *edit = x.hijo<QLineEdit>(campo);
         QVERIFY2(edit, qPrintable(campo));
@@ -142,10 +150,14 @@ void PruebaExtremo::ingreso_real()
     const QStringList claves{"usuario", "tipo_checador", "sucursal", "nsucursal"};
     for (int i = 0; i < claves.size(); ++i)
         QCOMPARE(x.e.guardado(claves[i]), std::optional<QString>(guardado[i]));
-    const QList<std::pair<QString, QString>> diseno{
-        {"cfondo", "0b4f6c"}, {"cboton", "f2a900"}, {"ctxtboton", "1b1b1b"}, {"ciconos", "ffffff"},
-        {"imglogin", "imagenes/login.png"}, {"imglogo", "imagenes/logo.png"},
-        {"correo", correo}, {"idempresa", "1000"}};
+    const QList<std::pair<QString, QString>> diseno{{"cfondo", "0b4f6c"},
+                                                    {"cboton", "f2a900"},
+                                                    {"ctxtboton", "1b1b1b"},
+                                                    {"ciconos", "ffffff"},
+                                                    {"imglogin", "imagenes/login.png"},
+                                                    {"imglogo", "imagenes/logo.png"},
+                                                    {"correo", correo},
+                                                    {"idempresa", "1000"}};
     for (const auto &[clave, valor] : diseno)
         QCOMPARE(x.e.guardado(clave), std::optional<QString>(valor));
 }
@@ -157,12 +169,15 @@ void PruebaExtremo::perfil_y_salida()
     // The clock-in screens are a stand-in whose bar carries the menu button.
     for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
                                 QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
-        x.e.navegador.registrar(ruta, [](Entorno &entorno, QWidget *padre) { return new PaginaConMenu(entorno, padre); });
+        x.e.navegador.registrar(ruta, [](Entorno &entorno, QWidget *padre) {
+            return new PaginaConMenu(entorno, padre);
+        });
     auto *home = qobject_cast<Home *>(x.e.navegador.actual());
     QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
-    const QList<std::pair<QString, QString>> campos{{QStringLiteral("correo"), QStringLiteral("ana@tikora.demo")},
-                                                    {QStringLiteral("pass"), QStringLiteral("ana1234")},
-                                                    {QStringLiteral("idemp"), QStringLiteral("1000")}};
+    const QList<std::pair<QString, QString>> campos{
+        {QStringLiteral("correo"), QStringLiteral("ana@tikora.demo")},
+        {QStringLiteral("pass"), QStringLiteral("ana1234")},
+        {QStringLiteral("idemp"), QStringLiteral("1000")}};
     for (const auto &[campo, texto] : campos)
         QTest::keyClicks(x.hijo<QLineEdit>(campo), texto);
     QTest::mouseClick(x.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
@@ -176,12 +191,14 @@ void PruebaExtremo::perfil_y_salida()
     QTRY_VERIFY_WITH_TIMEOUT(!perfil->estado().cargando, espera_ms);
     QCOMPARE(x.hijo<QLabel>(QStringLiteral("nombre"))->text(), QStringLiteral("Ana López Ramírez"));
     QCOMPARE(x.hijo<QLabel>(QStringLiteral("idtikora"))->text(), QStringLiteral("TK-1001"));
-    QTRY_VERIFY_WITH_TIMEOUT(!x.hijo<ImagenRed>(QStringLiteral("foto"))->pixmap().isNull(), espera_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!x.hijo<ImagenRed>(QStringLiteral("foto"))->pixmap().isNull(),
+                             espera_ms);
     QTest::mouseClick(x.hijo(QStringLiteral("boton_atras")), Qt::LeftButton);
     QTRY_COMPARE(x.e.navegador.actual(), pagina);
 
     // The sign-out through the menu: back to the sign-in form, which stays.
-    QTest::mouseClick(pagina->findChild<QToolButton *>(QStringLiteral("boton_menu")), Qt::LeftButton);
+    QTest::mouseClick(pagina->findChild<QToolButton *>(QStringLiteral("boton_menu")),
+                      Qt::LeftButton);
     QWidget *salir = nullptr;
     QTRY_VERIFY((salir = x.hijo(QStringLiteral("entrada_cerrar_sesion"))));
     QTest::mouseClick(salir, Qt::LeftButton);
@@ -192,8 +209,10 @@ void PruebaExtremo::perfil_y_salida()
     QCOMPARE(x.pagina(), QStringLiteral("home"));
     QCOMPARE(x.e.navegador.paginas().size(), 1);
     QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
-    QCOMPARE(x.e.guardado(QStringLiteral("tipo_checador")), std::optional<QString>(QStringLiteral("1")));
-    QCOMPARE(x.hijo<QLineEdit>(QStringLiteral("correo"))->text(), QStringLiteral("ana@tikora.demo"));
+    QCOMPARE(x.e.guardado(QStringLiteral("tipo_checador")),
+             std::optional<QString>(QStringLiteral("1")));
+    QCOMPARE(x.hijo<QLineEdit>(QStringLiteral("correo"))->text(),
+             QStringLiteral("ana@tikora.demo"));
 }
 
 QTEST_MAIN(PruebaExtremo)

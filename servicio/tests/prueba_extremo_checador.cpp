@@ -41,9 +41,9 @@ struct Extremo {
     std::unique_ptr<Camaras> camaras = crear_camaras(true, fotos.path());
     std::unique_ptr<Ubicacion> ubicacion = crear_ubicacion(true);
     std::unique_ptr<Permisos> permisos = crear_permisos(*camaras, fotos.path());
-    Entorno entorno{e.configuracion, *e.preferencias, *e.servicio, e.navegador, e.dialogos,
-                    e.ciclo_vida, *e.imagenes, *camaras, *ubicacion, *permisos,
-                    e.plataforma.lanzador, e.tiempos};
+    Entorno entorno{e.configuracion, *e.preferencias, *e.servicio,           e.navegador,
+                    e.dialogos,      e.ciclo_vida,    *e.imagenes,           *camaras,
+                    *ubicacion,      *permisos,       e.plataforma.lanzador, e.tiempos};
 
     bool iniciar()
     {
@@ -66,7 +66,7 @@ struct Extremo {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaExtremoChecador : public QObject {
     Q_OBJECT
@@ -84,9 +84,12 @@ void PruebaExtremoChecador::entrada_real_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("pagina");
     QTest::addColumn<int>("usuario");
-    QTest::newRow("Ana, foto y ubicación") << u"ana@tikora.demo"_s << u"ana1234"_s << u"completo"_s << 101;
-    QTest::newRow("Bruno, ubicación") << u"bruno@tikora.demo"_s << u"bruno1234"_s << u"sinfoto"_s << 102;
-    QTest::newRow("Carla, foto") << u"carla@tikora.demo"_s << u"carla1234"_s << u"sinubicacion"_s << 103;
+    QTest::newRow("Ana, foto y ubicación")
+        << u"ana@tikora.demo"_s << u"ana1234"_s << u"completo"_s << 101;
+    QTest::newRow("Bruno, ubicación")
+        << u"bruno@tikora.demo"_s << u"bruno1234"_s << u"sinfoto"_s << 102;
+    QTest::newRow("Carla, foto") << u"carla@tikora.demo"_s << u"carla1234"_s << u"sinubicacion"_s
+                                 << 103;
     QTest::newRow("Diego, nada") << u"1004"_s << u"diego1234"_s << u"sinnada"_s << 104;
 }
 
@@ -100,9 +103,11 @@ void PruebaExtremoChecador::entrada_real()
     Extremo x;
     QVERIFY(x.iniciar());
     x.e.navegador.reemplazar(u"/home"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(x.e.hijo<QLineEdit>(u"correo"_s) && x.e.hijo<QLineEdit>(u"correo"_s)->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(x.e.hijo<QLineEdit>(u"correo"_s)
+                                 && x.e.hijo<QLineEdit>(u"correo"_s)->isVisible(),
                              espera_ms);
-    for (const auto &[campo, texto] : {std::pair{u"correo"_s, correo}, {u"pass"_s, pass}, {u"idemp"_s, u"1000"_s}})
+    for (const auto &[campo, texto] :
+         {std::pair{u"correo"_s, correo}, {u"pass"_s, pass}, {u"idemp"_s, u"1000"_s}})
         QTest::keyClicks(x.e.hijo<QLineEdit>(campo), texto);
     QTest::mouseClick(x.e.hijo<QAbstractButton>(u"ingresar"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(x.e.pagina_actual(), pagina, espera_ms);
@@ -115,9 +120,11 @@ void PruebaExtremoChecador::entrada_real()
         QTRY_VERIFY_WITH_TIMEOUT(estado->camara()->lista(), espera_ms);
     QTest::mouseClick(entrada, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(x.dialogo(u"dialogo_confirmar"_s), espera_ms);
-    QTest::mouseClick(x.dialogo(u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s),
-                      Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(x.e.texto_mensaje(), u"Tu Entrada se registró correctamente"_s, espera_ms);
+    QTest::mouseClick(
+        x.dialogo(u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s),
+        Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(x.e.texto_mensaje(), u"Tu Entrada se registró correctamente"_s,
+                              espera_ms);
     // The company's notice for an "Entrada" opens over the final message.
     QTRY_VERIFY_WITH_TIMEOUT(x.e.navegador.actual()->objectName() == u"avisero"_s, espera_ms);
 
@@ -131,8 +138,9 @@ void PruebaExtremoChecador::entrada_real()
     {
         QSqlQuery q(db);
         // The newest record of all is the one this test wrote.
-        QVERIFY(q.exec(u"SELECT usuario_id, tipo, foto, latitud, longitud, tipo_checador FROM eventos "
-                       "ORDER BY id DESC LIMIT 1"_s));
+        QVERIFY(
+            q.exec(u"SELECT usuario_id, tipo, foto, latitud, longitud, tipo_checador FROM eventos "
+                   "ORDER BY id DESC LIMIT 1"_s));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), usuario);
         QCOMPARE(q.value(1).toString(), u"1"_s);

@@ -33,23 +33,28 @@ Contestacion esperar(QNetworkReply *r)
         fin.wait(espera_ms);
     }
     Contestacion c{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                   r->header(QNetworkRequest::ContentTypeHeader).toByteArray(), r->readAll(), r->error()};
+                   r->header(QNetworkRequest::ContentTypeHeader).toByteArray(), r->readAll(),
+                   r->error()};
     r->deleteLater();
     return c;
 }
 
-Contestacion post(QNetworkAccessManager &red, const QUrl &url, const QList<std::pair<QString, QString>> &campos)
+Contestacion post(QNetworkAccessManager &red, const QUrl &url,
+                  const QList<std::pair<QString, QString>> &campos)
 {
     QByteArray cuerpo;
     for (const auto &[nombre, valor] : campos)
-        cuerpo += (cuerpo.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(nombre) + '=' + QUrl::toPercentEncoding(valor);
+        cuerpo += (cuerpo.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(nombre) + '='
+                  + QUrl::toPercentEncoding(valor);
     QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QByteArray("application/x-www-form-urlencoded"));
     return esperar(red.post(req, cuerpo));
 }
 
 // The photo upload as the client builds it: seven text parts, then "file" streamed from disk.
-Contestacion subir(QNetworkAccessManager &red, const QUrl &url, const QStringList &valores, const QString &archivo)
+Contestacion subir(QNetworkAccessManager &red, const QUrl &url, const QStringList &valores,
+                   const QString &archivo)
 {
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (int i = 0; i < 7; ++i) {
@@ -99,9 +104,9 @@ void PruebaProceso::ayuda()
     QVERIFY(p.waitForFinished(espera_ms));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray texto = p.readAllStandardOutput();
-    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
-                               "--estricto", "--max-connections", "--max-requests", "--header-timeout",
-                               "--body-timeout", "--idle-timeout"})
+    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos",
+                               "--max-body", "--estricto", "--max-connections", "--max-requests",
+                               "--header-timeout", "--body-timeout", "--idle-timeout"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 
@@ -109,7 +114,8 @@ void PruebaProceso::servicio_real_y_reinicio()
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("datos/servicio.sqlite"));
-    const QStringList argumentos{QStringLiteral("--db"), db, QStringLiteral("--seed"), QStringLiteral(SEMILLA_DEMO),
+    const QStringList argumentos{QStringLiteral("--db"),       db,
+                                 QStringLiteral("--seed"),     QStringLiteral(SEMILLA_DEMO),
                                  QStringLiteral("--max-body"), QStringLiteral("20000")};
     QNetworkAccessManager red;
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -118,29 +124,37 @@ void PruebaProceso::servicio_real_y_reinicio()
         ServicioEnMarcha s;
         QVERIFY(s.iniciar(argumentos));
 
-        const Contestacion ingreso = post(red, s.url(QStringLiteral("/pontix/php/ingresar.php")),
-                                          {{"correo", "ana@tikora.demo"}, {"pass", "ana1234"}, {"idemp", "1000"}});
+        const Contestacion ingreso =
+            post(red, s.url(QStringLiteral("/pontix/php/ingresar.php")),
+                 {{"correo", "ana@tikora.demo"}, {"pass", "ana1234"}, {"idemp", "1000"}});
         QCOMPARE(ingreso.estado, 200);
         QCOMPARE(ingreso.tipo, QByteArray("text/plain; charset=UTF-8"));
         QVERIFY(ingreso.cuerpo.startsWith("1##101##"));
 
-        const QString foto = escribir(dir.filePath(QStringLiteral("foto.jpg")), QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
-        const Contestacion registro = subir(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
-                                            {"101", "19.4326", "-99.1332", "1", "", "11", "1"}, foto);
+        const QString foto = escribir(dir.filePath(QStringLiteral("foto.jpg")),
+                                      QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
+        const Contestacion registro =
+            subir(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
+                  {"101", "19.4326", "-99.1332", "1", "", "11", "1"}, foto);
         QCOMPARE(registro.estado, 200);
         QCOMPARE(registro.cuerpo, QByteArray("1"));
 
         // Over the limit: refused, and the service goes on answering.
-        const QString grande = escribir(dir.filePath(QStringLiteral("grande.jpg")), QByteArray(200000, 'x'));
-        const Contestacion enorme = subir(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
-                                          {"101", "19.4", "-99.1", "1", "", "11", "1"}, grande);
+        const QString grande =
+            escribir(dir.filePath(QStringLiteral("grande.jpg")), QByteArray(200000, 'x'));
+        const Contestacion enorme =
+            subir(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
+                  {"101", "19.4", "-99.1", "1", "", "11", "1"}, grande);
         QCOMPARE(enorme.estado, 413);
         QCOMPARE(post(red, s.url(QStringLiteral("/nada")), {}).estado, 404);
 
         // The profile's photo address points back at this service and is served.
-        const Contestacion perfil = post(red, s.url(QStringLiteral("/pontix/php/datos_perfil.php")), {{"usuario", "101"}});
-        QVERIFY(perfil.cuerpo.contains(s.url(QStringLiteral("/imagenes/foto-perfil.png")).toEncoded()));
-        const Contestacion imagen = esperar(red.get(QNetworkRequest(s.url(QStringLiteral("/imagenes/foto-perfil.png")))));
+        const Contestacion perfil =
+            post(red, s.url(QStringLiteral("/pontix/php/datos_perfil.php")), {{"usuario", "101"}});
+        QVERIFY(
+            perfil.cuerpo.contains(s.url(QStringLiteral("/imagenes/foto-perfil.png")).toEncoded()));
+        const Contestacion imagen =
+            esperar(red.get(QNetworkRequest(s.url(QStringLiteral("/imagenes/foto-perfil.png")))));
         QCOMPARE(imagen.estado, 200);
         QVERIFY(imagen.cuerpo.startsWith("\x89PNG"));
         s.detener();
@@ -173,13 +187,18 @@ void PruebaProceso::estricto_en_marcha()
     QVERIFY(s.iniciar_estricto());
     QNetworkAccessManager red;
     const Contestacion c = post(red, s.url(QStringLiteral("/tikoradesktop/php/subir_media.php")),
-                                {{"value1", "104"}, {"value2", ""}, {"value3", ""}, {"value4", "1"},
-                                 {"value6", "14"}, {"value7", "4"}});
+                                {{"value1", "104"},
+                                 {"value2", ""},
+                                 {"value3", ""},
+                                 {"value4", "1"},
+                                 {"value6", "14"},
+                                 {"value7", "4"}});
     QCOMPARE(c.estado, 200);
     QCOMPARE(c.cuerpo, QByteArray("Falta el campo \"value5\""));
-    QTRY_VERIFY_WITH_TIMEOUT(s.bitacora().contains("estricto: POST /tikoradesktop/php/subir_media.php rechazada: "
-                                                   "Falta el campo \"value5\""),
-                             espera_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.bitacora().contains("estricto: POST /tikoradesktop/php/subir_media.php rechazada: "
+                              "Falta el campo \"value5\""),
+        espera_ms);
 }
 
 void PruebaProceso::arranques_fallidos_data()
@@ -187,9 +206,11 @@ void PruebaProceso::arranques_fallidos_data()
     QTest::addColumn<QStringList>("argumentos");
     QTest::addColumn<QByteArray>("mensaje");
 
-    QTest::newRow("semilla ilegible") << QStringList{"--seed", "/no/existe.json"} << QByteArray("seed");
+    QTest::newRow("semilla ilegible")
+        << QStringList{"--seed", "/no/existe.json"} << QByteArray("seed");
     QTest::newRow("puerto no numérico") << QStringList{"--port", "x"} << QByteArray("--port");
-    QTest::newRow("dirección inválida") << QStringList{"--address", "localhost:1"} << QByteArray("--address");
+    QTest::newRow("dirección inválida")
+        << QStringList{"--address", "localhost:1"} << QByteArray("--address");
     QTest::newRow("puerto ocupado") << QStringList{"--port", "OCUPADO"} << QByteArray("escuchar");
 }
 
@@ -204,7 +225,8 @@ void PruebaProceso::arranques_fallidos()
     QTemporaryDir dir;
     QProcess p;
     p.start(QStringLiteral(EJECUTABLE_SERVICIO),
-            argumentos + QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("s.sqlite"))});
+            argumentos
+                + QStringList{QStringLiteral("--db"), dir.filePath(QStringLiteral("s.sqlite"))});
     QVERIFY(p.waitForFinished(espera_ms));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(p.readAllStandardOutput().isEmpty());  // no port line: nobody waits for a dead service

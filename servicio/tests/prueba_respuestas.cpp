@@ -86,29 +86,95 @@ void PruebaRespuestas::ingreso_data()
     QTest::addColumn<QString>("rama");
     QTest::addColumn<QString>("sucursal");
 
-    QTest::newRow("correo, checador completo") << "ana@tikora.demo" << "ana1234" << "1000" << "1" << "101" << "1"
-                                               << "0" << "11";
-    QTest::newRow("número de empleado, sin foto") << "1002" << "bruno1234" << "1000" << "1" << "102" << "2"
-                                                  << "0" << "12";
-    QTest::newRow("correo en mayúsculas, sin ubicación") << "CARLA@Tikora.Demo" << "carla1234" << "1000" << "1"
-                                                         << "103" << "3" << "0" << "13";
-    QTest::newRow("espacios alrededor, sin nada") << " diego@tikora.demo " << "diego1234" << " 1000" << "1"
-                                                  << "104" << "4" << "0" << "14";
-    QTest::newRow("con lista de sucursales") << "elena@tikora.demo" << "elena1234" << "1000" << "1" << "105"
-                                             << "1" << "1" << "";
-    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo" << "ana12345" << "1000"
-                                           << "La contraseña es incorrecta" << "" << "" << "" << "";
-    QTest::newRow("contraseña en otro caso") << "ana@tikora.demo" << "ANA1234" << "1000"
-                                             << "La contraseña es incorrecta" << "" << "" << "" << "";
-    QTest::newRow("empresa desconocida") << "ana@tikora.demo" << "ana1234" << "9999" << "El id de empresa no existe"
-                                         << "" << "" << "" << "";
-    QTest::newRow("usuario desconocido") << "nadie@tikora.demo" << "ana1234" << "1000"
-                                         << "El usuario no existe en esta empresa" << "" << "" << "" << "";
-    QTest::newRow("campos vacíos") << "" << "" << ""
-                                   << "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"
-                                   << "" << "" << "" << "";
-    QTest::newRow("inyección SQL") << "' OR '1'='1" << "' OR '1'='1" << "1000' OR '1'='1"
-                                   << "El id de empresa no existe" << "" << "" << "" << "";
+    QTest::newRow("correo, checador completo") << "ana@tikora.demo"
+                                               << "ana1234"
+                                               << "1000"
+                                               << "1"
+                                               << "101"
+                                               << "1"
+                                               << "0"
+                                               << "11";
+    QTest::newRow("número de empleado, sin foto") << "1002"
+                                                  << "bruno1234"
+                                                  << "1000"
+                                                  << "1"
+                                                  << "102"
+                                                  << "2"
+                                                  << "0"
+                                                  << "12";
+    QTest::newRow("correo en mayúsculas, sin ubicación") << "CARLA@Tikora.Demo"
+                                                         << "carla1234"
+                                                         << "1000"
+                                                         << "1"
+                                                         << "103"
+                                                         << "3"
+                                                         << "0"
+                                                         << "13";
+    QTest::newRow("espacios alrededor, sin nada") << " diego@tikora.demo "
+                                                  << "diego1234"
+                                                  << " 1000"
+                                                  << "1"
+                                                  << "104"
+                                                  << "4"
+                                                  << "0"
+                                                  << "14";
+    QTest::newRow("con lista de sucursales") << "elena@tikora.demo"
+                                             << "elena1234"
+                                             << "1000"
+                                             << "1"
+                                             << "105"
+                                             << "1"
+                                             << "1"
+                                             << "";
+    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo"
+                                           << "ana12345"
+                                           << "1000"
+                                           << "La contraseña es incorrecta"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("contraseña en otro caso") << "ana@tikora.demo"
+                                             << "ANA1234"
+                                             << "1000"
+                                             << "La contraseña es incorrecta"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+    QTest::newRow("empresa desconocida") << "ana@tikora.demo"
+                                         << "ana1234"
+                                         << "9999"
+                                         << "El id de empresa no existe"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("usuario desconocido") << "nadie@tikora.demo"
+                                         << "ana1234"
+                                         << "1000"
+                                         << "El usuario no existe en esta empresa"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("campos vacíos")
+        << ""
+        << ""
+        << ""
+        << "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"
+        << ""
+        << ""
+        << ""
+        << "";
+    QTest::newRow("inyección SQL") << "' OR '1'='1"
+                                   << "' OR '1'='1"
+                                   << "1000' OR '1'='1"
+                                   << "El id de empresa no existe"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "";
 }
 
 void PruebaRespuestas::ingreso()
@@ -147,14 +213,15 @@ void PruebaRespuestas::ingreso()
 void PruebaRespuestas::lista_de_sucursales()
 {
     Banco b;
-    const Contestacion c = b.post(ingresar, {{"correo", "1005"}, {"pass", "elena1234"}, {"idemp", "1000"}});
+    const Contestacion c =
+        b.post(ingresar, {{"correo", "1005"}, {"pass", "elena1234"}, {"idemp", "1000"}});
     const QStringList piezas = QString::fromUtf8(c.cuerpo).split(QStringLiteral("##"));
     QCOMPARE(piezas.size(), 11);
     // The client drops the text after the last "---": every entry must be followed by one.
     QStringList entradas = piezas[10].split(QStringLiteral("---"));
     QCOMPARE(entradas.takeLast(), QString());
-    QCOMPARE(entradas, (QStringList{"Matriz Centro**1**11", "Sucursal Norte**2**12", "Sucursal Sur**3**13",
-                                    "Bodega Oriente**4**14"}));
+    QCOMPARE(entradas, (QStringList{"Matriz Centro**1**11", "Sucursal Norte**2**12",
+                                    "Sucursal Sur**3**13", "Bodega Oriente**4**14"}));
     for (const QString &e : entradas)
         QCOMPARE(e.split(QStringLiteral("**")).size(), 3);
 }
@@ -172,68 +239,91 @@ void PruebaRespuestas::registro_data()
     const QString ubic = QStringLiteral("Falta la ubicación del registro");
     const QString sin_foto = QStringLiteral("Falta la foto del registro");
 
-    QTest::newRow("completo: foto y ubicación") << "multipart"
-        << QStringList{"101", "19.4326", "-99.1332", "1", "", "11", "1"} << jpeg << 200 << "1";
-    QTest::newRow("sucursal Ninguna") << "multipart" << QStringList{"105", "19.5", "-99.0", "2", "", "", "1"}
-                                      << jpeg << 200 << "1";
-    QTest::newRow("sin foto, por formulario") << "formulario"
-        << QStringList{"102", "19.4869", "-99.1544", "1", "", "12", "2"} << nada << 200 << "1";
-    QTest::newRow("coordenada entera con .0") << "formulario" << QStringList{"102", "19.0", "-99.0", "2", "", "12", "2"}
-                                              << nada << 200 << "1";
-    QTest::newRow("sin ubicación, con foto") << "multipart" << QStringList{"103", "", "", "2", "", "13", "3"} << jpeg
-                                             << 200 << "1";
-    QTest::newRow("sin nada, por formulario") << "formulario" << QStringList{"104", "", "", "1", "", "14", "4"}
-                                              << nada << 200 << "1";
-    QTest::newRow("usuario desconocido") << "formulario" << QStringList{"999", "", "", "1", "", "14", "4"} << nada
-                                         << 200 << "El usuario no existe";
-    QTest::newRow("usuario que no es número") << "formulario" << QStringList{"1 OR 1=1", "", "", "1", "", "", "4"}
-                                              << nada << 200 << "El usuario no existe";
-    QTest::newRow("tipo de registro 3") << "formulario" << QStringList{"104", "", "", "3", "", "14", "4"} << nada
-                                        << 200 << "El tipo de registro no es válido";
-    QTest::newRow("checador 5") << "formulario" << QStringList{"104", "", "", "1", "", "14", "5"} << nada << 200
-                                << "El tipo de checador no es válido";
-    QTest::newRow("completo sin foto") << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"}
-                                       << nada << 200 << sin_foto;
-    QTest::newRow("completo por formulario") << "formulario"
-        << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200 << sin_foto;
-    QTest::newRow("foto vacía") << "multipart" << QStringList{"103", "", "", "1", "", "13", "3"} << QByteArray("")
-                                << 200 << sin_foto;
-    QTest::newRow("sin coordenadas") << "formulario" << QStringList{"102", "", "", "1", "", "12", "2"} << nada << 200
-                                     << ubic;
-    QTest::newRow("latitud fuera de rango") << "formulario" << QStringList{"102", "91", "-99.1", "1", "", "12", "2"}
-                                            << nada << 200 << ubic;
-    QTest::newRow("coordenada con coma") << "formulario" << QStringList{"102", "19,4", "-99.1", "1", "", "12", "2"}
-                                         << nada << 200 << ubic;
-    QTest::newRow("coordenada no finita") << "formulario" << QStringList{"102", "nan", "inf", "1", "", "12", "2"}
-                                          << nada << 200 << ubic;
-    QTest::newRow("ubicación ilegible donde no se pide") << "formulario"
-        << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200 << "La ubicación no es válida";
-    QTest::newRow("sucursal desconocida") << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada
-                                          << 200 << "La sucursal no existe";
+    QTest::newRow("completo: foto y ubicación")
+        << "multipart" << QStringList{"101", "19.4326", "-99.1332", "1", "", "11", "1"} << jpeg
+        << 200 << "1";
+    QTest::newRow("sucursal Ninguna")
+        << "multipart" << QStringList{"105", "19.5", "-99.0", "2", "", "", "1"} << jpeg << 200
+        << "1";
+    QTest::newRow("sin foto, por formulario")
+        << "formulario" << QStringList{"102", "19.4869", "-99.1544", "1", "", "12", "2"} << nada
+        << 200 << "1";
+    QTest::newRow("coordenada entera con .0")
+        << "formulario" << QStringList{"102", "19.0", "-99.0", "2", "", "12", "2"} << nada << 200
+        << "1";
+    QTest::newRow("sin ubicación, con foto")
+        << "multipart" << QStringList{"103", "", "", "2", "", "13", "3"} << jpeg << 200 << "1";
+    QTest::newRow("sin nada, por formulario")
+        << "formulario" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 200 << "1";
+    QTest::newRow("usuario desconocido")
+        << "formulario" << QStringList{"999", "", "", "1", "", "14", "4"} << nada << 200
+        << "El usuario no existe";
+    QTest::newRow("usuario que no es número")
+        << "formulario" << QStringList{"1 OR 1=1", "", "", "1", "", "", "4"} << nada << 200
+        << "El usuario no existe";
+    QTest::newRow("tipo de registro 3")
+        << "formulario" << QStringList{"104", "", "", "3", "", "14", "4"} << nada << 200
+        << "El tipo de registro no es válido";
+    QTest::newRow("checador 5") << "formulario" << QStringList{"104", "", "", "1", "", "14", "5"}
+                                << nada << 200 << "El tipo de checador no es válido";
+    QTest::newRow("completo sin foto")
+        << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
+        << sin_foto;
+    QTest::newRow("completo por formulario")
+        << "formulario" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
+        << sin_foto;
+    QTest::newRow("foto vacía") << "multipart" << QStringList{"103", "", "", "1", "", "13", "3"}
+                                << QByteArray("") << 200 << sin_foto;
+    QTest::newRow("sin coordenadas")
+        << "formulario" << QStringList{"102", "", "", "1", "", "12", "2"} << nada << 200 << ubic;
+    QTest::newRow("latitud fuera de rango")
+        << "formulario" << QStringList{"102", "91", "-99.1", "1", "", "12", "2"} << nada << 200
+        << ubic;
+    QTest::newRow("coordenada con coma")
+        << "formulario" << QStringList{"102", "19,4", "-99.1", "1", "", "12", "2"} << nada << 200
+        << ubic;
+    QTest::newRow("coordenada no finita")
+        << "formulario" << QStringList{"102", "nan", "inf", "1", "", "12", "2"} << nada << 200
+        << ubic;
+    QTest::newRow("ubicación ilegible donde no se pide")
+        << "formulario" << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200
+        << "La ubicación no es válida";
+    QTest::newRow("sucursal desconocida")
+        << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada << 200
+        << "La sucursal no existe";
     // The stored branch decides what is required, not the clock type sent.
-    const QString otro_checador = QStringLiteral("El tipo de checador no corresponde a la sucursal");
-    QTest::newRow("checador 4 en una sucursal de foto y ubicación") << "formulario"
-        << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200 << otro_checador;
-    QTest::newRow("checador 2 en una sucursal de foto") << "formulario"
-        << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200 << otro_checador;
-    QTest::newRow("Ninguna con checador 4") << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada
-                                            << 200 << otro_checador;
-    QTest::newRow("Ninguna sin foto") << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"}
-                                      << nada << 200 << sin_foto;
-    QTest::newRow("Ninguna sin ubicación") << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg
-                                           << 200 << ubic;
-    QTest::newRow("Ninguna de quien checa sin nada") << "formulario"
-        << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
-    QTest::newRow("Ninguna de quien tiene una sola sucursal") << "multipart"
-        << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200 << "1";
-    QTest::newRow("sucursal de otra empresa") << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"}
-                                              << nada << 200 << "La sucursal no existe";
-    QTest::newRow("sucursal ajena de la misma empresa") << "formulario"
-        << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200 << "La sucursal no es del usuario";
-    QTest::newRow("sucursal elegida de la lista") << "formulario"
-        << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200 << "1";
-    QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 400
-                                    << "La solicitud no es válida";
+    const QString otro_checador =
+        QStringLiteral("El tipo de checador no corresponde a la sucursal");
+    QTest::newRow("checador 4 en una sucursal de foto y ubicación")
+        << "formulario" << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200
+        << otro_checador;
+    QTest::newRow("checador 2 en una sucursal de foto")
+        << "formulario" << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200
+        << otro_checador;
+    QTest::newRow("Ninguna con checador 4")
+        << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada << 200
+        << otro_checador;
+    QTest::newRow("Ninguna sin foto")
+        << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"} << nada << 200
+        << sin_foto;
+    QTest::newRow("Ninguna sin ubicación")
+        << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg << 200 << ubic;
+    QTest::newRow("Ninguna de quien checa sin nada")
+        << "formulario" << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
+    QTest::newRow("Ninguna de quien tiene una sola sucursal")
+        << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200
+        << "1";
+    QTest::newRow("sucursal de otra empresa")
+        << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"} << nada << 200
+        << "La sucursal no existe";
+    QTest::newRow("sucursal ajena de la misma empresa")
+        << "formulario" << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200
+        << "La sucursal no es del usuario";
+    QTest::newRow("sucursal elegida de la lista")
+        << "formulario" << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200
+        << "1";
+    QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"}
+                                    << nada << 400 << "La solicitud no es válida";
 }
 
 void PruebaRespuestas::registro()
@@ -248,16 +338,20 @@ void PruebaRespuestas::registro()
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 4, 30));
     bool ok = false;
     const qint64 usuario = valores[0].toLongLong(&ok);
-    const auto del_dia = [&] { return ok ? b.almacen->eventos_del_dia(usuario, b.ahora.date()) : QList<Evento>(); };
+    const auto del_dia = [&] {
+        return ok ? b.almacen->eventos_del_dia(usuario, b.ahora.date()) : QList<Evento>();
+    };
     const QList<Evento> antes = del_dia();  // a night shift may have ended this morning
     Contestacion c;
     if (forma == QLatin1String("formulario"))
         c = b.post(subir, campos_registro(valores));
     else if (forma == QLatin1String("multipart"))
         c = b.multipart(subir, campos_registro(valores),
-                        foto.isNull() ? std::nullopt : std::optional(foto), QStringLiteral("../../otra.jpg"));
+                        foto.isNull() ? std::nullopt : std::optional(foto),
+                        QStringLiteral("../../otra.jpg"));
     else
-        c = b.pedir("POST", subir, "multipart/form-data; boundary=z", "--z\r\nContent-Disposition: form-data");
+        c = b.pedir("POST", subir, "multipart/form-data; boundary=z",
+                    "--z\r\nContent-Disposition: form-data");
     QCOMPARE(c.estado, estado);
     QCOMPARE(c.tipo_contenido, QByteArray(tipo_texto));
     QCOMPARE(QString::fromUtf8(c.cuerpo), respuesta);
@@ -298,11 +392,21 @@ void PruebaRespuestas::aviso_data()
     QTest::addColumn<QString>("es");
     QTest::addColumn<QString>("respuesta");
 
-    QTest::newRow("entrada con aviso") << "101" << "1" << "1";
-    QTest::newRow("salida sin aviso") << "101" << "2" << "0";
-    QTest::newRow("usuario desconocido") << "999" << "1" << "0";
-    QTest::newRow("tipo desconocido") << "101" << "3" << "0";
-    QTest::newRow("sin usuario") << "" << "1" << "0";
+    QTest::newRow("entrada con aviso") << "101"
+                                       << "1"
+                                       << "1";
+    QTest::newRow("salida sin aviso") << "101"
+                                      << "2"
+                                      << "0";
+    QTest::newRow("usuario desconocido") << "999"
+                                         << "1"
+                                         << "0";
+    QTest::newRow("tipo desconocido") << "101"
+                                      << "3"
+                                      << "0";
+    QTest::newRow("sin usuario") << ""
+                                 << "1"
+                                 << "0";
 }
 
 void PruebaRespuestas::aviso()
@@ -339,11 +443,13 @@ void PruebaRespuestas::registros_de_un_dia()
 
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 25, 7));
     QCOMPARE(b.multipart(subir, campos_registro({"101", "19.4326", "-99.1332", "1", "", "11", "1"}),
-                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg")).cuerpo,
+                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg"))
+                 .cuerpo,
              QByteArray("1"));
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(18, 2, 0));
     QCOMPARE(b.multipart(subir, campos_registro({"101", "19.5", "-99.2", "2", "", "", "1"}),
-                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg")).cuerpo,
+                         QByteArray("\xFF\xD8\xFF", 3), QStringLiteral("f.jpg"))
+                 .cuerpo,
              QByteArray("1"));
 
     const Contestacion c = b.post(registros, {{"usuario", "101"}, {"fecha", "2024-03-13"}});
@@ -353,8 +459,8 @@ void PruebaRespuestas::registros_de_un_dia()
     for (const QJsonValue &v : lista) {
         const QJsonObject o = v.toObject();
         // Every field the client reads is a string; "id" too.
-        for (const char *clave : {"id", "nombre", "fecha", "colre", "registro", "hora", "coldif", "diferencia",
-                                  "sucursal", "direccion"})
+        for (const char *clave : {"id", "nombre", "fecha", "colre", "registro", "hora", "coldif",
+                                  "diferencia", "sucursal", "direccion"})
             QVERIFY2(o.value(QLatin1String(clave)).isString(), clave);
         QVERIFY(color_legible(o.value(QStringLiteral("colre")).toString()));
         QVERIFY(color_legible(o.value(QStringLiteral("coldif")).toString()));
@@ -364,7 +470,8 @@ void PruebaRespuestas::registros_de_un_dia()
     const QJsonObject entrada = lista[0].toObject();
     QCOMPARE(entrada.value(QStringLiteral("registro")).toString(), QStringLiteral("Entrada"));
     QCOMPARE(entrada.value(QStringLiteral("hora")).toString(), QStringLiteral("09:25:07"));
-    QCOMPARE(entrada.value(QStringLiteral("diferencia")).toString(), QStringLiteral("+00:25"));  // tolerance 10
+    QCOMPARE(entrada.value(QStringLiteral("diferencia")).toString(),
+             QStringLiteral("+00:25"));  // tolerance 10
     QCOMPARE(entrada.value(QStringLiteral("coldif")).toString(), QString::fromLatin1(color_tarde));
     QCOMPARE(entrada.value(QStringLiteral("sucursal")).toString(), QStringLiteral("Matriz Centro"));
     QCOMPARE(entrada.value(QStringLiteral("direccion")).toString(),
@@ -372,11 +479,14 @@ void PruebaRespuestas::registros_de_un_dia()
     const QJsonObject salida = lista[1].toObject();
     QCOMPARE(salida.value(QStringLiteral("registro")).toString(), QStringLiteral("Salida"));
     QCOMPARE(salida.value(QStringLiteral("diferencia")).toString(), QStringLiteral("+00:02"));
-    QCOMPARE(salida.value(QStringLiteral("coldif")).toString(), QString::fromLatin1(color_a_tiempo));
+    QCOMPARE(salida.value(QStringLiteral("coldif")).toString(),
+             QString::fromLatin1(color_a_tiempo));
     // Without a branch: "Ninguna", and the coordinates stand for the address.
     QCOMPARE(salida.value(QStringLiteral("sucursal")).toString(), QStringLiteral("Ninguna"));
-    QCOMPARE(salida.value(QStringLiteral("direccion")).toString(), QStringLiteral("19.500000, -99.200000"));
-    QVERIFY(entrada.value(QStringLiteral("id")).toString() != salida.value(QStringLiteral("id")).toString());
+    QCOMPARE(salida.value(QStringLiteral("direccion")).toString(),
+             QStringLiteral("19.500000, -99.200000"));
+    QVERIFY(entrada.value(QStringLiteral("id")).toString()
+            != salida.value(QStringLiteral("id")).toString());
 }
 
 void PruebaRespuestas::diferencia_tras_medianoche()
@@ -386,7 +496,9 @@ void PruebaRespuestas::diferencia_tras_medianoche()
     Banco b;
     const auto registrar = [&](QDateTime cuando, const char *tipo) {
         b.ahora = cuando;
-        return b.post(subir, campos_registro({"104", "", "", QString::fromLatin1(tipo), "", "14", "4"})).cuerpo;
+        return b
+            .post(subir, campos_registro({"104", "", "", QString::fromLatin1(tipo), "", "14", "4"}))
+            .cuerpo;
     };
     QCOMPARE(registrar(QDateTime(QDate(2024, 4, 10), QTime(22, 14)), "1"), QByteArray("1"));
     QCOMPARE(registrar(QDateTime(QDate(2024, 4, 11), QTime(5, 50)), "2"), QByteArray("1"));
@@ -414,11 +526,16 @@ void PruebaRespuestas::registros_rechazados_data()
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("fecha");
 
-    QTest::newRow("usuario desconocido") << "999" << "2024-03-12";
-    QTest::newRow("sin usuario") << "" << "2024-03-12";
-    QTest::newRow("fecha sin ceros") << "101" << "2024-3-12";
-    QTest::newRow("fecha imposible") << "101" << "2024-02-30";
-    QTest::newRow("fecha con hora") << "101" << "2024-03-12T00:00";
+    QTest::newRow("usuario desconocido") << "999"
+                                         << "2024-03-12";
+    QTest::newRow("sin usuario") << ""
+                                 << "2024-03-12";
+    QTest::newRow("fecha sin ceros") << "101"
+                                     << "2024-3-12";
+    QTest::newRow("fecha imposible") << "101"
+                                     << "2024-02-30";
+    QTest::newRow("fecha con hora") << "101"
+                                    << "2024-03-12T00:00";
 }
 
 void PruebaRespuestas::registros_rechazados()
@@ -440,14 +557,15 @@ void PruebaRespuestas::datos_del_perfil()
     QCOMPARE(c.estado, 200);
     QCOMPARE(c.tipo_contenido, QByteArray(tipo_json));
     const QJsonObject o = QJsonDocument::fromJson(c.cuerpo).object();
-    const QStringList claves{"imagen", "nombre", "idtikora", "puesto", "correo", "telmovil",
-                             "telfijo", "pais", "estado", "ciudad", "direccion"};
+    const QStringList claves{"imagen",  "nombre", "idtikora", "puesto", "correo",   "telmovil",
+                             "telfijo", "pais",   "estado",   "ciudad", "direccion"};
     for (const QString &clave : claves)
         QVERIFY2(o.value(clave).isString(), qPrintable(clave));
     QCOMPARE(o.value(QStringLiteral("imagen")).toString(),
              QStringLiteral("http://127.0.0.1:8765/imagenes/foto-perfil.png"));
     QCOMPARE(o.value(QStringLiteral("nombre")).toString(), QStringLiteral("Bruno Díaz Fernández"));
-    QCOMPARE(o.value(QStringLiteral("telfijo")).toString(), QString());  // an empty row, still a string
+    QCOMPARE(o.value(QStringLiteral("telfijo")).toString(),
+             QString());  // an empty row, still a string
 
     QCOMPARE(b.post(perfil, {{"usuario", "999"}}).estado, 400);
 }
@@ -470,14 +588,16 @@ void PruebaRespuestas::rutas_data()
     QTest::addColumn<QByteArray>("tipo");
     QTest::addColumn<QByteArray>("contiene");
 
-    QTest::newRow("privacidad") << QByteArray("GET") << "/privacidad.php" << 200 << QByteArray(tipo_html)
-                                << QByteArray("Aviso de privacidad");
+    QTest::newRow("privacidad") << QByteArray("GET") << "/privacidad.php" << 200
+                                << QByteArray(tipo_html) << QByteArray("Aviso de privacidad");
     QTest::newRow("descuentos") << QByteArray("GET") << "/descuentos_trabajadores.php" << 200
-                                << QByteArray(tipo_html) << QByteArray("Descuentos para trabajadores");
+                                << QByteArray(tipo_html)
+                                << QByteArray("Descuentos para trabajadores");
     QTest::newRow("foto de perfil") << QByteArray("GET") << "/imagenes/foto-perfil.png" << 200
                                     << QByteArray("image/png") << QByteArray("\x89PNG");
-    QTest::newRow("imagen de inicio de otra empresa") << QByteArray("GET") << "/imagenes/login-espiga.png" << 200
-                                                      << QByteArray("image/png") << QByteArray("\x89PNG");
+    QTest::newRow("imagen de inicio de otra empresa")
+        << QByteArray("GET") << "/imagenes/login-espiga.png" << 200 << QByteArray("image/png")
+        << QByteArray("\x89PNG");
     QTest::newRow("logo de otra empresa") << QByteArray("GET") << "/imagenes/logo-espiga.png" << 200
                                           << QByteArray("image/png") << QByteArray("\x89PNG");
     QTest::newRow("ruta desconocida") << QByteArray("GET") << "/pontix/php/otra.php" << 404
@@ -517,14 +637,16 @@ void PruebaRespuestas::campo_repetido_el_ultimo()
     campos.append({QStringLiteral("value7"), QStringLiteral("4")});
     QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("1"));
     campos.append({QStringLiteral("value7"), QStringLiteral("1")});
-    QCOMPARE(b.post(subir, campos).cuerpo, QByteArray("El tipo de checador no corresponde a la sucursal"));
+    QCOMPARE(b.post(subir, campos).cuerpo,
+             QByteArray("El tipo de checador no corresponde a la sucursal"));
 }
 
 void PruebaRespuestas::persiste_al_reabrir()
 {
     Banco b;
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(8, 59));
-    QCOMPARE(b.post(subir, campos_registro({"102", "19.4", "-99.1", "1", "", "12", "2"})).cuerpo, QByteArray("1"));
+    QCOMPARE(b.post(subir, campos_registro({"102", "19.4", "-99.1", "1", "", "12", "2"})).cuerpo,
+             QByteArray("1"));
     b.abrir();
     const QJsonArray lista = leer_registros(b, "102", "2024-03-13");
     QCOMPARE(lista.size(), 1);
@@ -550,59 +672,78 @@ void PruebaRespuestas::estricto_data()
         return c;
     };
     const auto decimal = [](const char *campo) {
-        return QStringLiteral("El campo \"%1\" debe ser un número decimal con punto").arg(QLatin1String(campo));
+        return QStringLiteral("El campo \"%1\" debe ser un número decimal con punto")
+            .arg(QLatin1String(campo));
     };
     const QString id_v1 = QStringLiteral("El campo \"value1\" debe ser un id de solo dígitos");
 
-    QTest::newRow("ingreso como el cliente") << "formulario" << ingresar
-        << QStringList{"correo=ana@tikora.demo", "pass=ana1234", "idemp=1000"} << 200 << "1##101##…";
-    QTest::newRow("ingreso: lo tecleado no se juzga") << "formulario" << ingresar
-        << QStringList{"correo= ana@tikora.demo", "pass=x", "idemp= 1000"} << 200 << "La contraseña es incorrecta";
-    QTest::newRow("ingreso sin idemp") << "formulario" << ingresar
-        << QStringList{"correo=ana@tikora.demo", "pass=ana1234"} << 200 << "Falta el campo \"idemp\"";
-    QTest::newRow("ingreso con un campo de más") << "formulario" << ingresar
-        << QStringList{"correo=a", "pass=b", "idemp=1000", "recordar=1"} << 200 << "Sobra el campo \"recordar\"";
-    QTest::newRow("ingreso fuera de orden") << "formulario" << ingresar
-        << QStringList{"pass=b", "correo=a", "idemp=1000"} << 200
+    QTest::newRow("ingreso como el cliente")
+        << "formulario" << ingresar
+        << QStringList{"correo=ana@tikora.demo", "pass=ana1234", "idemp=1000"} << 200
+        << "1##101##…";
+    QTest::newRow("ingreso: lo tecleado no se juzga")
+        << "formulario" << ingresar
+        << QStringList{"correo= ana@tikora.demo", "pass=x", "idemp= 1000"} << 200
+        << "La contraseña es incorrecta";
+    QTest::newRow("ingreso sin idemp")
+        << "formulario" << ingresar << QStringList{"correo=ana@tikora.demo", "pass=ana1234"} << 200
+        << "Falta el campo \"idemp\"";
+    QTest::newRow("ingreso con un campo de más")
+        << "formulario" << ingresar << QStringList{"correo=a", "pass=b", "idemp=1000", "recordar=1"}
+        << 200 << "Sobra el campo \"recordar\"";
+    QTest::newRow("ingreso fuera de orden")
+        << "formulario" << ingresar << QStringList{"pass=b", "correo=a", "idemp=1000"} << 200
         << "El campo \"pass\" llega fuera de orden: en su lugar va \"correo\"";
-    QTest::newRow("ingreso sin Content-Type") << "sin tipo" << ingresar
-        << QStringList{"correo=a", "pass=b", "idemp=1000"} << 200
+    QTest::newRow("ingreso sin Content-Type")
+        << "sin tipo" << ingresar << QStringList{"correo=a", "pass=b", "idemp=1000"} << 200
         << "El cuerpo debe ser un formulario application/x-www-form-urlencoded";
-    QTest::newRow("registro con foto como el cliente") << "multipart" << subir << registro << 200 << "1";
-    QTest::newRow("registro por formulario como el cliente") << "formulario" << subir
-        << QStringList{"value1=104", "value2=", "value3=", "value4=2", "value5=", "value6=14", "value7=4"}
+    QTest::newRow("registro con foto como el cliente")
+        << "multipart" << subir << registro << 200 << "1";
+    QTest::newRow("registro por formulario como el cliente")
+        << "formulario" << subir << QStringList{"value1=104", "value2=",   "value3=", "value4=2",
+                                                "value5=",    "value6=14", "value7=4"}
         << 200 << "1";
-    QTest::newRow("coordenada entera") << "multipart" << subir << con(1, "value2=19") << 200 << decimal("value2");
-    QTest::newRow("coordenada con exponente") << "multipart" << subir << con(2, "value3=1e-05") << 200
-                                              << decimal("value3");
-    QTest::newRow("coordenada con coma") << "multipart" << subir << con(1, "value2=19,4") << 200
-                                         << decimal("value2");
-    QTest::newRow("id con cero delante") << "multipart" << subir << con(0, "value1=0101") << 200 << id_v1;
-    QTest::newRow("id con espacio") << "multipart" << subir << con(0, "value1= 101") << 200 << id_v1;
+    QTest::newRow("coordenada entera")
+        << "multipart" << subir << con(1, "value2=19") << 200 << decimal("value2");
+    QTest::newRow("coordenada con exponente")
+        << "multipart" << subir << con(2, "value3=1e-05") << 200 << decimal("value3");
+    QTest::newRow("coordenada con coma")
+        << "multipart" << subir << con(1, "value2=19,4") << 200 << decimal("value2");
+    QTest::newRow("id con cero delante")
+        << "multipart" << subir << con(0, "value1=0101") << 200 << id_v1;
+    QTest::newRow("id con espacio")
+        << "multipart" << subir << con(0, "value1= 101") << 200 << id_v1;
     QTest::newRow("id con signo") << "multipart" << subir << con(0, "value1=+101") << 200 << id_v1;
-    QTest::newRow("id con salto de línea") << "multipart" << subir << con(0, "value1=101\n") << 200 << id_v1;
-    QTest::newRow("coordenada con salto de línea") << "multipart" << subir << con(1, "value2=19.4\n") << 200
-                                                   << decimal("value2");
+    QTest::newRow("id con salto de línea")
+        << "multipart" << subir << con(0, "value1=101\n") << 200 << id_v1;
+    QTest::newRow("coordenada con salto de línea")
+        << "multipart" << subir << con(1, "value2=19.4\n") << 200 << decimal("value2");
     QTest::newRow("value5 con algo") << "multipart" << subir << con(4, "value5=x") << 200
                                      << "El campo \"value5\" debe ser vacío";
     QTest::newRow("sin value5") << "multipart" << subir
-        << QStringList{"value1=101", "value2=19.4", "value3=-99.1", "value4=1", "value6=11", "value7=1"} << 200
-        << "Falta el campo \"value5\"";
-    QTest::newRow("campo repetido") << "formulario" << subir
-        << QStringList{"value1=104", "value1=104", "value3=", "value4=2", "value5=", "value6=14", "value7=4"}
+                                << QStringList{"value1=101", "value2=19.4", "value3=-99.1",
+                                               "value4=1",   "value6=11",   "value7=1"}
+                                << 200 << "Falta el campo \"value5\"";
+    QTest::newRow("campo repetido")
+        << "formulario" << subir << QStringList{"value1=104", "value1=104", "value3=", "value4=2",
+                                                "value5=",    "value6=14",  "value7=4"}
         << 200 << "El campo \"value1\" llega repetido";
-    QTest::newRow("archivo en un formulario") << "formulario" << subir << (registro + QStringList{"file=x"}) << 200
-                                              << "Sobra el campo \"file\"";
-    QTest::newRow("multipart sin archivo") << "multipart sin foto" << subir << registro << 200
-                                           << "Falta el campo \"file\"";
-    QTest::newRow("aviso con es 3") << "formulario" << avisero << QStringList{"usuario=101", "es=3"} << 400
-                                    << "El campo \"es\" debe ser \"1\" o \"2\"";
-    QTest::newRow("día sin ceros") << "formulario" << registros << QStringList{"usuario=101", "fecha=2024-3-12"}
-                                   << 400 << "El campo \"fecha\" debe ser un día aaaa-mm-dd";
-    QTest::newRow("día como el cliente") << "formulario" << registros
-        << QStringList{"usuario=101", "fecha=2024-03-12"} << 200 << "[{…";
-    QTest::newRow("perfil con id de texto") << "formulario" << perfil << QStringList{"usuario=ana"} << 400
-                                            << "El campo \"usuario\" debe ser un id de solo dígitos";
+    QTest::newRow("archivo en un formulario")
+        << "formulario" << subir << (registro + QStringList{"file=x"}) << 200
+        << "Sobra el campo \"file\"";
+    QTest::newRow("multipart sin archivo")
+        << "multipart sin foto" << subir << registro << 200 << "Falta el campo \"file\"";
+    QTest::newRow("aviso con es 3") << "formulario" << avisero << QStringList{"usuario=101", "es=3"}
+                                    << 400 << "El campo \"es\" debe ser \"1\" o \"2\"";
+    QTest::newRow("día sin ceros")
+        << "formulario" << registros << QStringList{"usuario=101", "fecha=2024-3-12"} << 400
+        << "El campo \"fecha\" debe ser un día aaaa-mm-dd";
+    QTest::newRow("día como el cliente")
+        << "formulario" << registros << QStringList{"usuario=101", "fecha=2024-03-12"} << 200
+        << "[{…";
+    QTest::newRow("perfil con id de texto")
+        << "formulario" << perfil << QStringList{"usuario=ana"} << 400
+        << "El campo \"usuario\" debe ser un id de solo dígitos";
 }
 
 void PruebaRespuestas::estricto()
@@ -625,7 +766,8 @@ void PruebaRespuestas::estricto()
         c = b.pedir("POST", ruta, {}, "correo=a&pass=b&idemp=1000");
     } else {
         const bool foto = forma == QLatin1String("multipart");
-        c = b.multipart(ruta, pares, foto ? std::optional(QByteArray("\xFF\xD8\xFF", 3)) : std::nullopt,
+        c = b.multipart(ruta, pares,
+                        foto ? std::optional(QByteArray("\xFF\xD8\xFF", 3)) : std::nullopt,
                         QStringLiteral("foto.jpg"));
     }
     QCOMPARE(c.estado, estado);
@@ -641,7 +783,8 @@ void PruebaRespuestas::empresa_en_latin1()
     Banco b;
     // The second demo company: colours with "#", pictures served here, answers in Latin-1 with no
     // charset named.
-    const Contestacion c = b.post(ingresar, {{"correo", "2002"}, {"pass", "begona1234"}, {"idemp", "2000"}});
+    const Contestacion c =
+        b.post(ingresar, {{"correo", "2002"}, {"pass", "begona1234"}, {"idemp", "2000"}});
     QCOMPARE(c.tipo_contenido, QByteArray("text/plain"));
     const QStringList piezas = QString::fromLatin1(c.cuerpo).split(QStringLiteral("##"));
     QCOMPARE(piezas.size(), 11);
@@ -654,8 +797,10 @@ void PruebaRespuestas::empresa_en_latin1()
     QCOMPARE(piezas[10], QStringLiteral("Panadería Peñón**1**21---Obrador Año Nuevo**2**22---"));
     QVERIFY(c.cuerpo.contains("Pe\xF1\xF3n"));  // one byte per letter
 
-    const Contestacion mal = b.post(ingresar, {{"correo", "2001"}, {"pass", "x"}, {"idemp", "2000"}});
-    QCOMPARE(mal.cuerpo, QByteArray("La contrase\xF1" "a es incorrecta"));
+    const Contestacion mal =
+        b.post(ingresar, {{"correo", "2001"}, {"pass", "x"}, {"idemp", "2000"}});
+    QCOMPARE(mal.cuerpo, QByteArray("La contrase\xF1"
+                                    "a es incorrecta"));
     QCOMPARE(mal.tipo_contenido, QByteArray("text/plain"));
 
     const Contestacion p = b.post(perfil, {{"usuario", "201"}});
@@ -667,11 +812,12 @@ void PruebaRespuestas::empresa_en_latin1()
     QCOMPARE(r.tipo_contenido, QByteArray("application/json"));
     QVERIFY(QJsonDocument::fromJson(QString::fromLatin1(r.cuerpo).toUtf8()).isArray());
     // A refused form registration too; the photo upload, which the client reads as UTF-8, names it.
-    const Contestacion sin_ubicacion = b.post(subir, campos_registro({"202", "", "", "1", "", "22", "2"}));
+    const Contestacion sin_ubicacion =
+        b.post(subir, campos_registro({"202", "", "", "1", "", "22", "2"}));
     QCOMPARE(sin_ubicacion.cuerpo, QByteArray("Falta la ubicaci\xF3n del registro"));
     QCOMPARE(sin_ubicacion.tipo_contenido, QByteArray("text/plain"));
-    const Contestacion sin_foto = b.multipart(subir, campos_registro({"201", "19.4", "-99.1", "1", "", "21", "1"}),
-                                              std::nullopt, {});
+    const Contestacion sin_foto = b.multipart(
+        subir, campos_registro({"201", "19.4", "-99.1", "1", "", "21", "1"}), std::nullopt, {});
     QCOMPARE(sin_foto.tipo_contenido, QByteArray(tipo_texto));
     QCOMPARE(QString::fromUtf8(sin_foto.cuerpo), QStringLiteral("Falta la foto del registro"));
     // The first company keeps naming UTF-8.
@@ -689,17 +835,20 @@ void PruebaRespuestas::historial_que_rueda()
     };
     // A registration of the client's own, on the seed's day.
     b.ahora = QDateTime(QDate(2024, 3, 13), QTime(9, 1));
-    QCOMPARE(b.post(subir, campos_registro({"104", "", "", "1", "", "14", "4"})).cuerpo, QByteArray("1"));
+    QCOMPARE(b.post(subir, campos_registro({"104", "", "", "1", "", "14", "4"})).cuerpo,
+             QByteArray("1"));
 
-    // Five weeks later the service starts again: the last two weeks are filled, the client's record stays.
+    // Five weeks later the service starts again: the last two weeks are filled, the client's record
+    // stays.
     const QDateTime luego(QDate(2024, 4, 17), QTime(8, 0));
     b.almacen->transaccion([&] { renovar_historial(*b.almacen, luego); });
     for (qint64 id : {101, 102, 103, 104, 105, 201, 202})
         QVERIFY2(dias_con_registros(id, luego.date()) >= 10, qPrintable(QString::number(id)));
     QCOMPARE(b.almacen->eventos_del_dia(104, QDate(2024, 3, 13)).size(), 1);
     QVERIFY(!b.almacen->eventos_del_dia(104, QDate(2024, 3, 13)).first().generado);
-    QVERIFY(b.almacen->eventos_del_dia(101, QDate(2024, 3, 12)).isEmpty());  // the old demo days went
-    QVERIFY(b.almacen->eventos_del_dia(101, luego.date()).isEmpty());         // today is the user's
+    QVERIFY(
+        b.almacen->eventos_del_dia(101, QDate(2024, 3, 12)).isEmpty());  // the old demo days went
+    QVERIFY(b.almacen->eventos_del_dia(101, luego.date()).isEmpty());    // today is the user's
 
     // Started twice the same day: the same history, not twice as much.
     const int antes = b.almacen->eventos_del_dia(102, QDate(2024, 4, 16)).size();
@@ -738,14 +887,22 @@ void PruebaRespuestas::semilla_rechazada_data()
     QTest::addColumn<QString>("buscar");
     QTest::addColumn<QString>("poner");
 
-    QTest::newRow("nombre con ---") << "\"Sucursal Norte\"" << "\"Norte---Centro\"";
-    QTest::newRow("nombre con **") << "\"Sucursal Norte\"" << "\"Norte**2\"";
-    QTest::newRow("nombre con #") << "\"Sucursal Norte\"" << "\"Norte #2\"";
-    QTest::newRow("color que no es hexadecimal") << "\"#f2a900\"" << "\"naranja\"";
-    QTest::newRow("sucursal inexistente") << "\"sucursal\": 12" << "\"sucursal\": 77";
-    QTest::newRow("id de usuario repetido") << "\"id\": 102" << "\"id\": 101";
-    QTest::newRow("tipo de checador 5") << "\"tipo_checador\": \"4\"" << "\"tipo_checador\": \"5\"";
-    QTest::newRow("JSON roto") << "\"historial\"" << "historial";
+    QTest::newRow("nombre con ---") << "\"Sucursal Norte\""
+                                    << "\"Norte---Centro\"";
+    QTest::newRow("nombre con **") << "\"Sucursal Norte\""
+                                   << "\"Norte**2\"";
+    QTest::newRow("nombre con #") << "\"Sucursal Norte\""
+                                  << "\"Norte #2\"";
+    QTest::newRow("color que no es hexadecimal") << "\"#f2a900\""
+                                                 << "\"naranja\"";
+    QTest::newRow("sucursal inexistente") << "\"sucursal\": 12"
+                                          << "\"sucursal\": 77";
+    QTest::newRow("id de usuario repetido") << "\"id\": 102"
+                                            << "\"id\": 101";
+    QTest::newRow("tipo de checador 5") << "\"tipo_checador\": \"4\""
+                                        << "\"tipo_checador\": \"5\"";
+    QTest::newRow("JSON roto") << "\"historial\""
+                               << "historial";
 }
 
 void PruebaRespuestas::semilla_rechazada()

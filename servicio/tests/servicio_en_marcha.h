@@ -14,13 +14,14 @@
 #include <memory>
 
 struct ServicioEnMarcha {
-    static constexpr int espera_ms = 60000;  // a deadline for a stuck process, not a measure of speed
+    static constexpr int espera_ms =
+        60000;  // a deadline for a stuck process, not a measure of speed
 
     std::unique_ptr<QProcess> proceso = std::make_unique<QProcess>();
     QTemporaryDir dir;
     quint16 puerto = 0;
     bool estricto = false;  // adds --estricto
-    QByteArray salida;  // what it printed after the port line, once stopped
+    QByteArray salida;      // what it printed after the port line, once stopped
 
     ~ServicioEnMarcha() { detener(); }
 

@@ -1,22 +1,22 @@
-#include "nucleo/configuracion.h"
+#include "app/rutas.h"
+#include "base/consola.h"
+#include "base/tarea.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
+#include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
-#include "app/rutas.h"
 #include "plataforma/camaras.h"
 #include "plataforma/credenciales.h"
 #include "plataforma/lanzador.h"
 #include "plataforma/permisos.h"
 #include "plataforma/ubicacion.h"
+#include "red/servicio.h"
 #include "shell/ciclo_vida.h"
-#include "base/consola.h"
 #include "shell/dialogos.h"
 #include "shell/entorno.h"
 #include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/navegador.h"
-#include "red/servicio.h"
-#include "base/tarea.h"
 #include "shell/ventana.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ private:
     QSet<QString> botones_;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -82,10 +82,11 @@ int main(int argc, char *argv[])
                                    u"Write \"pintado\" when the sign-in form is first painted, and "
                                    "\"botones pintados\" when the clock-in buttons first are "
                                    "(for the start-up benchmark)."_s);
-    const QCommandLineOption ruta(u"ruta"_s,
-                                  u"Open ROUTE (one of the program's routes, such as /beneficios) on "
-                                  "top of the first screen once it is shown."_s,
-                                  u"ROUTE"_s);
+    const QCommandLineOption ruta(
+        u"ruta"_s,
+        u"Open ROUTE (one of the program's routes, such as /beneficios) on "
+        "top of the first screen once it is shown."_s,
+        u"ROUTE"_s);
     opciones.addOption(config);
     opciones.addOption(medir);
     opciones.addOption(ruta);
@@ -131,16 +132,16 @@ int main(int argc, char *argv[])
     CicloVida ciclo_vida;
     // Device back ends load on first use, not here.
     const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);
-    const auto ubicacion = crear_ubicacion(configuracion.ubicacion == u"simulada"_s,
-                                           configuracion.ruta_nmea);
+    const auto ubicacion =
+        crear_ubicacion(configuracion.ubicacion == u"simulada"_s, configuracion.ruta_nmea);
     const auto permisos = crear_permisos(*camaras);
     const auto lanzador = crear_lanzador();
 
     Ventana ventana;
     Navegador navegador(&ventana);
     Dialogos dialogos(navegador);
-    Entorno entorno{configuracion, preferencias, servicio, navegador, dialogos, ciclo_vida,
-                    imagenes, *camaras, *ubicacion, *permisos, *lanzador, tiempos};
+    Entorno entorno{configuracion, preferencias, servicio,   navegador, dialogos,  ciclo_vida,
+                    imagenes,      *camaras,     *ubicacion, *permisos, *lanzador, tiempos};
     navegador.usar_entorno(entorno);
     registrar_rutas(navegador);
 
@@ -153,7 +154,8 @@ int main(int argc, char *argv[])
         abrir_al_mostrarse(ventana, navegador, opciones.value(ruta));
     }
 
-    // Size, limits and place are set before the window is shown; the first screen is built meanwhile.
+    // Size, limits and place are set before the window is shown; the first screen is built
+    // meanwhile.
     sin_esperar(preparar_ventana(ventana));
 
     MedidorArranque medidor;

@@ -45,7 +45,8 @@ protected:
     {
         if (evento->type() == QEvent::Show) {
             objeto->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, [this] { abrir(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { abrir(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -78,7 +79,7 @@ private:
     bool abierta_ = false;
 };
 
-} // namespace
+}  // namespace
 
 void abrir_al_mostrarse(QWidget &ventana, Navegador &navegador, const QString &ruta)
 {

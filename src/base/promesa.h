@@ -84,7 +84,8 @@ private:
         const std::coroutine_handle<> h = std::exchange(esperando_, {});
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [h, promesa = QPointer<QObject>(this), contexto = contexto_, con_contexto = con_contexto_] {
+            [h, promesa = QPointer<QObject>(this), contexto = contexto_,
+             con_contexto = con_contexto_] {
                 if (promesa && (!con_contexto || contexto))
                     h.resume();
             },

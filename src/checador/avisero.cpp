@@ -40,19 +40,16 @@ std::optional<QColor> color_de_aviso(const QString &texto)
 QString texto_json(const QJsonValue &valor)
 {
     switch (valor.type()) {
-    case QJsonValue::String:
-        return valor.toString();
+    case QJsonValue::String: return valor.toString();
     case QJsonValue::Double:
         return QString::number(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool:
-        return valor.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Bool: return valor.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(valor.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
         return QString::fromUtf8(QJsonDocument(valor.toObject()).toJson(QJsonDocument::Compact));
     case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
+    case QJsonValue::Undefined: break;
     }
     return u"null"_s;
 }
@@ -142,7 +139,7 @@ QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
     return titulo;
 }
 
-} // namespace
+}  // namespace
 
 LecturaAviso LecturaAviso::desde(const QString &texto)
 {
@@ -167,7 +164,8 @@ LecturaAviso LecturaAviso::desde(const QString &texto)
     // A notice is shown whole or not at all.
     const QJsonValue titulo = objeto.value(u"titulo"_s), coltit = objeto.value(u"coltit"_s),
                      fondotit = objeto.value(u"fondotit"_s), mensaje = objeto.value(u"mensaje"_s);
-    const bool textos = titulo.isString() && coltit.isString() && fondotit.isString() && mensaje.isString();
+    const bool textos =
+        titulo.isString() && coltit.isString() && fondotit.isString() && mensaje.isString();
     if (!textos || !color_de_aviso(coltit.toString()) || !color_de_aviso(fondotit.toString())) {
         lectura.tipo = Tipo::falla;
         lectura.falla = texto_incompleto;
@@ -187,8 +185,9 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
     campos.append({u"usuario"_s, usuario});
     campos.append({u"es"_s, es});
     const auto resultado = co_await esperar_vivo(
-        contexto, entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
-                                        campos, entorno.tiempos.limite_peticion));
+        contexto,
+        entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
+                              campos, entorno.tiempos.limite_peticion));
     if (!resultado)
         co_return;
 
@@ -201,9 +200,8 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
 
     if (const Falla *falla = resultado->si_falla()) {
         // A time-out shows its kind; any other failure its own description.
-        fallar(texto_de_falla(*falla), falla->tipo == Falla::Tipo::tiempo_agotado
-                                           ? texto_tiempo_agotado
-                                           : falla->texto);
+        fallar(texto_de_falla(*falla),
+               falla->tipo == Falla::Tipo::tiempo_agotado ? texto_tiempo_agotado : falla->texto);
         co_return;
     }
     const Respuesta &respuesta = resultado->valor();
@@ -214,11 +212,8 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
     if (lectura.respuesta)
         consola(*lectura.respuesta);
     switch (lectura.tipo) {
-    case LecturaAviso::Tipo::nada:
-        break;
-    case LecturaAviso::Tipo::falla:
-        fallar(texto_error_conexion, lectura.falla);
-        break;
+    case LecturaAviso::Tipo::nada: break;
+    case LecturaAviso::Tipo::falla: fallar(texto_error_conexion, lectura.falla); break;
     case LecturaAviso::Tipo::aviso:
         entorno.navegador.empujar_dialogo(
             new Avisero(entorno, entorno.navegador.anfitrion(), lectura.aviso));
@@ -230,8 +225,7 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
 
 AviseroState::AviseroState(Entorno &entorno, Aviso aviso_recibido, QObject *parent)
     : Estado(entorno, parent), aviso(std::move(aviso_recibido))
-{
-}
+{}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -307,7 +301,8 @@ bool Avisero::focusNextPrevChild(bool siguiente)
 {
     QList<QWidget *> orden;
     for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus))
             orden.append(w);
     }
     if (orden.isEmpty())

@@ -34,7 +34,8 @@ struct LecturaAviso {
     Aviso aviso;
     QString falla;
 
-    static inline const QString texto_incompleto = QStringLiteral("El aviso recibido está incompleto.");
+    static inline const QString texto_incompleto =
+        QStringLiteral("El aviso recibido está incompleto.");
     static inline const QString texto_no_objeto =
         QStringLiteral("La respuesta del aviso no es un objeto JSON.");
 
@@ -66,7 +67,8 @@ class Avisero : public Pantalla<AviseroState> {
 public:
     Avisero(Entorno &entorno, QWidget *parent, Aviso aviso);
 
-    // Takes this window off the stack, whatever lies above it ("Cerrar", the close control, Escape).
+    // Takes this window off the stack, whatever lies above it ("Cerrar", the close control,
+    // Escape).
     void cerrar();
 
 protected:

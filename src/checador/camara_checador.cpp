@@ -22,10 +22,9 @@ QCoro::Task<> liberar_camara(std::shared_ptr<Camara> camara)
     co_await camara->liberar();
 }
 
-} // namespace
+}  // namespace
 
-CamaraChecador::CamaraChecador(Entorno &entorno, Permiso permiso, Mensaje mensaje,
-                               QObject *parent)
+CamaraChecador::CamaraChecador(Entorno &entorno, Permiso permiso, Mensaje mensaje, QObject *parent)
     : QObject(parent), entorno_(entorno), permiso_(std::move(permiso)), mensaje_(std::move(mensaje))
 {
     // Pictures of an earlier run that were never sent.
@@ -156,7 +155,8 @@ QCoro::Task<Intento<QString>> CamaraChecador::tomar_foto()
     const std::shared_ptr<Camara> abierta = camara;
     if (!abierta)
         co_return Intento<QString>::fallo(u"La cámara no está inicializada."_s);
-    const auto foto = co_await esperar_vivo(this, abierta->tomar_foto(entorno_.tiempos.limite_foto));
+    const auto foto =
+        co_await esperar_vivo(this, abierta->tomar_foto(entorno_.tiempos.limite_foto));
     if (!foto)
         co_return Intento<QString>::fallo(u"La pantalla se cerró."_s);
     if (*foto) {

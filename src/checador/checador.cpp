@@ -24,7 +24,7 @@ namespace {
 
 const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
 
-} // namespace
+}  // namespace
 
 QString ChecadorState::nombre_de(const QString &codigo)
 {
@@ -33,8 +33,7 @@ QString ChecadorState::nombre_de(const QString &codigo)
 
 ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent)
     : Estado(entorno, parent), tipo(tipo)
-{
-}
+{}
 
 bool ChecadorState::botones_visibles() const
 {
@@ -153,14 +152,16 @@ QCoro::Task<> ChecadorState::enviar_registro(QString nombre)
     }
     cerrar_loading_si_hay();
     if (camara_ && camara_->foto_tomada)
-        camara_->soltar_foto();  // the live preview comes back; the file stays until the screen ends
+        camara_
+            ->soltar_foto();  // the live preview comes back; the file stays until the screen ends
     terminar_registro();
 }
 
 DatosRegistro ChecadorState::datos_registro() const
 {
-    DatosRegistro datos{usuario.value_or(QString()), std::nullopt, std::nullopt,
-                        tipo_registro.value_or(QString()), sucursal, tipo_checador.value_or(QString())};
+    DatosRegistro datos{
+        usuario.value_or(QString()),       std::nullopt, std::nullopt,
+        tipo_registro.value_or(QString()), sucursal,     tipo_checador.value_or(QString())};
     if (ubicacion_) {
         datos.latitud = ubicacion_->latitud;
         datos.longitud = ubicacion_->longitud;
@@ -178,13 +179,14 @@ QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
     Entorno &e = entorno_;
     mostrar_loading();
     const QString ruta = camara_->foto_tomada.value_or(QString());
-    const auto resultado = co_await esperar_vivo(
-        this, e.servicio.multipart(e.configuracion.servicio(ruta_registro), campos_registro(datos_registro()),
-                                   ruta, std::nullopt, e.tiempos.limite_peticion));
+    const auto resultado =
+        co_await esperar_vivo(this, e.servicio.multipart(e.configuracion.servicio(ruta_registro),
+                                                         campos_registro(datos_registro()), ruta,
+                                                         std::nullopt, e.tiempos.limite_peticion));
     if (!resultado)
         co_return;
-    const Intento<QString> texto = *resultado ? texto_subida(**resultado)
-                                              : Intento<QString>::fallo(resultado->error());
+    const Intento<QString> texto =
+        *resultado ? texto_subida(**resultado) : Intento<QString>::fallo(resultado->error());
     if (!texto) {
         consola(texto.error());
         e.dialogos.cerrar_loading();
@@ -223,8 +225,8 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
     Entorno &e = entorno_;
     mostrar_loading();
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(ruta_registro), campos_registro(datos_registro()),
-                              e.tiempos.limite_peticion));
+        this, e.servicio.post(e.configuracion.servicio(ruta_registro),
+                              campos_registro(datos_registro()), e.tiempos.limite_peticion));
     if (!resultado)
         co_return;
 
@@ -249,10 +251,11 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
 
 void ChecadorState::avisero()
 {
-    sin_esperar(::avisero(entorno_, this, usuario.value_or(QString()), tipo_registro.value_or(QString()),
-                          // Comes after the registration's own final message: it must not
-                          // end a registration that started since.
-                          [this](QString texto) { sin_esperar(mostrar_mensaje_final(std::move(texto))); }));
+    sin_esperar(
+        ::avisero(entorno_, this, usuario.value_or(QString()), tipo_registro.value_or(QString()),
+                  // Comes after the registration's own final message: it must not
+                  // end a registration that started since.
+                  [this](QString texto) { sin_esperar(mostrar_mensaje_final(std::move(texto))); }));
 }
 
 void ChecadorState::mensaje_final(QString texto)

@@ -113,8 +113,7 @@ public:
 protected:
     Checador(Entorno &entorno, QWidget *parent)
         : Pantalla<E>(entorno, parent), vista_(crear_vista_checador(entorno, *this->estado_, this))
-    {
-    }
+    {}
 
     void redibujar() override { dibujar_vista_checador(*vista_, *this->estado_); }
 

@@ -53,8 +53,7 @@ Intento<QString> texto_subida(const Respuesta &respuesta)
 
     // Any JSON value, also a bare string or number: read as the one element of an array.
     QJsonParseError error;
-    const QJsonDocument documento =
-        QJsonDocument::fromJson("[" + respuesta.cuerpo + "]", &error);
+    const QJsonDocument documento = QJsonDocument::fromJson("[" + respuesta.cuerpo + "]", &error);
     if (error.error != QJsonParseError::NoError || documento.array().size() != 1)
         return Intento<QString>::fallo(error.error != QJsonParseError::NoError
                                            ? error.errorString()

@@ -8,12 +8,12 @@
 
 // What one registration sends: the seven fields of the contract, in its order.
 struct DatosRegistro {
-    QString usuario;                  // value1
-    std::optional<double> latitud;    // value2; empty text without a fix
-    std::optional<double> longitud;   // value3
-    QString tipo_registro;            // value4: "1" Entrada, "2" Salida
-    QString sucursal;                 // value6
-    QString tipo_checador;            // value7
+    QString usuario;                 // value1
+    std::optional<double> latitud;   // value2; empty text without a fix
+    std::optional<double> longitud;  // value3
+    QString tipo_registro;           // value4: "1" Entrada, "2" Salida
+    QString sucursal;                // value6
+    QString tipo_checador;           // value7
 };
 
 Campos campos_registro(const DatosRegistro &datos);

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 UbicacionChecador::UbicacionChecador(Entorno &entorno, QObject *parent)
     : QObject(parent), entorno_(entorno)
-{
-}
+{}
 
 QCoro::Task<bool> UbicacionChecador::getPermission(bool camara)
 {
@@ -44,8 +43,7 @@ QCoro::Task<bool> UbicacionChecador::getPermission(bool camara)
         co_await openLocationSettings();
         co_return true;
     case PermisoUbicacion::mientras_se_usa:
-    case PermisoUbicacion::siempre:
-        break;
+    case PermisoUbicacion::siempre: break;
     }
 
     const auto fijada = co_await esperar_vivo(this, getCurrentLocation());
@@ -61,8 +59,8 @@ QCoro::Task<bool> UbicacionChecador::getPermission(bool camara)
 
 QCoro::Task<bool> UbicacionChecador::getCurrentLocation()
 {
-    const auto posicion =
-        co_await esperar_vivo(this, entorno_.ubicacion.posicion_actual(entorno_.tiempos.limite_ubicacion));
+    const auto posicion = co_await esperar_vivo(
+        this, entorno_.ubicacion.posicion_actual(entorno_.tiempos.limite_ubicacion));
     if (!posicion)
         co_return false;
     if (!*posicion) {

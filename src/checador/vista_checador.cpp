@@ -57,7 +57,7 @@ QHBoxLayout *fila_de_columnas(std::initializer_list<std::pair<QWidget *, int>> c
     return fila;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -148,7 +148,8 @@ void BotonCambiarCamara::keyPressEvent(QKeyEvent *evento)
 
 AreaCamara::AreaCamara(Imagenes &imagenes, QWidget *parent)
     : QWidget(parent), imagenes_(imagenes), vista_(new VistaCamara(this)),
-      cambiar_(new BotonCambiarCamara(this)), error_(new QLabel(u"Error al cargar la imagen"_s, this))
+      cambiar_(new BotonCambiarCamara(this)),
+      error_(new QLabel(u"Error al cargar la imagen"_s, this))
 {
     setObjectName(u"area_camara"_s);
     setAccessibleName(u"Cámara"_s);
@@ -205,14 +206,17 @@ void AreaCamara::paintEvent(QPaintEvent *)
         if (foto_.isNull())
             return;
         const QSizeF tamano = foto_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        pintor.drawImage(QRectF(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2), tamano),
-                         foto_);
+        pintor.drawImage(
+            QRectF(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2),
+                   tamano),
+            foto_);
         return;
     }
     const QPixmap marcador =
         imagenes_.ajustada(QUrl(u"qrc:/assets/foto-perfil.png"_s), size(), devicePixelRatioF());
     const QSizeF tamano = marcador.deviceIndependentSize();
-    pintor.drawPixmap(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2), marcador);
+    pintor.drawPixmap(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2),
+                      marcador);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,10 +285,12 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     capas->addSpacing(24);
     botones_ = new QWidget(contenido);
     botones_->setObjectName(u"botones"_s);
-    auto *entrada = new BotonImagen(entorno.imagenes, QUrl(u"qrc:/assets/btnentrada.png"_s), botones_);
+    auto *entrada =
+        new BotonImagen(entorno.imagenes, QUrl(u"qrc:/assets/btnentrada.png"_s), botones_);
     entrada->setObjectName(u"entrada"_s);
     entrada->setAccessibleName(u"Entrada"_s);
-    auto *salida = new BotonImagen(entorno.imagenes, QUrl(u"qrc:/assets/btnsalida.png"_s), botones_);
+    auto *salida =
+        new BotonImagen(entorno.imagenes, QUrl(u"qrc:/assets/btnsalida.png"_s), botones_);
     salida->setObjectName(u"salida"_s);
     salida->setAccessibleName(u"Salida"_s);
     auto *fila = fila_de_columnas({{nullptr, 3}, {entrada, 3}, {nullptr, 2}, {salida, 3}});

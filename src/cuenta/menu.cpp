@@ -59,7 +59,7 @@ private:
     ImagenRed *logo_;
 };
 
-} // namespace
+}  // namespace
 
 MenuState::MenuState(Entorno &entorno, QObject *parent) : QObject(parent), entorno_(entorno) {}
 
@@ -141,13 +141,14 @@ void EntradaMenu::paintEvent(QPaintEvent *)
     pintar_simbolo(pintor, caja, simbolo_, color_icono_);
     pintor.setPen(color_texto_);
     pintor.setFont(font());
-    pintor.drawText(rect().adjusted(72, 0, -16, -1), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                    text());
+    pintor.drawText(rect().adjusted(72, 0, -16, -1),
+                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
 }
 
 void EntradaMenu::focusInEvent(QFocusEvent *evento)
 {
-    foco_teclado_ = evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason;
+    foco_teclado_ =
+        evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason;
     QAbstractButton::focusInEvent(evento);
 }
 
@@ -206,7 +207,8 @@ Menu::Menu(Entorno &entorno, const Diseno &diseno, QWidget *parent)
         auto *boton = new EntradaMenu(entrada.simbolo, entrada.texto, entrada.color,
                                       entrada.color_icono, this);
         boton->setObjectName(entrada.nombre);
-        connect(boton, &QAbstractButton::clicked, this, [this, accion = entrada.accion] { elegir(accion); });
+        connect(boton, &QAbstractButton::clicked, this,
+                [this, accion = entrada.accion] { elegir(accion); });
         columna->addWidget(boton);
     }
     columna->addStretch(1);
@@ -214,7 +216,8 @@ Menu::Menu(Entorno &entorno, const Diseno &diseno, QWidget *parent)
 
 void Menu::elegir(const std::function<void()> &accion)
 {
-    if (auto *cajon = qobject_cast<Cajon *>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
+    if (auto *cajon =
+            qobject_cast<Cajon *>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
         // A second click while it slides out does nothing.
         if (!cajon->abierto())
             return;
@@ -241,8 +244,8 @@ Menu *Menu::abrir(Entorno &entorno, QWidget *pagina, const Diseno &diseno, Cajon
 void Menu::colocar(Entorno &entorno, QWidget *pagina, Marco &marco, const Diseno &diseno,
                    Cajon::Lado lado)
 {
-    const auto senal = lado == Cajon::Lado::izquierdo ? &Marco::control_pulsado
-                                                      : &Marco::control_derecho_pulsado;
+    const auto senal =
+        lado == Cajon::Lado::izquierdo ? &Marco::control_pulsado : &Marco::control_derecho_pulsado;
     QObject::connect(&marco, senal, pagina, [&entorno, pagina, &diseno, lado] {
         Menu::abrir(entorno, pagina, diseno, lado);
     });

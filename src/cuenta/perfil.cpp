@@ -85,13 +85,12 @@ private:
     QLabel *valor_;
 };
 
-} // namespace
+}  // namespace
 
 PerfilState::PerfilState(Entorno &entorno, QObject *parent)
     : Estado(entorno, parent),
       imagen(entorno.configuracion.servicio(u"/imagenes/foto-perfil.png").toString())
-{
-}
+{}
 
 void PerfilState::iniciar()
 {
@@ -100,10 +99,17 @@ void PerfilState::iniciar()
 
 std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
 {
-    return {{{u"imagen"_s, &imagen},     {u"nombre"_s, &nombre},   {u"idtikora"_s, &idtikora},
-             {u"puesto"_s, &puesto},     {u"correo"_s, &correo},   {u"telmovil"_s, &telmovil},
-             {u"telfijo"_s, &telfijo},   {u"pais"_s, &pais},       {u"estado"_s, &estado},
-             {u"ciudad"_s, &ciudad},     {u"direccion"_s, &direccion}}};
+    return {{{u"imagen"_s, &imagen},
+             {u"nombre"_s, &nombre},
+             {u"idtikora"_s, &idtikora},
+             {u"puesto"_s, &puesto},
+             {u"correo"_s, &correo},
+             {u"telmovil"_s, &telmovil},
+             {u"telfijo"_s, &telfijo},
+             {u"pais"_s, &pais},
+             {u"estado"_s, &estado},
+             {u"ciudad"_s, &ciudad},
+             {u"direccion"_s, &direccion}}};
 }
 
 QString PerfilState::tomar(const QJsonObject &objeto)
@@ -133,7 +139,8 @@ QCoro::Task<> PerfilState::mostrardatos()
     formulario.append({::nombre(Clave::usuario), *usuario});
     // No time limit: the profile waits as long as the service takes.
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario));
+        this,
+        e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario));
     if (!resultado)
         co_return;  // the screen was closed meanwhile
     if (!*resultado) {
@@ -215,10 +222,10 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 
     rejilla->setRowMinimumHeight(fila++, 24);
     const QList<std::pair<Simbolo, QString>> filas{
-        {Simbolo::persona, u"puesto"_s},   {Simbolo::sobre, u"correo"_s},
-        {Simbolo::movil, u"telmovil"_s},   {Simbolo::telefono, u"telfijo"_s},
-        {Simbolo::globo, u"pais"_s},       {Simbolo::edificio, u"estado"_s},
-        {Simbolo::ciudad, u"ciudad"_s},    {Simbolo::pin, u"direccion"_s},
+        {Simbolo::persona, u"puesto"_s}, {Simbolo::sobre, u"correo"_s},
+        {Simbolo::movil, u"telmovil"_s}, {Simbolo::telefono, u"telfijo"_s},
+        {Simbolo::globo, u"pais"_s},     {Simbolo::edificio, u"estado"_s},
+        {Simbolo::ciudad, u"ciudad"_s},  {Simbolo::pin, u"direccion"_s},
     };
     for (const auto &[simbolo, nombre] : filas) {
         auto *f = new FilaPerfil(simbolo, nombre, contenido);

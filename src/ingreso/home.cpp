@@ -1,20 +1,20 @@
 #include "ingreso/home.h"
 
+#include "base/consola.h"
+#include "base/tarea.h"
+#include "base/vivo.h"
 #include "ingreso/guardado.h"
 #include "ingreso/layout_sucursales.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "nucleo/tipo_checador.h"
-#include "base/consola.h"
-#include "base/vivo.h"
+#include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
-#include "shell/estilo.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/imagenes.h"
-#include "red/servicio.h"
 #include "shell/simbolos.h"
-#include "base/tarea.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ namespace {
 
 constexpr int ancho_ventana = 950;
 
-} // namespace
+}  // namespace
 
 RespuestaIngreso RespuestaIngreso::desde(const QString &texto)
 {
@@ -170,16 +170,17 @@ QCoro::Task<> HomeState::iniciar_sesion()
     const auto respuesta = RespuestaIngreso::desde(*texto);
 
     if (respuesta.exito() && respuesta.completa()) {
-        const bool guardado = co_await esperar_vivo(
-            this, guardar_preferencias(correo_enviado, pass_enviado, idemp_enviado, respuesta.datos()));
+        const bool guardado =
+            co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
+                                                             idemp_enviado, respuesta.datos()));
         if (!guardado)
             co_return;
         if (respuesta.con_lista()) {
             abrir_sucursales(respuesta.sucursales());
         } else {
-            const bool guardada = co_await esperar_vivo(
-                this, guardar_prefs_sucursales_configuracion(respuesta.tipo_checador(),
-                                                             respuesta.sucursal()));
+            const bool guardada =
+                co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(
+                                                respuesta.tipo_checador(), respuesta.sucursal()));
             if (!guardada)
                 co_return;
             if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
@@ -214,7 +215,7 @@ QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, Q
     return edit;
 }
 
-} // namespace
+}  // namespace
 
 Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
@@ -282,7 +283,8 @@ Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     formulario_->setWidget(lienzo);
     lienzo->setAutoFillBackground(false);  // setWidget() turns it on
 
-    connect(correo_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->correo = t; });
+    connect(correo_, &QLineEdit::textEdited, this,
+            [this](const QString &t) { estado_->correo = t; });
     connect(pass_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->pass = t; });
     connect(idemp_, &QLineEdit::textEdited, this, [this](const QString &t) { estado_->idemp = t; });
     connect(recordar_, &QCheckBox::toggled, this, [this](bool v) { estado_->recordar = v; });

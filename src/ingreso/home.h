@@ -69,7 +69,8 @@ public:
     void mostrar_loading();
     // The request: the answer's body, or "Connection Timeout" / "Http Connection Error".
     QCoro::Task<QString> ingresar(QString correo, QString pass, QString idemp);
-    QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp, DatosIngreso datos);
+    QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp,
+                                       DatosIngreso datos);
     QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
     void abrir_sucursales(QStringList sucursales);
     // The button "Ingresar".

@@ -1,16 +1,16 @@
 #include "ingreso/layout_sucursales.h"
 
+#include "base/tarea.h"
 #include "base/vivo.h"
 #include "ingreso/guardado.h"
 #include "nucleo/tipo_checador.h"
-#include "shell/entorno.h"
 #include "shell/controles.h"
+#include "shell/entorno.h"
 #include "shell/marco.h"
-#include "base/tarea.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -21,8 +21,7 @@ using namespace Qt::StringLiterals;
 Layout_SucursalesState::Layout_SucursalesState(Entorno &entorno, QStringList recibida,
                                                QObject *parent)
     : Estado(entorno, parent), recibida_(std::move(recibida))
-{
-}
+{}
 
 void Layout_SucursalesState::iniciar()
 {
@@ -43,8 +42,9 @@ QStringList Layout_SucursalesState::separar(int posicion) const
     return piezas;
 }
 
-QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(
-    QString tipo_checador, QString sucursal, QString nsucursal)
+QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
+                                                                             QString sucursal,
+                                                                             QString nsucursal)
 {
     return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
                             std::move(nsucursal));
@@ -103,7 +103,7 @@ private:
     std::function<void()> elegir_;
 };
 
-} // namespace
+}  // namespace
 
 Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringList sucursales)
     : Pantalla(entorno, parent, std::move(sucursales))
@@ -127,7 +127,6 @@ Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringL
     lista_->addStretch(1);
     desplazable->setWidget(contenido);
     raiz->addWidget(desplazable, 1);
-
 }
 
 void Layout_Sucursales::redibujar()
@@ -142,8 +141,8 @@ void Layout_Sucursales::redibujar()
     while (lista_->count() > 1)
         delete lista_->takeAt(0)->widget();
     for (int i = 0; i < s.sucursales.size(); ++i) {
-        auto *tarjeta = new TarjetaSucursal(s.separar(i).at(0),
-                                            [this, i] { sin_esperar(estado_->elegir(i)); });
+        auto *tarjeta =
+            new TarjetaSucursal(s.separar(i).at(0), [this, i] { sin_esperar(estado_->elegir(i)); });
         tarjeta->setObjectName(u"sucursal_%1"_s.arg(i));
         lista_->insertWidget(i, tarjeta);
     }

@@ -1,9 +1,9 @@
 #include "nucleo/preferencias.h"
 
-#include "plataforma/credenciales.h"
 #include "base/consola.h"
 #include "base/promesa.h"
 #include "base/tiempos.h"
+#include "plataforma/credenciales.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -102,15 +102,14 @@ struct Preferencias::Datos {
 Preferencias::Preferencias(QString archivo, Credenciales &credenciales, const Tiempos &tiempos,
                            QObject *parent)
     : QObject(parent), d(new Datos{std::move(archivo), credenciales, tiempos})
-{
-}
+{}
 
 Preferencias::~Preferencias() = default;
 
 QString Preferencias::archivo_por_defecto()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Tikora/tikora.ini");
+           + QStringLiteral("/Tikora/tikora.ini");
 }
 
 // Loads without suspending, so that screens opening the store in their constructors read in
@@ -148,7 +147,8 @@ QCoro::Task<> Preferencias::quitar(QString clave)
     d->cargar();
     if (clave == clave_password) {
         QPointer self(this);
-        const auto quitada = co_await con_limite(d->credenciales.quitar(), d->tiempos.limite_credenciales);
+        const auto quitada =
+            co_await con_limite(d->credenciales.quitar(), d->tiempos.limite_credenciales);
         if (!self)
             co_return;
         if (quitada.value_or(false))
@@ -165,11 +165,13 @@ QCoro::Task<std::optional<QString>> Preferencias::leer_password()
     QPointer self(this);
     if (d->password_antigua) {
         const QString valor = *d->password_antigua;
-        const auto tomada = co_await con_limite(d->credenciales.escribir(valor), d->tiempos.limite_credenciales);
+        const auto tomada =
+            co_await con_limite(d->credenciales.escribir(valor), d->tiempos.limite_credenciales);
         if (!self)
             co_return std::nullopt;
         if (!tomada.value_or(false)) {
-            consola(QStringLiteral("The remembered password stays where it was: the credential store did not take it"));
+            consola(QStringLiteral("The remembered password stays where it was: the credential "
+                                   "store did not take it"));
             co_return std::nullopt;
         }
         d->olvidar_password_antigua();
@@ -189,14 +191,15 @@ QCoro::Task<> Preferencias::escribir_password(QString valor)
 {
     d->cargar();
     QPointer self(this);
-    const auto tomada = co_await con_limite(d->credenciales.escribir(std::move(valor)), d->tiempos.limite_credenciales);
+    const auto tomada = co_await con_limite(d->credenciales.escribir(std::move(valor)),
+                                            d->tiempos.limite_credenciales);
     if (!self)
         co_return;
     if (!tomada.value_or(false)) {
-        consola(QStringLiteral("The password could not be remembered: the credential store did not take it"));
+        consola(QStringLiteral(
+            "The password could not be remembered: the credential store did not take it"));
         co_return;
     }
     // A newer password supersedes one an older installation left in the file.
     d->olvidar_password_antigua();
 }
-

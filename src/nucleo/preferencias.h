@@ -31,7 +31,10 @@ public:
     QCoro::Task<Preferencias *> abrir();
 
     std::optional<QString> leer(Clave clave) const { return leer(nombre(clave)); }
-    QCoro::Task<> escribir(Clave clave, QString valor) { return escribir(nombre(clave), std::move(valor)); }
+    QCoro::Task<> escribir(Clave clave, QString valor)
+    {
+        return escribir(nombre(clave), std::move(valor));
+    }
     QCoro::Task<> quitar(Clave clave) { return quitar(nombre(clave)); }
     // By the key's name: also keys of older installations that are no Clave.
     std::optional<QString> leer(const QString &clave) const;

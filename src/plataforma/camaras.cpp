@@ -75,9 +75,9 @@ private:
 class CamarasDiferidas : public Camaras {
 public:
     CamarasDiferidas(bool simulada, QString carpeta)
-        : simulada_(simulada), carpeta_(carpeta.isEmpty() ? carpeta_fotos_predeterminada() : std::move(carpeta))
-    {
-    }
+        : simulada_(simulada),
+          carpeta_(carpeta.isEmpty() ? carpeta_fotos_predeterminada() : std::move(carpeta))
+    {}
 
     QList<DescripcionCamara> listar() override
     {

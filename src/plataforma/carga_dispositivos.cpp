@@ -14,8 +14,10 @@ CargaModulo &carga()
         {QStringLiteral(TIKORA_DISPOSITIVOS_ARCHIVO), QStringLiteral(TIKORA_DISPOSITIVOS_CARPETA),
          u"cámaras y ubicación"_s, "tikora_dispositivos_version", version_dispositivos},
         [](QLibrary &biblioteca) {
-            modulo.crear_camaras = simbolo<decltype(modulo.crear_camaras)>(biblioteca, "tikora_crear_camaras");
-            modulo.crear_ubicacion = simbolo<decltype(modulo.crear_ubicacion)>(biblioteca, "tikora_crear_ubicacion");
+            modulo.crear_camaras =
+                simbolo<decltype(modulo.crear_camaras)>(biblioteca, "tikora_crear_camaras");
+            modulo.crear_ubicacion =
+                simbolo<decltype(modulo.crear_ubicacion)>(biblioteca, "tikora_crear_ubicacion");
             return modulo.crear_camaras && modulo.crear_ubicacion;
         });
     return carga;

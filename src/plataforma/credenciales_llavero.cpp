@@ -44,7 +44,8 @@ public:
 
     QCoro::Task<std::optional<QString>> leer() override
     {
-        auto *trabajo = co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_llavero), limite_);
+        auto *trabajo =
+            co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_llavero), limite_);
         if (!trabajo)
             co_return std::nullopt;
         if (trabajo->error() == QKeychain::EntryNotFound)
@@ -65,7 +66,8 @@ public:
 
     QCoro::Task<bool> quitar() override
     {
-        auto *trabajo = co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_llavero), limite_);
+        auto *trabajo =
+            co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_llavero), limite_);
         co_return terminado_bien(trabajo, QKeychain::EntryNotFound);
     }
 

@@ -27,7 +27,7 @@ public:
     {
         const QString esquema = direccion.scheme().toLower();
         return direccion.isValid() && (esquema == u"http"_s || esquema == u"https"_s)
-            && !direccion.host().isEmpty();
+               && !direccion.host().isEmpty();
     }
 
     QCoro::Task<bool> abrir(QUrl direccion) override
@@ -57,7 +57,7 @@ public:
             consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;
         }
-        co_return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
+        co_return proceso.exitStatus() == QProcess::NormalExit &&proceso.exitCode() == 0;
 #else
         // The closest page of a Linux desktop; the settings program stays open, so it is only
         // started.

@@ -12,8 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 CargaModulo::CargaModulo(Datos datos, Resolver resolver)
     : datos_(std::move(datos)), resolver_(std::move(resolver))
-{
-}
+{}
 
 bool CargaModulo::cargar()
 {
@@ -54,7 +53,8 @@ bool CargaModulo::cargar()
         return true;
     }
     fallido_ = true;
-    consola(u"No se pudo cargar el módulo de "_s + datos_.contenido + u": "_s + problemas.join(u"; "_s));
+    consola(u"No se pudo cargar el módulo de "_s + datos_.contenido + u": "_s
+            + problemas.join(u"; "_s));
     return false;
 }
 

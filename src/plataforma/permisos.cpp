@@ -11,8 +11,7 @@ class PermisosQt : public Permisos {
 public:
     PermisosQt(const Camaras &camaras, QString carpeta)
         : camaras_(camaras), carpeta_(carpeta.isEmpty() ? carpeta_fotos_predeterminada() : carpeta)
-    {
-    }
+    {}
 
     QCoro::Task<EstadoPermiso> estado_camara() override
     {

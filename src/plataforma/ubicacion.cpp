@@ -17,7 +17,9 @@ QCoro::Task<T> ya(T valor)
 // The location of the devices module, made on the first question.
 class UbicacionDiferida : public Ubicacion {
 public:
-    UbicacionDiferida(bool simulada, QString ruta_nmea) : simulada_(simulada), ruta_nmea_(std::move(ruta_nmea)) {}
+    UbicacionDiferida(bool simulada, QString ruta_nmea)
+        : simulada_(simulada), ruta_nmea_(std::move(ruta_nmea))
+    {}
 
     // Without the module there is no location service on this computer.
     QCoro::Task<bool> servicio_activo() override
@@ -29,13 +31,15 @@ public:
     QCoro::Task<Intento<PermisoUbicacion>> permiso() override
     {
         Ubicacion *ubicacion = cargar();
-        return ubicacion ? ubicacion->permiso() : ya(Intento<PermisoUbicacion>::fallo(texto_sin_modulo));
+        return ubicacion ? ubicacion->permiso()
+                         : ya(Intento<PermisoUbicacion>::fallo(texto_sin_modulo));
     }
 
     QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) override
     {
         Ubicacion *ubicacion = cargar();
-        return ubicacion ? ubicacion->posicion_actual(limite) : ya(Intento<Posicion>::fallo(texto_sin_modulo));
+        return ubicacion ? ubicacion->posicion_actual(limite)
+                         : ya(Intento<Posicion>::fallo(texto_sin_modulo));
     }
 
 private:

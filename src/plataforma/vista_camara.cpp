@@ -52,7 +52,8 @@ void VistaCamara::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF tamano = imagen.size().scaled(size(), llenar_ ? Qt::KeepAspectRatioByExpanding
                                                                : Qt::KeepAspectRatio);
-    const QRectF destino(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2), tamano);
+    const QRectF destino(QPointF((width() - tamano.width()) / 2, (height() - tamano.height()) / 2),
+                         tamano);
     const QRectF visible = destino.intersected(rect());
     if (radio_ > 0) {
         QPainterPath borde;

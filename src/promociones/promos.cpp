@@ -13,8 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <numbers>
@@ -53,7 +53,7 @@ QFont letra_boton()
     return letra;
 }
 
-} // namespace
+}  // namespace
 
 PromosState::PromosState(Entorno &entorno, QObject *parent) : QObject(parent), entorno_(entorno) {}
 

@@ -16,18 +16,20 @@ decltype(&tikora_crear_red) crear_red = nullptr;
 
 CargaModulo &carga_red()
 {
-    static CargaModulo carga({QStringLiteral(TIKORA_RED_ARCHIVO), QStringLiteral(TIKORA_RED_CARPETA),
-                              u"red"_s, "tikora_red_version", version_red},
-                             [](QLibrary &biblioteca) {
-                                 crear_red = simbolo<decltype(crear_red)>(biblioteca, "tikora_crear_red");
-                                 return crear_red != nullptr;
-                             });
+    static CargaModulo carga(
+        {QStringLiteral(TIKORA_RED_ARCHIVO), QStringLiteral(TIKORA_RED_CARPETA), u"red"_s,
+         "tikora_red_version", version_red},
+        [](QLibrary &biblioteca) {
+            crear_red = simbolo<decltype(crear_red)>(biblioteca, "tikora_crear_red");
+            return crear_red != nullptr;
+        });
     return carga;
 }
 
 QCoro::Task<Resultado> sin_red()
 {
-    co_return Falla{Falla::Tipo::transporte, u"No se pudo cargar el módulo de red de la aplicación."_s};
+    co_return Falla{Falla::Tipo::transporte,
+                    u"No se pudo cargar el módulo de red de la aplicación."_s};
 }
 
 // The module leaves the text to the program: one decoder, whatever module answered.
@@ -36,8 +38,8 @@ QCoro::Task<Resultado> decodificada(QCoro::Task<Resultado> peticion)
     Resultado resultado = co_await std::move(peticion);
     if (resultado) {
         Respuesta &respuesta = resultado.valor();
-        respuesta.texto =
-            Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido, &respuesta.texto_valido);
+        respuesta.texto = Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido,
+                                                &respuesta.texto_valido);
     }
     co_return resultado;
 }
@@ -57,8 +59,7 @@ struct Servicio::Datos {
 
 Servicio::Servicio(const Configuracion &configuracion, QObject *parent)
     : QObject(parent), d(std::make_unique<Datos>(configuracion))
-{
-}
+{}
 
 // Requests still in flight go with the module's manager and end as transport failures.
 Servicio::~Servicio() = default;
@@ -78,7 +79,8 @@ Red *Servicio::red()
 QCoro::Task<Resultado> Servicio::post(QUrl url, Campos campos, Limite limite)
 {
     Red *modulo = red();
-    return modulo ? decodificada(modulo->post(std::move(url), std::move(campos), limite)) : sin_red();
+    return modulo ? decodificada(modulo->post(std::move(url), std::move(campos), limite))
+                  : sin_red();
 }
 
 QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite)
@@ -104,7 +106,8 @@ QString Servicio::decodificar(const QByteArray &cuerpo, const QString &tipo_cont
     for (qsizetype i = 1; i < parametros.size(); ++i) {
         const QStringView parametro = parametros[i].trimmed();
         const qsizetype igual = parametro.indexOf(u'=');
-        if (igual < 0 || parametro.left(igual).trimmed().compare(u"charset", Qt::CaseInsensitive) != 0)
+        if (igual < 0
+            || parametro.left(igual).trimmed().compare(u"charset", Qt::CaseInsensitive) != 0)
             continue;
         QStringView nombre = parametro.mid(igual + 1).trimmed();
         if (nombre.size() >= 2 && nombre.startsWith(u'"') && nombre.endsWith(u'"'))
@@ -121,14 +124,13 @@ QString Servicio::decodificar(const QByteArray &cuerpo, const QString &tipo_cont
         // Qt's UTF-16/32 decoders pad a cut-off last unit without reporting it.
         qsizetype unidad = 1;
         switch (codificacion) {
-        case QStringConverter::Utf16: case QStringConverter::Utf16LE: case QStringConverter::Utf16BE:
-            unidad = 2;
-            break;
-        case QStringConverter::Utf32: case QStringConverter::Utf32LE: case QStringConverter::Utf32BE:
-            unidad = 4;
-            break;
-        default:
-            break;
+        case QStringConverter::Utf16:
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE: unidad = 2; break;
+        case QStringConverter::Utf32:
+        case QStringConverter::Utf32LE:
+        case QStringConverter::Utf32BE: unidad = 4; break;
+        default: break;
         }
         *valido = !decodificador.hasError() && cuerpo.size() % unidad == 0;
     }

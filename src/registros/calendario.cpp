@@ -19,8 +19,7 @@ QString texto_dia(QDate dia)
 
 CalendarioState::CalendarioState(Entorno &entorno, QDateTime ahora, QObject *parent)
     : Estado(entorno, parent), hoy(ahora), seleccionado(ahora)
-{
-}
+{}
 
 void CalendarioState::tocar(QDate dia)
 {

@@ -23,8 +23,7 @@ using namespace Qt::StringLiterals;
 
 HistorialState::HistorialState(Entorno &entorno, QString fecha, QObject *parent)
     : Estado(entorno, parent), fecha(std::move(fecha))
-{
-}
+{}
 
 void HistorialState::iniciar()
 {
@@ -133,7 +132,6 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     // Takes the rest of the height when the list is hidden.
     columna->addStretch(0);
     raiz->addWidget(cuerpo_, 1);
-
 }
 
 void Historial::redibujar()

@@ -15,8 +15,9 @@ constexpr int alto_etiqueta = 32;
 constexpr int alto_valor = 40;
 constexpr int alto_direccion = 62;
 constexpr int relleno_direccion = 12;
-static_assert(DelegadoRegistro::alto_entrada == 2 * margen_arriba + alto_nombre + alto_fecha
-                                                   + 2 * alto_etiqueta + alto_valor + alto_direccion);
+static_assert(DelegadoRegistro::alto_entrada
+              == 2 * margen_arriba + alto_nombre + alto_fecha + 2 * alto_etiqueta + alto_valor
+                     + alto_direccion);
 
 const QColor pizarra(0x37, 0x47, 0x4f);
 const QColor pizarra_clara(0x60, 0x7d, 0x8b);
@@ -36,8 +37,8 @@ QString resumen(const Registro &r)
 {
     if (!dibujable(r))
         return DelegadoRegistro::texto_no_disponible;
-    return u"%1, %2. Registro: %3. Hora: %4. Diferencia: %5. Sucursal: %6. Dirección: %7"_s
-        .arg(*r.nombre, *r.fecha, *r.registro, *r.hora, *r.diferencia, *r.sucursal, *r.direccion);
+    return u"%1, %2. Registro: %3. Hora: %4. Diferencia: %5. Sucursal: %6. Dirección: %7"_s.arg(
+        *r.nombre, *r.fecha, *r.registro, *r.hora, *r.diferencia, *r.sucursal, *r.direccion);
 }
 
 // One line, centred, cut with "…" when it does not fit.
@@ -47,7 +48,7 @@ void linea_centrada(QPainter &pintor, const QRect &caja, const QString &texto)
     pintor.drawText(caja, Qt::AlignCenter | Qt::TextSingleLine, cabe);
 }
 
-} // namespace
+}  // namespace
 
 void ModeloRegistros::poner(const QList<Registro> &registros)
 {
@@ -67,14 +68,13 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int rol) const
         return {};
     switch (rol) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return resumen(registros_.at(indice.row()));
+    case Qt::AccessibleTextRole: return resumen(registros_.at(indice.row()));
     case Qt::ToolTipRole:
         // A tool tip guesses markup from its text: the service's texts go in escaped, as rich
         // text, so they show exactly as sent.
-        return QString(u"<qt>"_s + resumen(registros_.at(indice.row())).toHtmlEscaped() + u"</qt>"_s);
-    default:
-        return {};
+        return QString(u"<qt>"_s + resumen(registros_.at(indice.row())).toHtmlEscaped()
+                       + u"</qt>"_s);
+    default: return {};
     }
 }
 
@@ -82,8 +82,7 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int rol) const
 
 DelegadoRegistro::DelegadoRegistro(QObject *parent)
     : QStyledItemDelegate(parent), fuente16_(fuente(16)), fuente14_(fuente(14))
-{
-}
+{}
 
 QSize DelegadoRegistro::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &) const
 {
@@ -105,7 +104,8 @@ void DelegadoRegistro::paint(QPainter *pintor, const QStyleOptionViewItem &opcio
     const auto *modelo = qobject_cast<const ModeloRegistros *>(indice.model());
     if (!modelo)
         return;
-    const QRect caja = opcion.rect.adjusted(margen_lado, margen_arriba, -margen_lado, -margen_arriba);
+    const QRect caja =
+        opcion.rect.adjusted(margen_lado, margen_arriba, -margen_lado, -margen_arriba);
     pintor->save();
     const Registro &r = modelo->registro(indice.row());
     if (dibujable(r))

@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int alto_cabeza = 64;    // the title between the arrows
-constexpr int alto_semana = 32;    // the weekday names
-constexpr int filas = 6;           // the most weeks a month spans; shorter months leave room below
+constexpr int alto_cabeza = 64;  // the title between the arrows
+constexpr int alto_semana = 32;  // the weekday names
+constexpr int filas = 6;         // the most weeks a month spans; shorter months leave room below
 constexpr int umbral_arrastre = 24;  // a horizontal move beyond this is a drag, not a tap
 constexpr int arrastre_pagina = 48;  // a drag at least this long changes the page
 
@@ -69,7 +69,8 @@ protected:
         trazo.moveTo(c.x() + 3 * s, c.y() - 7);
         trazo.lineTo(c.x() - 4 * s, c.y());
         trazo.lineTo(c.x() + 3 * s, c.y() + 7);
-        p.setPen(QPen(isEnabled() ? negro : tenue, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(
+            QPen(isEnabled() ? negro : tenue, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(trazo);
     }
@@ -78,7 +79,7 @@ private:
     bool derecha_;
 };
 
-} // namespace
+}  // namespace
 
 const QColor MesCalendario::color_seleccionado = QColor::fromRgba(0xff033f75);
 
@@ -210,8 +211,10 @@ QRect MesCalendario::caja_de(QDate dia) const
         return {};
     const QRect r = rejilla();
     const int columna = int(indice % 7), fila = int(indice / 7);
-    const int x0 = r.left() + r.width() * columna / 7, x1 = r.left() + r.width() * (columna + 1) / 7;
-    const int y0 = r.top() + r.height() * fila / filas, y1 = r.top() + r.height() * (fila + 1) / filas;
+    const int x0 = r.left() + r.width() * columna / 7,
+              x1 = r.left() + r.width() * (columna + 1) / 7;
+    const int y0 = r.top() + r.height() * fila / filas,
+              y1 = r.top() + r.height() * (fila + 1) / filas;
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -355,28 +358,19 @@ void MesCalendario::mouseReleaseEvent(QMouseEvent *evento)
 void MesCalendario::keyPressEvent(QKeyEvent *evento)
 {
     switch (evento->key()) {
-    case Qt::Key_Left:
-        return mover_foco(foco_.addDays(-1));
-    case Qt::Key_Right:
-        return mover_foco(foco_.addDays(1));
-    case Qt::Key_Up:
-        return mover_foco(foco_.addDays(-7));
-    case Qt::Key_Down:
-        return mover_foco(foco_.addDays(7));
-    case Qt::Key_PageUp:
-        anterior();
-        return;
-    case Qt::Key_PageDown:
-        siguiente();
-        return;
+    case Qt::Key_Left: return mover_foco(foco_.addDays(-1));
+    case Qt::Key_Right: return mover_foco(foco_.addDays(1));
+    case Qt::Key_Up: return mover_foco(foco_.addDays(-7));
+    case Qt::Key_Down: return mover_foco(foco_.addDays(7));
+    case Qt::Key_PageUp: anterior(); return;
+    case Qt::Key_PageDown: siguiente(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
         if (en_rango(foco_))
             emit tocado(foco_);
         return;
-    default:
-        QWidget::keyPressEvent(evento);
+    default: QWidget::keyPressEvent(evento);
     }
 }
 

@@ -19,7 +19,11 @@ class QToolButton;
 class MesCalendario : public QWidget {
     Q_OBJECT
 public:
-    enum class Clase { del_mes, vecino, fuera };  // of the page's month, of a month around, outside the range
+    enum class Clase {
+        del_mes,
+        vecino,
+        fuera
+    };  // of the page's month, of a month around, outside the range
     struct Aspecto {
         Clase clase = Clase::del_mes;
         bool disco = false;

@@ -41,7 +41,7 @@ bool leer_color(const QJsonObject &json, QLatin1StringView clave, QString &campo
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Intento<Registro> Registro::fromJson(const QJsonObject &json)
 {
@@ -74,8 +74,8 @@ std::optional<QColor> color_registro(const QString &texto)
 
 bool dibujable(const Registro &r)
 {
-    for (const auto *campo : {&r.nombre, &r.fecha, &r.registro, &r.hora, &r.diferencia,
-                              &r.sucursal, &r.direccion}) {
+    for (const auto *campo :
+         {&r.nombre, &r.fecha, &r.registro, &r.hora, &r.diferencia, &r.sucursal, &r.direccion}) {
         if (!campo->has_value())
             return false;
     }

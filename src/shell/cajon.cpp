@@ -19,10 +19,11 @@ bool es_atras(const QKeyEvent *tecla)
            || (tecla->key() == Qt::Key_Left && tecla->modifiers() == Qt::AltModifier);
 }
 
-} // namespace
+}  // namespace
 
 Cajon::Cajon(QWidget *pagina, Lado lado, QWidget *contenido)
-    : QWidget(pagina), lado_(lado), panel_(new QWidget(this)), animacion_(new QVariantAnimation(this))
+    : QWidget(pagina), lado_(lado), panel_(new QWidget(this)),
+      animacion_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("cajon"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -145,7 +146,8 @@ void Cajon::mouseReleaseEvent(QMouseEvent *evento)
     evento->accept();
     // A click beside the panel, or the mouse's back button anywhere on it.
     if (evento->button() == Qt::BackButton
-        || (evento->button() == Qt::LeftButton && !panel_->geometry().contains(evento->position().toPoint())))
+        || (evento->button() == Qt::LeftButton
+            && !panel_->geometry().contains(evento->position().toPoint())))
         cerrar();
 }
 

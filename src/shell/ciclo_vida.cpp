@@ -5,7 +5,8 @@
 CicloVida::CicloVida(QObject *parent) : QObject(parent)
 {
     if (auto *aplicacion = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(aplicacion, &QGuiApplication::applicationStateChanged, this, &CicloVida::cambiar_estado);
+        connect(aplicacion, &QGuiApplication::applicationStateChanged, this,
+                &CicloVida::cambiar_estado);
 }
 
 void CicloVida::cambiar_estado(Qt::ApplicationState estado)

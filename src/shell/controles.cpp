@@ -5,11 +5,11 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -21,7 +21,7 @@ namespace {
 
 const QColor acento = QColor::fromRgba(color_acento);
 
-} // namespace
+}  // namespace
 
 Indicador::Indicador(QWidget *parent, int radio, Forma forma)
     : QWidget(parent), radio_(radio), forma_(forma),
@@ -64,7 +64,8 @@ void Indicador::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
     pintor.setRenderHint(QPainter::Antialiasing);
-    const qreal fase = giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
+    const qreal fase =
+        giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
     pintar(pintor, QRectF(rect()).center(), radio_, fase, forma_, color_);
 }
 
@@ -86,7 +87,8 @@ void Indicador::pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase
             pintor.rotate(360.0 * i / rayas);
             pintor.setPen(Qt::NoPen);
             pintor.setBrush(c);
-            pintor.drawRoundedRect(QRectF(-ancho / 2, -radio, ancho, radio / 2.0), ancho / 2, ancho / 2);
+            pintor.drawRoundedRect(QRectF(-ancho / 2, -radio, ancho, radio / 2.0), ancho / 2,
+                                   ancho / 2);
             pintor.restore();
         }
     } else {
@@ -115,8 +117,7 @@ public:
     SombraFija(qreal desenfoque, qreal caida, int opacidad, QObject *parent)
         : QGraphicsEffect(parent), desenfoque_(desenfoque), caida_(caida), opacidad_(opacidad),
           margen_(qCeil(desenfoque) + qCeil(qAbs(caida)))
-    {
-    }
+    {}
 
     QRectF boundingRectFor(const QRectF &rect) const override
     {
@@ -127,14 +128,19 @@ protected:
     void draw(QPainter *pintor) override
     {
         QPoint posicion;
-        const QPixmap fuente = sourcePixmap(Qt::DeviceCoordinates, &posicion, QGraphicsEffect::NoPad);
+        const QPixmap fuente =
+            sourcePixmap(Qt::DeviceCoordinates, &posicion, QGraphicsEffect::NoPad);
         if (fuente.isNull())
             return;
         const QImage silueta = fuente.toImage().convertToFormat(QImage::Format_Alpha8);
-        const QString clave = QStringLiteral("%1 %2 %3 %4x%5 %6")
-                                  .arg(desenfoque_).arg(caida_).arg(opacidad_)
-                                  .arg(silueta.width()).arg(silueta.height())
-                                  .arg(qHashBits(silueta.constBits(), size_t(silueta.sizeInBytes())));
+        const QString clave =
+            QStringLiteral("%1 %2 %3 %4x%5 %6")
+                .arg(desenfoque_)
+                .arg(caida_)
+                .arg(opacidad_)
+                .arg(silueta.width())
+                .arg(silueta.height())
+                .arg(qHashBits(silueta.constBits(), size_t(silueta.sizeInBytes())));
         static QHash<QString, QImage> sombras;
         auto hallada = sombras.constFind(clave);
         if (hallada == sombras.cend()) {
@@ -161,7 +167,8 @@ private:
         sombra->setOffset(0, caida_);
         sombra->setColor(QColor(0, 0, 0, opacidad_));
         figura->setGraphicsEffect(sombra);
-        QImage imagen(fuente.size() + QSize(2 * margen_, 2 * margen_), QImage::Format_ARGB32_Premultiplied);
+        QImage imagen(fuente.size() + QSize(2 * margen_, 2 * margen_),
+                      QImage::Format_ARGB32_Premultiplied);
         imagen.fill(Qt::transparent);
         QPainter pintor(&imagen);
         escena.render(&pintor, QRectF(imagen.rect()),
@@ -175,7 +182,7 @@ private:
     int margen_;
 };
 
-} // namespace
+}  // namespace
 
 void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad)
 {
@@ -284,7 +291,8 @@ void BotonIcono::focusOutEvent(QFocusEvent *evento)
     QToolButton::focusOutEvent(evento);
 }
 
-void BotonIcono::pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono, const QColor &color)
+void BotonIcono::pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono,
+                              const QColor &color)
 {
     static constexpr Simbolo simbolos[] = {Simbolo::menu, Simbolo::atras, Simbolo::cerrar};
     pintar_simbolo(pintor, caja, simbolos[static_cast<int>(icono)], color);

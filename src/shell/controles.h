@@ -85,7 +85,8 @@ public:
     Icono icono() const { return icono_; }
     QSize sizeHint() const override { return {48, 48}; }
 
-    static void pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono, const QColor &color);
+    static void pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono,
+                             const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *evento) override;

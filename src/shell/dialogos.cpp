@@ -1,7 +1,7 @@
 #include "shell/dialogos.h"
 
-#include "shell/controles.h"
 #include "base/promesa.h"
+#include "shell/controles.h"
 #include "shell/navegador.h"
 
 #include <QHBoxLayout>
@@ -103,10 +103,10 @@ protected:
     void paintEvent(QPaintEvent *evento) override
     {
         CapaModal::paintEvent(evento);
-        const qreal escala = zoom_->state() != QAbstractAnimation::Running
-                                 ? 1.0
-                                 : zoom_->currentValue().toReal();
-        const qreal fase = giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
+        const qreal escala =
+            zoom_->state() != QAbstractAnimation::Running ? 1.0 : zoom_->currentValue().toReal();
+        const qreal fase =
+            giro_->state() == QAbstractAnimation::Running ? giro_->currentValue().toReal() : 0.0;
         QPainter pintor(this);
         pintor.setRenderHint(QPainter::Antialiasing);
         pintor.translate(QRectF(rect()).center());
@@ -115,7 +115,8 @@ protected:
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(Qt::white);
         pintor.drawEllipse(QRectF(-30, -30, 60, 60));
-        Indicador::pintar(pintor, QPointF(0, 0), 15, fase, Indicador::Forma::rayas, QColor(0x6E, 0x6E, 0x73));
+        Indicador::pintar(pintor, QPointF(0, 0), 15, fase, Indicador::Forma::rayas,
+                          QColor(0x6E, 0x6E, 0x73));
     }
 
     void mouseReleaseEvent(QMouseEvent *evento) override
@@ -146,7 +147,8 @@ private:
 // its backdrop does nothing. Its result reaches the waiting routine also when it is destroyed.
 class DialogoAlerta : public CapaModal {
 public:
-    DialogoAlerta(const QString &nombre, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+    DialogoAlerta(const QString &nombre, std::shared_ptr<Promesa<bool>> espera,
+                  std::function<void(QWidget *)> quitar)
         : CapaModal(nombre, 138), espera_(std::move(espera)), quitar_(std::move(quitar)),
           tarjeta_(new Tarjeta(this, 12))
     {
@@ -186,7 +188,8 @@ protected:
             if (!boton)
                 continue;
             acciones_->addWidget(boton);
-            connect(boton, &QPushButton::clicked, this, [this, boton, aceptar] { terminar(boton == aceptar); });
+            connect(boton, &QPushButton::clicked, this,
+                    [this, boton, aceptar] { terminar(boton == aceptar); });
         }
         cancelable_ = cancelar != nullptr;
         setFocusProxy(aceptar);
@@ -230,7 +233,8 @@ private:
 
 class DialogoMensaje : public DialogoAlerta {
 public:
-    DialogoMensaje(const QString &mensaje, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+    DialogoMensaje(const QString &mensaje, std::shared_ptr<Promesa<bool>> espera,
+                   std::function<void(QWidget *)> quitar)
         : DialogoAlerta(QStringLiteral("dialogo_mensaje"), std::move(espera), std::move(quitar))
     {
         // A read-only plain-text editor: a server's error page is shown as the text it is, long
@@ -265,7 +269,8 @@ private:
 
 class DialogoConfirmar : public DialogoAlerta {
 public:
-    DialogoConfirmar(const QString &pregunta, std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+    DialogoConfirmar(const QString &pregunta, std::shared_ptr<Promesa<bool>> espera,
+                     std::function<void(QWidget *)> quitar)
         : DialogoAlerta(QStringLiteral("dialogo_confirmar"), std::move(espera), std::move(quitar))
     {
         auto *texto = new QLabel(pregunta);
@@ -283,9 +288,10 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
-Dialogos::Dialogos(Navegador &navegador, QObject *parent) : QObject(parent), navegador_(navegador) {}
+Dialogos::Dialogos(Navegador &navegador, QObject *parent) : QObject(parent), navegador_(navegador)
+{}
 
 std::function<void(QWidget *)> Dialogos::quitador()
 {

@@ -1,8 +1,8 @@
 #include "shell/diseno.h"
 
-#include "nucleo/preferencias.h"
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "nucleo/preferencias.h"
 
 #include <QPointer>
 #include <QSet>
@@ -19,7 +19,7 @@ QUrl imagen_por_regla(const QString &valor, QStringView marcador, const QString 
     return QUrl(valor, QUrl::TolerantMode);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QColor> color_de_texto(QStringView texto)
 {
@@ -31,7 +31,8 @@ std::optional<QColor> color_de_texto(QStringView texto)
         return std::nullopt;
     for (const QChar c : digitos) {
         const char16_t u = c.unicode();
-        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        const bool hex =
+            (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
         if (!hex)
             return std::nullopt;
     }

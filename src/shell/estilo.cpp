@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QResource>
 #include <QStyleFactory>
@@ -26,7 +26,8 @@ class Estilo : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
-    int pixelMetric(PixelMetric metrica, const QStyleOption *opcion, const QWidget *widget) const override
+    int pixelMetric(PixelMetric metrica, const QStyleOption *opcion,
+                    const QWidget *widget) const override
     {
         if (metrica == PM_IndicatorWidth || metrica == PM_IndicatorHeight)
             return 20;
@@ -51,7 +52,8 @@ public:
         return QProxyStyle::sizeFromContents(tipo, opcion, contenido, widget);
     }
 
-    QRect subElementRect(SubElement elemento, const QStyleOption *opcion, const QWidget *widget) const override
+    QRect subElementRect(SubElement elemento, const QStyleOption *opcion,
+                         const QWidget *widget) const override
     {
         if (elemento == SE_LineEditContents && con_marco(opcion))
             return opcion->rect.adjusted(relleno_campo_x + 1, relleno_campo_y + 1,
@@ -116,9 +118,12 @@ private:
         const qreal grosor = foco ? 2 : 1;
         pintor->save();
         pintor->setRenderHint(QPainter::Antialiasing);
-        pintor->setPen(QPen(foco ? QColor::fromRgba(color_acento)
-                            : encima ? QColor(0x75, 0x75, 0x75) : QColor(0xbd, 0xbd, 0xbd), grosor));
-        pintor->setBrush(opcion->state & State_Enabled ? QColor(Qt::white) : QColor(0xf5, 0xf5, 0xf5));
+        pintor->setPen(QPen(foco     ? QColor::fromRgba(color_acento)
+                            : encima ? QColor(0x75, 0x75, 0x75)
+                                     : QColor(0xbd, 0xbd, 0xbd),
+                            grosor));
+        pintor->setBrush(opcion->state & State_Enabled ? QColor(Qt::white)
+                                                       : QColor(0xf5, 0xf5, 0xf5));
         const qreal medio = grosor / 2;
         pintor->drawRoundedRect(QRectF(opcion->rect).adjusted(medio, medio, -medio, -medio), 4, 4);
         pintor->restore();
@@ -131,12 +136,13 @@ private:
 QString familia_de(const QString &archivo, QStringView pista)
 {
     const QResource recurso(archivo);
-    const QByteArray datos =
-        recurso.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char *>(recurso.data()), recurso.size())
-            : recurso.uncompressedData();
+    const QByteArray datos = recurso.compressionAlgorithm() == QResource::NoCompression
+                                 ? QByteArray::fromRawData(
+                                     reinterpret_cast<const char *>(recurso.data()), recurso.size())
+                                 : recurso.uncompressedData();
     const int id = datos.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(datos);
-    const QStringList familias = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    const QStringList familias =
+        id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (familias.isEmpty()) {
         consola(QStringLiteral("No se pudo cargar la fuente ") + archivo);
         return {};
@@ -148,7 +154,7 @@ QString familia_de(const QString &archivo, QStringView pista)
     return familias.first();
 }
 
-} // namespace
+}  // namespace
 
 bool registrar_fuentes()
 {
@@ -156,7 +162,8 @@ bool registrar_fuentes()
         const QString regular = familia_de(QStringLiteral(":/assets/fonts/Roboto-Regular.ttf"), {});
         // The medium face registers as "Roboto Medium" (fontconfig also lists it under "Roboto",
         // where asking for the family alone would give the regular face).
-        const QString medium = familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"), u"Medium");
+        const QString medium =
+            familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"), u"Medium");
         if (!regular.isEmpty())
             QFont::insertSubstitution(QStringLiteral("rregular"), regular);
         if (!medium.isEmpty())

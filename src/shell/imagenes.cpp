@@ -1,8 +1,8 @@
 #include "shell/imagenes.h"
 
 #include "base/consola.h"
-#include "red/servicio.h"
 #include "base/tarea.h"
+#include "red/servicio.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +41,8 @@ QImage lista_para_pintar(const QString &ruta)
     // needs; otherwise copied row by row.
     const uchar *pixeles = datos + 12;
     if (reinterpret_cast<quintptr>(pixeles) % 4 == 0)
-        return QImage(pixeles, int(ancho), int(alto), int(ancho * 4), QImage::Format_ARGB32_Premultiplied);
+        return QImage(pixeles, int(ancho), int(alto), int(ancho * 4),
+                      QImage::Format_ARGB32_Premultiplied);
     QImage imagen(int(ancho), int(alto), QImage::Format_ARGB32_Premultiplied);
     if (imagen.isNull())
         return {};
@@ -50,7 +51,7 @@ QImage lista_para_pintar(const QString &ruta)
     return imagen;
 }
 
-} // namespace
+}  // namespace
 
 Imagenes::Imagenes(Servicio &servicio, QObject *parent) : QObject(parent), servicio_(servicio) {}
 
@@ -96,7 +97,8 @@ QCoro::Task<> Imagenes::traer(QUrl direccion, quint64 turno)
     QPixmap imagen;
     const Respuesta *respuesta = resultado ? &*resultado : nullptr;
     if (!respuesta) {
-        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": "_s + resultado.error());
+        consola(u"Error al cargar la imagen "_s + direccion.toString() + u": "_s
+                + resultado.error());
     } else if (respuesta->estado < 200 || respuesta->estado > 299) {
         consola(u"Error al cargar la imagen "_s + direccion.toString() + u": HTTP "_s
                 + QString::number(respuesta->estado));
@@ -118,13 +120,14 @@ QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
         if (original.isNull())
             return {};
         const QSize logico = original.size().scaled(caja, Qt::KeepAspectRatio);
-        QPixmap escalada = original.scaled(logico * razon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap escalada =
+            original.scaled(logico * razon, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         escalada.setDevicePixelRatio(razon);
         return escalada;
     }
 
     const QString clave = direccion.toString() + u'|' + QString::number(caja.width()) + u'x'
-                        + QString::number(caja.height()) + u'@' + QString::number(razon);
+                          + QString::number(caja.height()) + u'@' + QString::number(razon);
     if (const auto encontrada = ajustadas_.constFind(clave); encontrada != ajustadas_.cend())
         return *encontrada;
     if (fallidas_.contains(direccion))
@@ -162,8 +165,9 @@ QPixmap Imagenes::ajustada(const QUrl &direccion, QSize caja, qreal razon)
         return {};
     }
     if (!tamano.isValid())  // a format that cannot tell its size beforehand
-        decodificada = decodificada.scaled(decodificada.size().scaled(caja, Qt::KeepAspectRatio) * razon,
-                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decodificada =
+            decodificada.scaled(decodificada.size().scaled(caja, Qt::KeepAspectRatio) * razon,
+                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPixmap resultado = QPixmap::fromImage(std::move(decodificada));
     resultado.setDevicePixelRatio(razon);
     ajustadas_.insert(clave, resultado);

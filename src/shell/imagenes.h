@@ -12,8 +12,8 @@
 class Servicio;
 
 // Decoded pictures by address: packaged ("qrc:") ones at once, network ones (http and https only)
-// fetched once with a GET through Servicio. A failed fetch (no answer, a status other than 2xx, bytes
-// that are not a picture) leaves nothing in the cache and is not tried again until vaciar().
+// fetched once with a GET through Servicio. A failed fetch (no answer, a status other than 2xx,
+// bytes that are not a picture) leaves nothing in the cache and is not tried again until vaciar().
 class Imagenes : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ private:
     Servicio &servicio_;
     QHash<QUrl, QPixmap> cache_;
     QHash<QString, QPixmap> ajustadas_;  // packaged pictures, by address and size
-    QHash<QUrl, quint64> pendientes_;  // the fetch whose answer counts, by its number
+    QHash<QUrl, quint64> pendientes_;    // the fetch whose answer counts, by its number
     quint64 turnos_ = 0;
     QSet<QUrl> fallidas_;
 };

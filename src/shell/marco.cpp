@@ -1,7 +1,7 @@
 #include "shell/marco.h"
 
-#include "shell/diseno.h"
 #include "shell/controles.h"
+#include "shell/diseno.h"
 #include "shell/imagenes.h"
 
 #include <QHBoxLayout>
@@ -12,22 +12,19 @@ namespace {
 BotonIcono *boton_de(Marco::Control control, QWidget *padre)
 {
     switch (control) {
-    case Marco::Control::menu:
-        return new BotonIcono(BotonIcono::Icono::menu, padre);
-    case Marco::Control::atras:
-        return new BotonIcono(BotonIcono::Icono::atras, padre);
-    case Marco::Control::cerrar:
-        return new BotonIcono(BotonIcono::Icono::cerrar, padre);
-    case Marco::Control::ninguno:
-        break;
+    case Marco::Control::menu: return new BotonIcono(BotonIcono::Icono::menu, padre);
+    case Marco::Control::atras: return new BotonIcono(BotonIcono::Icono::atras, padre);
+    case Marco::Control::cerrar: return new BotonIcono(BotonIcono::Icono::cerrar, padre);
+    case Marco::Control::ninguno: break;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
-    : QWidget(parent), fondo_(color_o_defecto(Diseno::fondo_por_defecto, Diseno::fondo_por_defecto)),
+    : QWidget(parent),
+      fondo_(color_o_defecto(Diseno::fondo_por_defecto, Diseno::fondo_por_defecto)),
       logo_(new ImagenRed(imagenes, 120, this))
 {
     setObjectName(QStringLiteral("marco"));

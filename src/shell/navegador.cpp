@@ -51,7 +51,8 @@ QWidget *Navegador::construir(const QString &ruta)
     try {
         return (*fabrica)(*entorno_, anfitrion_);
     } catch (const std::exception &error) {
-        consola(QStringLiteral("No se pudo abrir ") + ruta + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        consola(QStringLiteral("No se pudo abrir ") + ruta + QStringLiteral(": ")
+                + QString::fromUtf8(error.what()));
     } catch (...) {
         consola(QStringLiteral("No se pudo abrir ") + ruta);
     }
@@ -223,7 +224,8 @@ void Navegador::ordenar()
         QWidget *w = capas_[i].widget.data();
         if (!w)
             continue;
-        const bool pagina = capas_[i].tipo == Capa::Tipo::pagina || capas_[i].tipo == Capa::Tipo::dialogo_pagina;
+        const bool pagina =
+            capas_[i].tipo == Capa::Tipo::pagina || capas_[i].tipo == Capa::Tipo::dialogo_pagina;
         // Pages under the top page cannot be seen; hidden they cost nothing to draw.
         w->setVisible(!pagina || i >= superior);
         w->raise();
@@ -233,7 +235,8 @@ void Navegador::ordenar()
     QWidget *arriba = capas_.last().widget.data();
     QWidget *foco = arriba->window()->focusWidget();
     if (foco != arriba && !arriba->isAncestorOf(foco)) {
-        if (QWidget *interno = arriba->focusWidget(); interno && interno != arriba && arriba->isAncestorOf(interno))
+        if (QWidget *interno = arriba->focusWidget();
+            interno && interno != arriba && arriba->isAncestorOf(interno))
             interno->setFocus(Qt::OtherFocusReason);
         else
             arriba->setFocus(Qt::OtherFocusReason);
@@ -274,8 +277,7 @@ bool Navegador::eventFilter(QObject *objeto, QEvent *evento)
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(objeto, evento);
 }

@@ -58,8 +58,8 @@ public:
     void atras();
 
     QWidget *anfitrion() const;
-    QWidget *actual() const;          // the top page (dialogs not counted)
-    QList<QWidget *> paginas() const; // bottom first
+    QWidget *actual() const;           // the top page (dialogs not counted)
+    QList<QWidget *> paginas() const;  // bottom first
 
     // For Dialogos: layers drawn over the pages.
     void agregar_capa(QWidget *capa, bool es_carga);

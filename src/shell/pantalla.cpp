@@ -8,8 +8,7 @@
 
 Estado::Estado(Entorno &entorno, QObject *parent)
     : QObject(parent), diseno(entorno.preferencias, this), entorno_(entorno)
-{
-}
+{}
 
 Encabezado poner_encabezado(Entorno &entorno, QWidget &pagina, Marco::Control control)
 {
@@ -19,7 +18,8 @@ Encabezado poner_encabezado(Entorno &entorno, QWidget &pagina, Marco::Control co
     auto *marco = new Marco(entorno.imagenes, control, &pagina);
     if (control == Marco::Control::atras || control == Marco::Control::cerrar) {
         Navegador &navegador = entorno.navegador;
-        QObject::connect(marco, &Marco::control_pulsado, &pagina, [&navegador] { navegador.cerrar(); });
+        QObject::connect(marco, &Marco::control_pulsado, &pagina,
+                         [&navegador] { navegador.cerrar(); });
     }
     columna->addWidget(marco);
     return {columna, marco};

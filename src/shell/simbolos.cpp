@@ -209,7 +209,7 @@ private:
     QColor color_;
 };
 
-} // namespace
+}  // namespace
 
 QIcon icono(Simbolo simbolo, const QColor &color)
 {

@@ -41,7 +41,8 @@ QPoint posicion_ventana(QSize tamano, const QRect &area)
 {
     if (tamano.width() > area.width() || tamano.height() > area.height())
         return area.topLeft();
-    return {area.x() + (area.width() - tamano.width()) / 2, area.y() + (area.height() - tamano.height()) / 2};
+    return {area.x() + (area.width() - tamano.width()) / 2,
+            area.y() + (area.height() - tamano.height()) / 2};
 }
 
 QCoro::Task<> preparar_ventana(QWidget &ventana, QRect area)

@@ -33,21 +33,26 @@ Configuracion configuracion_para(const ServidorPrueba &servidor)
     return c;
 }
 
-} // namespace
+}  // namespace
 
 EntornoPrueba::EntornoPrueba(Tiempos t)
-    : tiempos(t),
-      configuracion((servidor.iniciar(), configuracion_para(servidor))),
-      preferencias(std::make_unique<Preferencias>(carpeta.filePath(u"tikora.ini"_s), credenciales,
-                                                  tiempos)),
+    : tiempos(t), configuracion((servidor.iniciar(), configuracion_para(servidor))),
+      preferencias(
+          std::make_unique<Preferencias>(carpeta.filePath(u"tikora.ini"_s), credenciales, tiempos)),
       servicio(std::make_unique<Servicio>(configuracion)),
-      imagenes(std::make_unique<Imagenes>(*servicio)),
-      navegador(&ventana),
-      dialogos(navegador),
-      entorno{configuracion,  *preferencias,          *servicio,
-              navegador,      dialogos,               ciclo_vida,
-              *imagenes,      plataforma.camaras,     plataforma.ubicacion,
-              plataforma.permisos, plataforma.lanzador, tiempos}
+      imagenes(std::make_unique<Imagenes>(*servicio)), navegador(&ventana),
+      dialogos(navegador), entorno{configuracion,
+                                   *preferencias,
+                                   *servicio,
+                                   navegador,
+                                   dialogos,
+                                   ciclo_vida,
+                                   *imagenes,
+                                   plataforma.camaras,
+                                   plataforma.ubicacion,
+                                   plataforma.permisos,
+                                   plataforma.lanzador,
+                                   tiempos}
 {
     static const bool estilo = [] {
         instalar_estilo();

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "nucleo/configuracion.h"
+#include "base/tiempos.h"
 #include "credenciales_falsas.h"
-#include "plataforma_falsa.h"
+#include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "plataforma_falsa.h"
+#include "red/servicio.h"
 #include "servidor_prueba.h"
 #include "shell/ciclo_vida.h"
 #include "shell/dialogos.h"
 #include "shell/entorno.h"
 #include "shell/imagenes.h"
 #include "shell/navegador.h"
-#include "red/servicio.h"
-#include "base/tiempos.h"
 #include "shell/ventana.h"
 
 #include <QTemporaryDir>

@@ -9,5 +9,6 @@ class QWidget;
 QString carpeta_galeria();
 
 // Renders the widget as the window shows it (a top-level widget is first given the window's
-// 950 x 750) into <gallery>/<nombre>.png. Gives the file's path, or "" when it could not be written.
+// 950 x 750) into <gallery>/<nombre>.png. Gives the file's path, or "" when it could not be
+// written.
 QString guardar_galeria(QWidget &widget, const QString &nombre);

@@ -33,8 +33,7 @@ QCoro::Task<> Retencion::pasar()
 
 CamaraFalsa::CamaraFalsa(CamarasFalsas &camaras, DescripcionCamara descripcion)
     : camaras_(&camaras), descripcion_(std::move(descripcion))
-{
-}
+{}
 
 QCoro::Task<Intento<>> CamaraFalsa::inicializar()
 {
@@ -71,8 +70,8 @@ QCoro::Task<Intento<QString>> CamaraFalsa::tomar_foto(std::chrono::milliseconds)
         co_return Intento<QString>::fallo(u"La cámara fue liberada."_s);
     if (!camaras_->fallo_foto.isEmpty())
         co_return Intento<QString>::fallo(camaras_->fallo_foto);
-    const QString ruta = QDir(camaras_->carpeta()).absoluteFilePath(
-        u"foto_%1.jpg"_s.arg(camaras_->fotos.size() + 1));
+    const QString ruta = QDir(camaras_->carpeta())
+                             .absoluteFilePath(u"foto_%1.jpg"_s.arg(camaras_->fotos.size() + 1));
     QImage imagen(64, 48, QImage::Format_RGB32);
     imagen.fill(camaras_->color);
     if (!imagen.save(ruta, "jpeg"))
@@ -133,7 +132,8 @@ QCoro::Task<bool> UbicacionFalsa::servicio_activo()
 QCoro::Task<Intento<PermisoUbicacion>> UbicacionFalsa::permiso()
 {
     ++consultas_permiso;
-    co_return Intento<PermisoUbicacion>(permiso_actual);  // a copy: QCoro 0.8 moves from a member given to co_return
+    co_return Intento<PermisoUbicacion>(
+        permiso_actual);  // a copy: QCoro 0.8 moves from a member given to co_return
 }
 
 QCoro::Task<Intento<Posicion>> UbicacionFalsa::posicion_actual(std::chrono::milliseconds)

@@ -117,7 +117,8 @@ QList<ParteRecibida> PeticionRecibida::partes() const
         for (const QByteArray &limpia : cabeza.split('\n')) {
             const qsizetype dos_puntos = limpia.indexOf(':');
             if (dos_puntos > 0)
-                parte.cabeceras.append({limpia.left(dos_puntos).trimmed(), limpia.mid(dos_puntos + 1).trimmed()});
+                parte.cabeceras.append(
+                    {limpia.left(dos_puntos).trimmed(), limpia.mid(dos_puntos + 1).trimmed()});
         }
         parte.cuerpo = fin_cabeza < 0 ? QByteArray() : bloque.mid(fin_cabeza + 4);
         resultado.append(parte);
@@ -192,7 +193,8 @@ void ServidorPrueba::leer(QTcpSocket *socket)
             const QByteArray linea = lineas[i].trimmed();
             const qsizetype dos_puntos = linea.indexOf(':');
             if (dos_puntos > 0)
-                peticion.cabeceras.append({linea.left(dos_puntos).trimmed(), linea.mid(dos_puntos + 1).trimmed()});
+                peticion.cabeceras.append(
+                    {linea.left(dos_puntos).trimmed(), linea.mid(dos_puntos + 1).trimmed()});
         }
 
         qsizetype fin_mensaje = 0;
@@ -222,7 +224,8 @@ void ServidorPrueba::leer(QTcpSocket *socket)
 void ServidorPrueba::atender(QTcpSocket *socket, const PeticionRecibida &peticion)
 {
     const qsizetype consulta = peticion.ruta.indexOf('?');
-    const QString ruta = QString::fromUtf8(consulta < 0 ? peticion.ruta : peticion.ruta.left(consulta));
+    const QString ruta =
+        QString::fromUtf8(consulta < 0 ? peticion.ruta : peticion.ruta.left(consulta));
     Guion guion = guiones_.value(ruta, Guion::texto("no script for this path", "text/plain", 404));
     if (guion.modo == Guion::Modo::nunca) {
         pendiente_.remove(socket);  // whatever follows on this connection is ignored
@@ -237,26 +240,22 @@ void ServidorPrueba::atender(QTcpSocket *socket, const PeticionRecibida &peticio
             conexion->disconnectFromHost();
             return;
         }
-        QByteArray respuesta = "HTTP/1.1 " + QByteArray::number(guion.estado) + ' ' + razon(guion.estado) + "\r\n";
+        QByteArray respuesta =
+            "HTTP/1.1 " + QByteArray::number(guion.estado) + ' ' + razon(guion.estado) + "\r\n";
         for (const auto &[clave, valor] : guion.cabeceras)
             respuesta += clave + ": " + valor + "\r\n";
         if (buscar(guion.cabeceras, "Content-Length").isEmpty())
             respuesta += "Content-Length: " + QByteArray::number(guion.cuerpo.size()) + "\r\n";
         respuesta += "\r\n";
         switch (guion.modo) {
-        case Guion::Modo::responder:
-            conexion->write(respuesta + guion.cuerpo);
-            break;
+        case Guion::Modo::responder: conexion->write(respuesta + guion.cuerpo); break;
         case Guion::Modo::cortar:
             conexion->write(respuesta + guion.cuerpo.left(guion.cuerpo.size() / 2));
             conexion->disconnectFromHost();
             break;
-        case Guion::Modo::cabeceras_solas:
-            conexion->write(respuesta);
-            break;
+        case Guion::Modo::cabeceras_solas: conexion->write(respuesta); break;
         case Guion::Modo::nunca:
-        case Guion::Modo::cerrar:
-            break;
+        case Guion::Modo::cerrar: break;
         }
     };
     if (guion.retraso.count() > 0)

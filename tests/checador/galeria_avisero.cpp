@@ -1,8 +1,8 @@
 // Pictures of the notice window, to look at (<build>/galeria/*.png).
+#include "base/tarea.h"
 #include "checador/avisero.h"
 #include "entorno_prueba.h"
 #include "galeria.h"
-#include "base/tarea.h"
 
 #include <QTest>
 
@@ -18,13 +18,14 @@ void guardar(EntornoPrueba &e, const QString &nombre)
 
 const QString cuerpo_aviso =
     u"<h2>Inventario de fin de mes</h2>"
-    "<p>El <b>viernes 31</b> la sucursal cierra a las <span style='color:#c00003'>18:00</span> para "
+    "<p>El <b>viernes 31</b> la sucursal cierra a las <span style='color:#c00003'>18:00</span> "
+    "para "
     "el inventario. Presenta tu registro de <i>Salida</i> antes de retirarte.</p>"
     "<ul><li>Trae tu gafete.</li><li>Revisa tu horario en el portal.</li></ul>"
     "<p>Dudas: <a href='https://example.com/rh'>Recursos Humanos</a>.</p>"
     "<p><img src='qrc:/assets/btnentrada.png' width='120'> <img src='file:///etc/hostname'></p>"_s;
 
-} // namespace
+}  // namespace
 
 class GaleriaAvisero : public QObject {
     Q_OBJECT
@@ -37,8 +38,9 @@ private slots:
         e.navegador.reemplazar(u"/completo"_s);
         sin_esperar(e.dialogos.mensaje(u"Tu Entrada se registró correctamente"_s));
         guardar(e, u"avisero_mensaje_final"_s);
-        e.navegador.empujar_dialogo(new Avisero(
-            e.entorno, &e.ventana, {u"Aviso importante"_s, u"#FFFFFF"_s, u"c00003"_s, cuerpo_aviso}));
+        e.navegador.empujar_dialogo(
+            new Avisero(e.entorno, &e.ventana,
+                        {u"Aviso importante"_s, u"#FFFFFF"_s, u"c00003"_s, cuerpo_aviso}));
         guardar(e, u"avisero"_s);
     }
 
@@ -49,11 +51,13 @@ private slots:
         e.guardar(u"ciconos"_s, u"FFEB3B"_s);
         QString largo;
         for (int i = 1; i <= 30; ++i)
-            largo += u"<p>%1. Recuerda registrar tu Entrada y tu Salida todos los días.</p>"_s.arg(i);
-        e.navegador.empujar_dialogo(new Avisero(
-            e.entorno, &e.ventana, {u"Un título largo que no cabe en una sola línea del ancho de la ventana, "
-                        "y por eso continúa en la siguiente"_s,
-                        u"000000"_s, u"#FFEB3B"_s, largo}));
+            largo +=
+                u"<p>%1. Recuerda registrar tu Entrada y tu Salida todos los días.</p>"_s.arg(i);
+        e.navegador.empujar_dialogo(
+            new Avisero(e.entorno, &e.ventana,
+                        {u"Un título largo que no cabe en una sola línea del ancho de la ventana, "
+                         "y por eso continúa en la siguiente"_s,
+                         u"000000"_s, u"#FFEB3B"_s, largo}));
         guardar(e, u"avisero_largo"_s);
     }
 

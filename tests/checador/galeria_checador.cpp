@@ -24,7 +24,7 @@ void pulsar(PantallasPrueba &e, const QString &nombre)
     QTest::mouseClick(boton, Qt::LeftButton);
 }
 
-} // namespace
+}  // namespace
 
 class GaleriaChecador : public QObject {
     Q_OBJECT
@@ -51,8 +51,8 @@ private slots:
         e.servidor.guion(u"/tikoradesktop/php/subir_media.php"_s, Guion::texto("1"));
         // The notice comes late, so the final message is seen alone first.
         Guion aviso = Guion::texto(R"({"respuesta":"1","titulo":"¡Buen día!","coltit":"#ffffff",)"
-                                      R"("fondotit":"#0b4f6c","mensaje":"<p>Gracias por registrar tu )"
-                                      R"(<b>entrada</b>.</p>"})",
+                                   R"("fondotit":"#0b4f6c","mensaje":"<p>Gracias por registrar tu )"
+                                   R"(<b>entrada</b>.</p>"})",
                                    "application/json; charset=utf-8");
         aviso.retraso = std::chrono::milliseconds(700);
         e.servidor.guion(u"/tikoradesktop/php/avisero.php"_s, aviso);

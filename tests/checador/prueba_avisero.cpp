@@ -1,8 +1,8 @@
 // The notice check and the notice window, against a scripted loopback service.
+#include "base/tarea.h"
 #include "checador/avisero.h"
 #include "entorno_prueba.h"
 #include "salida_capturada.h"
-#include "base/tarea.h"
 #include "shell/controles.h"
 #include "shell/imagenes.h"
 #include "shell/marco.h"
@@ -42,20 +42,22 @@ struct Chequeo {
 
     QCoro::Task<> iniciar(const QString &usuario = u"u77"_s, const QString &es = u"1"_s)
     {
-        return avisero(e.entorno, pantalla.data(), usuario, es, [this](QString texto) { mensajes << texto; });
+        return avisero(e.entorno, pantalla.data(), usuario, es,
+                       [this](QString texto) { mensajes << texto; });
     }
     void correr(const QString &usuario = u"u77"_s, const QString &es = u"1"_s)
     {
         QCoro::waitFor(iniciar(usuario, es));
     }
     Avisero *ventana() const { return qobject_cast<Avisero *>(e.navegador.actual()); }
-    template<typename T = QWidget> T *hijo(const QString &nombre) const
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
     {
         return ventana() ? ventana()->findChild<T *>(nombre) : nullptr;
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaAvisero : public QObject {
     Q_OBJECT
@@ -95,7 +97,7 @@ void PruebaAvisero::respuestas_data()
     QTest::addColumn<QByteArray>("cuerpo");
     QTest::addColumn<QByteArray>("tipo_contenido");
     QTest::addColumn<int>("estado");
-    QTest::addColumn<int>("modo");         // Guion::Modo
+    QTest::addColumn<int>("modo");  // Guion::Modo
     QTest::addColumn<QStringList>("consola");
     QTest::addColumn<QString>("mensaje");  // "" none, "*" the transport's own text
     QTest::addColumn<QString>("titulo");   // the window's title; "" = no window
@@ -106,55 +108,66 @@ void PruebaAvisero::respuestas_data()
     const QStringList nada;
 
     QTest::newRow("\"1\" abre la ventana")
-        << aviso_completo << QByteArray("application/json") << 200 << responder << QStringList{u"1"_s}
-        << QString() << u"Aviso"_s;
-    QTest::newRow("el estado no decide")
-        << aviso_completo << QByteArray() << 500 << responder << QStringList{u"1"_s} << QString()
-        << u"Aviso"_s;
+        << aviso_completo << QByteArray("application/json") << 200 << responder
+        << QStringList{u"1"_s} << QString() << u"Aviso"_s;
+    QTest::newRow("el estado no decide") << aviso_completo << QByteArray() << 500 << responder
+                                         << QStringList{u"1"_s} << QString() << u"Aviso"_s;
     QTest::newRow("Latin-1 sin charset")
-        << QByteArray(R"({"respuesta":"1","titulo":"A)" "\xf1" R"(o","coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
-        << QByteArray("text/html") << 200 << responder << QStringList{u"1"_s} << QString() << u"Año"_s;
-    QTest::newRow("número 1")
-        << QByteArray(R"({"respuesta":1,"titulo":"T","coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
-        << QByteArray() << 200 << responder << QStringList{u"1"_s} << QString() << QString();
+        << QByteArray(R"({"respuesta":"1","titulo":"A)"
+                      "\xf1"
+                      R"(o","coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
+        << QByteArray("text/html") << 200 << responder << QStringList{u"1"_s} << QString()
+        << u"Año"_s;
+    QTest::newRow("número 1") << QByteArray(
+        R"({"respuesta":1,"titulo":"T","coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
+                              << QByteArray() << 200 << responder << QStringList{u"1"_s}
+                              << QString() << QString();
     QTest::newRow("\"0\"") << QByteArray(R"({"respuesta":"0"})") << QByteArray() << 200 << responder
                            << QStringList{u"0"_s} << QString() << QString();
-    QTest::newRow("\"1 \" sin recortar") << QByteArray(R"({"respuesta":"1 "})") << QByteArray() << 200
-                                         << responder << QStringList{u"1 "_s} << QString() << QString();
-    QTest::newRow("sin respuesta") << QByteArray(R"({"titulo":"T"})") << QByteArray() << 200 << responder
-                                   << QStringList{u"null"_s} << QString() << QString();
-    QTest::newRow("respuesta null") << QByteArray(R"({"respuesta":null})") << QByteArray() << 200
-                                    << responder << QStringList{u"null"_s} << QString() << QString();
+    QTest::newRow("\"1 \" sin recortar")
+        << QByteArray(R"({"respuesta":"1 "})") << QByteArray() << 200 << responder
+        << QStringList{u"1 "_s} << QString() << QString();
+    QTest::newRow("sin respuesta") << QByteArray(R"({"titulo":"T"})") << QByteArray() << 200
+                                   << responder << QStringList{u"null"_s} << QString() << QString();
+    QTest::newRow("respuesta null")
+        << QByteArray(R"({"respuesta":null})") << QByteArray() << 200 << responder
+        << QStringList{u"null"_s} << QString() << QString();
     QTest::newRow("falta mensaje")
         << QByteArray(R"({"respuesta":"1","titulo":"T","coltit":"000000","fondotit":"FFFFFF"})")
         << QByteArray() << 200 << responder << QStringList{u"1"_s, u"Http Connection Error"_s}
         << incompleto << QString();
     QTest::newRow("título que no es texto")
-        << QByteArray(R"({"respuesta":"1","titulo":5,"coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
+        << QByteArray(
+               R"({"respuesta":"1","titulo":5,"coltit":"000000","fondotit":"FFFFFF","mensaje":""})")
         << QByteArray() << 200 << responder << QStringList{u"1"_s, u"Http Connection Error"_s}
         << incompleto << QString();
     QTest::newRow("color que no es hexadecimal")
-        << QByteArray(R"({"respuesta":"1","titulo":"T","coltit":"rojo","fondotit":"FFFFFF","mensaje":""})")
+        << QByteArray(
+               R"({"respuesta":"1","titulo":"T","coltit":"rojo","fondotit":"FFFFFF","mensaje":""})")
         << QByteArray() << 200 << responder << QStringList{u"1"_s, u"Http Connection Error"_s}
         << incompleto << QString();
-    QTest::newRow("arreglo") << QByteArray(R"([{"respuesta":"1"}])") << QByteArray() << 200 << responder
-                             << QStringList{u"Http Connection Error"_s} << no_objeto << QString();
-    QTest::newRow("texto JSON suelto") << QByteArray(R"("1")") << QByteArray() << 200 << responder
-                                       << QStringList{u"Http Connection Error"_s} << no_objeto << QString();
-    QTest::newRow("número JSON suelto") << QByteArray("1") << QByteArray() << 200 << responder
-                                        << QStringList{u"Http Connection Error"_s} << no_objeto << QString();
-    QTest::newRow("no es JSON") << QByteArray("<html>Error 500</html>") << QByteArray("text/html") << 500
-                                << responder << nada << QString() << QString();
+    QTest::newRow("arreglo") << QByteArray(R"([{"respuesta":"1"}])") << QByteArray() << 200
+                             << responder << QStringList{u"Http Connection Error"_s} << no_objeto
+                             << QString();
+    QTest::newRow("texto JSON suelto")
+        << QByteArray(R"("1")") << QByteArray() << 200 << responder
+        << QStringList{u"Http Connection Error"_s} << no_objeto << QString();
+    QTest::newRow("número JSON suelto")
+        << QByteArray("1") << QByteArray() << 200 << responder
+        << QStringList{u"Http Connection Error"_s} << no_objeto << QString();
+    QTest::newRow("no es JSON") << QByteArray("<html>Error 500</html>") << QByteArray("text/html")
+                                << 500 << responder << nada << QString() << QString();
     QTest::newRow("vacío") << QByteArray() << QByteArray() << 200 << responder << nada << QString()
                            << QString();
     QTest::newRow("bytes no válidos en UTF-8")
-        << QByteArray("{\"respuesta\":\"\xff\"}") << QByteArray("application/json; charset=utf-8") << 200
-        << responder << nada << QString() << QString();
+        << QByteArray("{\"respuesta\":\"\xff\"}") << QByteArray("application/json; charset=utf-8")
+        << 200 << responder << nada << QString() << QString();
     QTest::newRow("sin respuesta a tiempo")
         << QByteArray() << QByteArray() << 200 << int(Guion::Modo::nunca)
         << QStringList{u"Connection Timeout"_s} << u"Connection Timeout"_s << QString();
-    QTest::newRow("conexión cerrada") << QByteArray() << QByteArray() << 200 << int(Guion::Modo::cerrar)
-                                      << QStringList{u"Http Connection Error"_s} << u"*"_s << QString();
+    QTest::newRow("conexión cerrada")
+        << QByteArray() << QByteArray() << 200 << int(Guion::Modo::cerrar)
+        << QStringList{u"Http Connection Error"_s} << u"*"_s << QString();
 }
 
 void PruebaAvisero::respuestas()
@@ -204,8 +217,10 @@ void PruebaAvisero::colores_data()
     QTest::addColumn<QColor>("letras");
     QTest::addColumn<QColor>("fondo");
 
-    QTest::newRow("con #") << u"#FFFF00"_s << u"#C00003"_s << QColor(0xff, 0xff, 0) << QColor(0xc0, 0, 3);
-    QTest::newRow("sin #") << u"FFFF00"_s << u"c00003"_s << QColor(0xff, 0xff, 0) << QColor(0xc0, 0, 3);
+    QTest::newRow("con #") << u"#FFFF00"_s << u"#C00003"_s << QColor(0xff, 0xff, 0)
+                           << QColor(0xc0, 0, 3);
+    QTest::newRow("sin #") << u"FFFF00"_s << u"c00003"_s << QColor(0xff, 0xff, 0)
+                           << QColor(0xc0, 0, 3);
     QTest::newRow("ocho cifras: la primera pareja es el alfa")
         << u"80FFFF00"_s << u"FFC00003"_s << QColor(0xff, 0xff, 0, 0x80) << QColor(0xc0, 0, 3);
 }
@@ -218,8 +233,11 @@ void PruebaAvisero::colores()
     QFETCH(QColor, fondo);
 
     Chequeo c;
-    const QJsonObject objeto{{u"respuesta"_s, u"1"_s}, {u"titulo"_s, u"<b>T</b>"_s}, {u"coltit"_s, coltit},
-                             {u"fondotit"_s, fondotit}, {u"mensaje"_s, u""_s}};
+    const QJsonObject objeto{{u"respuesta"_s, u"1"_s},
+                             {u"titulo"_s, u"<b>T</b>"_s},
+                             {u"coltit"_s, coltit},
+                             {u"fondotit"_s, fondotit},
+                             {u"mensaje"_s, u""_s}};
     c.e.servidor.guion(ruta_aviso, Guion::texto(QJsonDocument(objeto).toJson()));
     c.correr();
     auto *titulo = c.hijo<QLabel>(u"titulo_aviso"_s);
@@ -284,7 +302,8 @@ void PruebaAvisero::teclado_dentro_de_la_ventana()
     QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"cerrar_aviso"_s));
 
     // Tab goes round the window's own controls; the message dialog under it never gets the focus.
-    const QStringList esperado{u"boton_cerrar"_s, u"mensaje_aviso"_s, u"cerrar_aviso"_s, u"boton_cerrar"_s};
+    const QStringList esperado{u"boton_cerrar"_s, u"mensaje_aviso"_s, u"cerrar_aviso"_s,
+                               u"boton_cerrar"_s};
     QStringList visto;
     for (int i = 0; i < esperado.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -333,18 +352,18 @@ void PruebaAvisero::respuesta_tras_cerrar_la_pantalla()
 
 void PruebaAvisero::diseno_de_la_empresa_data()
 {
-    QTest::addColumn<QString>("cfondo");   // "-" = not stored
+    QTest::addColumn<QString>("cfondo");  // "-" = not stored
     QTest::addColumn<QString>("ciconos");
     QTest::addColumn<QString>("imglogo");  // "servidor" = a picture of the test server
     QTest::addColumn<QColor>("fondo");
     QTest::addColumn<QColor>("iconos");
 
-    QTest::newRow("nada guardado") << u"-"_s << u"-"_s << u"-"_s << QColor(0x03, 0x3f, 0x75)
-                                   << QColor(Qt::white);
+    QTest::newRow("nada guardado")
+        << u"-"_s << u"-"_s << u"-"_s << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
     QTest::newRow("el logo de marcador") << u"-"_s << u"-"_s << u"imagenes/logo.png"_s
                                          << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
-    QTest::newRow("el diseño de la empresa") << u"#C00003"_s << u"000000"_s << u"servidor"_s
-                                             << QColor(0xc0, 0, 3) << QColor(Qt::black);
+    QTest::newRow("el diseño de la empresa")
+        << u"#C00003"_s << u"000000"_s << u"servidor"_s << QColor(0xc0, 0, 3) << QColor(Qt::black);
 }
 
 void PruebaAvisero::diseno_de_la_empresa()
@@ -369,7 +388,8 @@ void PruebaAvisero::diseno_de_la_empresa()
     auto *avisero = new Avisero(e.entorno, &e.ventana, {u"T"_s, u"000000"_s, u"FFFFFF"_s, u""_s});
     e.navegador.empujar_dialogo(avisero);
     QCOMPARE(avisero->findChild<BotonIcono *>(u"boton_cerrar"_s)->color(), iconos);
-    const QUrl logo = imglogo == logo_servidor ? QUrl(logo_servidor) : QUrl(u"qrc:/assets/logo.png"_s);
+    const QUrl logo =
+        imglogo == logo_servidor ? QUrl(logo_servidor) : QUrl(u"qrc:/assets/logo.png"_s);
     QCOMPARE(avisero->findChild<ImagenRed *>(u"logo"_s)->direccion(), logo);
     auto *marco = avisero->findChild<Marco *>();
     QTRY_VERIFY(marco->isVisible());
@@ -390,11 +410,11 @@ void PruebaAvisero::cuerpo_no_lee_archivos()
     hoja.write("body { background-color: #ff0000; }");
     hoja.close();
     const QUrl archivo = QUrl::fromLocalFile(png);
-    const QString html = u"<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body><p>Uno</p>"
-                         "<img src=\"%2\"><img src=\"%3\"><img src=\"%4\"><img src=\"rojo.png\">"
-                         "</body></html>"_s
-                             .arg(QUrl::fromLocalFile(css).toString(), archivo.toString(), png,
-                                  e.servidor.url(u"/rojo.png"_s).toString());
+    const QString html =
+        u"<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body><p>Uno</p>"
+        "<img src=\"%2\"><img src=\"%3\"><img src=\"%4\"><img src=\"rojo.png\">"
+        "</body></html>"_s.arg(QUrl::fromLocalFile(css).toString(), archivo.toString(), png,
+                               e.servidor.url(u"/rojo.png"_s).toString());
     const QString previo = QDir::currentPath();
     QDir::setCurrent(e.carpeta.path());
     auto *avisero = new Avisero(e.entorno, &e.ventana, {u"T"_s, u"000000"_s, u"FFFFFF"_s, html});
@@ -426,10 +446,10 @@ void PruebaAvisero::cuerpo_no_lee_archivos()
 void PruebaAvisero::enlaces_sin_accion()
 {
     EntornoPrueba e;
-    auto *avisero = new Avisero(
-        e.entorno, &e.ventana,
-        {u"T"_s, u"000000"_s, u"FFFFFF"_s,
-         u"<p><a href=\"https://example.com/x\">AAAAAAAAAAAAAAAAAAAAAAAA</a></p>"_s});
+    auto *avisero =
+        new Avisero(e.entorno, &e.ventana,
+                    {u"T"_s, u"000000"_s, u"FFFFFF"_s,
+                     u"<p><a href=\"https://example.com/x\">AAAAAAAAAAAAAAAAAAAAAAAA</a></p>"_s});
     e.navegador.empujar_dialogo(avisero);
     auto *cuerpo = avisero->findChild<QTextBrowser *>(u"mensaje_aviso"_s);
     QSignalSpy pulsados(cuerpo, &QTextBrowser::anchorClicked);

@@ -75,8 +75,9 @@ struct Banco : PantallasPrueba {
     {
         if (!QTest::qWaitFor([this] { return dialogo(u"dialogo_confirmar"_s) != nullptr; }, 3000))
             return false;
-        auto *boton = dialogo(u"dialogo_confirmar"_s)
-                          ->findChild<QAbstractButton *>(aceptar ? u"boton_aceptar"_s : u"boton_cancelar"_s);
+        auto *boton =
+            dialogo(u"dialogo_confirmar"_s)
+                ->findChild<QAbstractButton *>(aceptar ? u"boton_aceptar"_s : u"boton_cancelar"_s);
         QTest::mouseClick(boton, Qt::LeftButton);
         return true;
     }
@@ -105,13 +106,14 @@ QList<std::pair<QByteArray, QByteArray>> campos_de(const PeticionRecibida &petic
     } else {
         for (const QByteArray &par : peticion.cuerpo.split('&')) {
             const auto nombre_valor = par.split('=');
-            campos.append({nombre_valor.value(0), QByteArray::fromPercentEncoding(nombre_valor.value(1))});
+            campos.append(
+                {nombre_valor.value(0), QByteArray::fromPercentEncoding(nombre_valor.value(1))});
         }
     }
     return campos;
 }
 
-} // namespace
+}  // namespace
 
 class PruebaChecador : public QObject {
     Q_OBJECT
@@ -173,13 +175,16 @@ void PruebaChecador::respuesta_de_la_subida_data()
     QTest::newRow("1 texto") << 200 << u"text/html"_s << QByteArray("1") << true << u"1"_s;
     QTest::newRow("1 con salto") << 200 << u""_s << QByteArray("1\n") << true << u"1\n"_s;
     QTest::newRow("UTF-8 aunque diga Latin-1")
-        << 200 << u"text/plain; charset=iso-8859-1"_s << QByteArray("Sesi\xc3\xb3n") << true << u"Sesión"_s;
-    QTest::newRow("JSON número") << 200 << u"application/json"_s << QByteArray("1") << true << u"1"_s;
-    QTest::newRow("JSON texto") << 200 << u"application/json; charset=utf-8"_s << QByteArray("\"1\"") << true
-                                << u"1"_s;
-    QTest::newRow("JSON objeto") << 200 << u"application/json"_s << QByteArray("{ \"a\": 1 }") << true
-                                 << u"{\"a\":1}"_s;
-    QTest::newRow("JSON roto") << 200 << u"application/json"_s << QByteArray("{") << false << QString();
+        << 200 << u"text/plain; charset=iso-8859-1"_s << QByteArray("Sesi\xc3\xb3n") << true
+        << u"Sesión"_s;
+    QTest::newRow("JSON número") << 200 << u"application/json"_s << QByteArray("1") << true
+                                 << u"1"_s;
+    QTest::newRow("JSON texto") << 200 << u"application/json; charset=utf-8"_s
+                                << QByteArray("\"1\"") << true << u"1"_s;
+    QTest::newRow("JSON objeto") << 200 << u"application/json"_s << QByteArray("{ \"a\": 1 }")
+                                 << true << u"{\"a\":1}"_s;
+    QTest::newRow("JSON roto") << 200 << u"application/json"_s << QByteArray("{") << false
+                               << QString();
     QTest::newRow("500") << 500 << u"text/plain"_s << QByteArray("falla") << false << u"HTTP 500"_s;
     QTest::newRow("302") << 302 << u"text/plain"_s << QByteArray("1") << false << u"HTTP 302"_s;
 }
@@ -241,8 +246,10 @@ void PruebaChecador::registro_completo()
     const QByteArray lat = clase.ubicacion ? "20.6767" : "";
     const QByteArray lon = clase.ubicacion ? "-103.3475" : "";
     QList<std::pair<QByteArray, QByteArray>> esperados{
-        {"value1", "u77"}, {"value2", lat},      {"value3", lon}, {"value4", entrada ? "1" : "2"},
-        {"value5", ""},    {"value6", "17"},     {"value7", tipo.toUtf8()}};
+        {"value1", "u77"},        {"value2", lat},
+        {"value3", lon},          {"value4", entrada ? "1" : "2"},
+        {"value5", ""},           {"value6", "17"},
+        {"value7", tipo.toUtf8()}};
     auto campos = campos_de(peticion);
     if (clase.foto) {
         QVERIFY(peticion.cabecera("Content-Type").startsWith("multipart/form-data; boundary="));
@@ -254,7 +261,8 @@ void PruebaChecador::registro_completo()
         QVERIFY(archivo.cuerpo.startsWith("\xff\xd8"));  // the JPEG as written
         campos.removeLast();
     } else {
-        QCOMPARE(peticion.cabecera("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(peticion.cabecera("Content-Type"),
+                 QByteArray("application/x-www-form-urlencoded"));
     }
     QCOMPARE(campos, esperados);
     QVERIFY(peticion.cabecera("Cookie").isEmpty());
@@ -267,8 +275,9 @@ void PruebaChecador::registro_completo()
         QCOMPARE(c.plataforma.camaras.abiertas_ahora(), 1);
     }
     // The notice check follows an accepted registration.
-    QTRY_VERIFY(std::any_of(c.servidor.peticiones().cbegin(), c.servidor.peticiones().cend(),
-                            [](const PeticionRecibida &p) { return p.ruta == ruta_aviso.toUtf8(); }));
+    QTRY_VERIFY(
+        std::any_of(c.servidor.peticiones().cbegin(), c.servidor.peticiones().cend(),
+                    [](const PeticionRecibida &p) { return p.ruta == ruta_aviso.toUtf8(); }));
 
     const QString consola = salida.texto().value_or(QString());
     if (clase.foto) {
@@ -325,23 +334,26 @@ void PruebaChecador::fallos_del_envio_data()
     cierra.modo = Guion::Modo::cerrar;
     Guion nunca;
     nunca.modo = Guion::Modo::nunca;
-    QTest::newRow("sinfoto, conexión cerrada") << u"2"_s << cierra << u"Http Connection Error"_s
-                                               << u"Http Connection Error"_s;
-    QTest::newRow("sinnada, conexión cerrada") << u"4"_s << cierra << u"*"_s << u"Http Connection Error"_s;
-    QTest::newRow("sinfoto, sin respuesta") << u"2"_s << nunca << u"Connection Timeout"_s
-                                            << u"Connection Timeout"_s;
-    QTest::newRow("sinnada, sin respuesta") << u"4"_s << nunca << u"Connection Timeout"_s
-                                            << u"Connection Timeout"_s;
+    QTest::newRow("sinfoto, conexión cerrada")
+        << u"2"_s << cierra << u"Http Connection Error"_s << u"Http Connection Error"_s;
+    QTest::newRow("sinnada, conexión cerrada")
+        << u"4"_s << cierra << u"*"_s << u"Http Connection Error"_s;
+    QTest::newRow("sinfoto, sin respuesta")
+        << u"2"_s << nunca << u"Connection Timeout"_s << u"Connection Timeout"_s;
+    QTest::newRow("sinnada, sin respuesta")
+        << u"4"_s << nunca << u"Connection Timeout"_s << u"Connection Timeout"_s;
     QTest::newRow("sinnada, mensaje del servicio")
         << u"4"_s << Guion::texto("Ya registraste tu entrada") << u"Ya registraste tu entrada"_s
         << u"Response body: Ya registraste tu entrada"_s;
     QTest::newRow("sinfoto, 500 muestra el cuerpo")
         << u"2"_s << Guion::texto("falla interna", "text/plain", 500) << u"falla interna"_s
         << u"Response status: 500"_s;
-    QTest::newRow("completo, 500 es un fallo") << u"1"_s << Guion::texto("falla interna", "text/plain", 500)
-                                               << u"*"_s << u"Internal Server Error"_s;
+    QTest::newRow("completo, 500 es un fallo")
+        << u"1"_s << Guion::texto("falla interna", "text/plain", 500) << u"*"_s
+        << u"Internal Server Error"_s;
     QTest::newRow("completo, conexión cerrada") << u"1"_s << cierra << u"*"_s << QString();
-    QTest::newRow("sinubicacion, respuesta 0") << u"3"_s << Guion::texto("0") << u"0"_s << QString();
+    QTest::newRow("sinubicacion, respuesta 0")
+        << u"3"_s << Guion::texto("0") << u"0"_s << QString();
 }
 
 void PruebaChecador::fallos_del_envio()
@@ -489,7 +501,8 @@ void PruebaChecador::camara_sin_iniciar_solo_consola()
     QCOMPARE(c.dialogos.cargas_abiertas(), 0);
     QVERIFY(!c.dialogo(u"dialogo_confirmar"_s));
     QCOMPARE(estado->nombre_registro, std::optional<QString>(u"Entrada"_s));
-    QVERIFY(salida.texto().value_or(QString()).contains(u"Error: La cámara no está inicializada.\n"_s));
+    QVERIFY(
+        salida.texto().value_or(QString()).contains(u"Error: La cámara no está inicializada.\n"_s));
     c.plataforma.camaras.retener_inicio.soltar();
 }
 
@@ -536,7 +549,8 @@ void PruebaChecador::cambiar_camara_da_la_vuelta()
     for (const QByteArray &id : esperadas) {
         c.pulsar(u"cambiar_camara"_s);
         QTRY_VERIFY(camara.lista() && camara.camara->descripcion().id == id);
-        QCOMPARE(camara.icono_camara, id == "frontal" ? Simbolo::camara_frontal : Simbolo::camara_trasera);
+        QCOMPARE(camara.icono_camara,
+                 id == "frontal" ? Simbolo::camara_frontal : Simbolo::camara_trasera);
         QCOMPARE(c.plataforma.camaras.abiertas_ahora(), 1);
     }
     QCOMPARE(c.plataforma.camaras.cierres_forzados, 0);

@@ -1,7 +1,7 @@
 // Pictures of the menu panel and the profile screen, to look at (<build>/galeria/*.png).
 #include "cuenta/perfil.h"
-#include "pantallas_prueba.h"
 #include "galeria.h"
+#include "pantallas_prueba.h"
 #include "shell/imagenes.h"
 
 #include <QFile>
@@ -25,7 +25,7 @@ QByteArray recurso(const QString &ruta)
     return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 class GaleriaCuenta : public QObject {
     Q_OBJECT
@@ -53,20 +53,21 @@ private slots:
         PantallasPrueba e;
         e.guardar(u"usuario"_s, u"101"_s);
         e.guardar(u"cfondo"_s, u"0b4f6c"_s);
-        e.servidor.guion(u"/foto.png"_s, Guion::texto(recurso(u":/assets/foto-perfil.png"_s), "image/png"));
+        e.servidor.guion(u"/foto.png"_s,
+                         Guion::texto(recurso(u":/assets/foto-perfil.png"_s), "image/png"));
         Guion tarde = Guion::texto(
-            QJsonDocument(QJsonObject{
-                              {u"imagen"_s, e.servidor.url(u"/foto.png"_s).toString()},
-                              {u"nombre"_s, u"Ana López Ramírez"_s},
-                              {u"idtikora"_s, u"TK-1001"_s},
-                              {u"puesto"_s, u"Gerente de tienda"_s},
-                              {u"correo"_s, u"ana@tikora.demo"_s},
-                              {u"telmovil"_s, u"33 1234 5678"_s},
-                              {u"telfijo"_s, u""_s},
-                              {u"pais"_s, u"México"_s},
-                              {u"estado"_s, u"Jalisco"_s},
-                              {u"ciudad"_s, u"Guadalajara"_s},
-                              {u"direccion"_s, u"Av. Juárez 100, Col. Centro, C.P. 44100"_s}})
+            QJsonDocument(
+                QJsonObject{{u"imagen"_s, e.servidor.url(u"/foto.png"_s).toString()},
+                            {u"nombre"_s, u"Ana López Ramírez"_s},
+                            {u"idtikora"_s, u"TK-1001"_s},
+                            {u"puesto"_s, u"Gerente de tienda"_s},
+                            {u"correo"_s, u"ana@tikora.demo"_s},
+                            {u"telmovil"_s, u"33 1234 5678"_s},
+                            {u"telfijo"_s, u""_s},
+                            {u"pais"_s, u"México"_s},
+                            {u"estado"_s, u"Jalisco"_s},
+                            {u"ciudad"_s, u"Guadalajara"_s},
+                            {u"direccion"_s, u"Av. Juárez 100, Col. Centro, C.P. 44100"_s}})
                 .toJson(),
             "application/json; charset=utf-8");
         tarde.retraso = std::chrono::milliseconds(600);

@@ -1,8 +1,8 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
 #include "cuenta/menu.h"
-#include "pantallas_prueba.h"
 #include "ingreso/home.h"
 #include "pagina_con_menu.h"
+#include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
 
@@ -39,15 +39,25 @@ struct ConMenu {
 
     static QList<std::pair<QString, QString>> guardado_inicial()
     {
-        return {{u"correo"_s, u"ana@example.com"_s}, {u"idempresa"_s, u"DEMO"_s},
-                {u"usuario"_s, u"u77"_s},           {u"cfondo"_s, u"FF0000"_s},
-                {u"cboton"_s, u"00FF00"_s},         {u"ctxtboton"_s, u"000000"_s},
-                {u"ciconos"_s, u"FFFFFF"_s},        {u"imglogin"_s, u""_s},
-                {u"imglogo"_s, u"imagenes/logo.png"_s}, {u"tipo_checador"_s, u"4"_s},
-                {u"sucursal"_s, u"17"_s},           {u"nsucursal"_s, u"Centro"_s}};
+        return {{u"correo"_s, u"ana@example.com"_s},
+                {u"idempresa"_s, u"DEMO"_s},
+                {u"usuario"_s, u"u77"_s},
+                {u"cfondo"_s, u"FF0000"_s},
+                {u"cboton"_s, u"00FF00"_s},
+                {u"ctxtboton"_s, u"000000"_s},
+                {u"ciconos"_s, u"FFFFFF"_s},
+                {u"imglogin"_s, u""_s},
+                {u"imglogo"_s, u"imagenes/logo.png"_s},
+                {u"tipo_checador"_s, u"4"_s},
+                {u"sucursal"_s, u"17"_s},
+                {u"nsucursal"_s, u"Centro"_s}};
     }
 
-    template <typename T = QWidget> T *hijo(const QString &nombre) const { return e.hijo<T>(nombre); }
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
+    {
+        return e.hijo<T>(nombre);
+    }
 
     // The drawer that is open (one that slides out may still linger for a moment).
     Cajon *cajon() const
@@ -73,9 +83,8 @@ struct ConMenu {
         if (!boton)
             return false;
         QTest::mouseClick(boton, Qt::LeftButton);
-        return QTest::qWaitFor([this] {
-            return cajon() && cajon()->panel()->x() == 0 && cajon()->isVisible();
-        });
+        return QTest::qWaitFor(
+            [this] { return cajon() && cajon()->panel()->x() == 0 && cajon()->isVisible(); });
     }
 
     QString arriba() const { return e.pagina_actual(); }
@@ -87,7 +96,7 @@ QColor color_cabecera(QWidget *cabecera)
     return cabecera->grab().toImage().pixelColor(4, 4);
 }
 
-} // namespace
+}  // namespace
 
 class PruebaMenu : public QObject {
     Q_OBJECT
@@ -129,8 +138,8 @@ void PruebaMenu::entradas_data()
     QTest::newRow("Política de Privacidad sin navegador")
         << u"entrada_privacidad"_s << false << u"pagina_con_menu"_s << 1 << QStringList{}
         << u"Could not launch %1"_s + privacidad;
-    QTest::newRow("Cerrar Sesión") << u"entrada_cerrar_sesion"_s << true << u"home"_s << 1
-                                   << QStringList{} << QString();
+    QTest::newRow("Cerrar Sesión")
+        << u"entrada_cerrar_sesion"_s << true << u"home"_s << 1 << QStringList{} << QString();
 }
 
 void PruebaMenu::entradas()
@@ -268,8 +277,9 @@ void PruebaMenu::teclado()
         orden << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(orden, (QStringList{u"entrada_perfil"_s, u"entrada_historia"_s, u"entrada_privacidad"_s,
-                                 u"entrada_cerrar_sesion"_s, u"entrada_perfil"_s}));
+    QCOMPARE(orden,
+             (QStringList{u"entrada_perfil"_s, u"entrada_historia"_s, u"entrada_privacidad"_s,
+                          u"entrada_cerrar_sesion"_s, u"entrada_perfil"_s}));
 
     // Escape closes it and the focus goes back to the button.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -293,10 +303,10 @@ void PruebaMenu::cabecera_data()
 
     QTest::newRow("sin logo guardado") << u"-"_s << u"-"_s << false << QColor(0x03, 0x3f, 0x75);
     QTest::newRow("logo vacío") << u""_s << u"#00FF00"_s << false << QColor(0, 0xff, 0);
-    QTest::newRow("marcador del logo") << u"imagenes/logo.png"_s << u"FF0000"_s << false
-                                       << QColor(0xff, 0, 0);
-    QTest::newRow("logo de la red") << u"/logo-empresa.png"_s << u"123456"_s << true
-                                    << QColor(0x12, 0x34, 0x56);
+    QTest::newRow("marcador del logo")
+        << u"imagenes/logo.png"_s << u"FF0000"_s << false << QColor(0xff, 0, 0);
+    QTest::newRow("logo de la red")
+        << u"/logo-empresa.png"_s << u"123456"_s << true << QColor(0x12, 0x34, 0x56);
 }
 
 void PruebaMenu::cabecera()
@@ -339,7 +349,8 @@ void PruebaMenu::cabecera_lee_el_diseno_al_abrir()
     // The menu keeps the screen's design, not a copy: what it holds at the next opening is drawn.
     m.pagina->diseno.color_fondo = u"0xff00ff00"_s;
     QVERIFY(m.abrir());
-    QCOMPARE(color_cabecera(m.cajon()->findChild<QWidget *>(u"cabecera_menu"_s)), QColor(0, 0xff, 0));
+    QCOMPARE(color_cabecera(m.cajon()->findChild<QWidget *>(u"cabecera_menu"_s)),
+             QColor(0, 0xff, 0));
 }
 
 void PruebaMenu::desde_cada_lado_data()

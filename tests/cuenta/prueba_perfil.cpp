@@ -56,12 +56,13 @@ struct ConPerfil {
         e.servidor.guion(u"/foto.png"_s, Guion::texto(foto_png(), "image/png"));
     }
 
-    Perfil *abrir()
-    {
-        return e.empujar<Perfil>(u"/perfil"_s);
-    }
+    Perfil *abrir() { return e.empujar<Perfil>(u"/perfil"_s); }
 
-    template <typename T = QWidget> T *hijo(const QString &nombre) const { return e.hijo<T>(nombre); }
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
+    {
+        return e.hijo<T>(nombre);
+    }
 
     QString texto(const QString &nombre) const
     {
@@ -75,7 +76,7 @@ struct ConPerfil {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaPerfil : public QObject {
     Q_OBJECT
@@ -101,9 +102,15 @@ void PruebaPerfil::respuesta_data()
     QTest::addColumn<bool>("cuerpo_en_consola");
 
     const QJsonObject base = completo(u"http://127.0.0.1:1/foto.png"_s);
-    const QStringList todos{u"Ana López Ramírez"_s, u"TK-1001"_s, u"Gerente de tienda"_s,
-                            u"ana@tikora.demo"_s,   u"33 1234 5678"_s, u"33 3614 0000"_s,
-                            u"México"_s,            u"Jalisco"_s,      u"Guadalajara"_s,
+    const QStringList todos{u"Ana López Ramírez"_s,
+                            u"TK-1001"_s,
+                            u"Gerente de tienda"_s,
+                            u"ana@tikora.demo"_s,
+                            u"33 1234 5678"_s,
+                            u"33 3614 0000"_s,
+                            u"México"_s,
+                            u"Jalisco"_s,
+                            u"Guadalajara"_s,
                             u"Av. Juárez 100, <b>Centro</b>"_s};
     const QByteArray tipo_utf8 = "application/json; charset=utf-8";
 
@@ -113,8 +120,8 @@ void PruebaPerfil::respuesta_data()
     sin_fijo[u"telfijo"_s] = u""_s;
     QStringList con_fijo_vacio = todos;
     con_fijo_vacio[5] = QString();
-    QTest::newRow("telfijo vacío") << json(sin_fijo) << tipo_utf8 << true << con_fijo_vacio
-                                   << QString() << true;
+    QTest::newRow("telfijo vacío")
+        << json(sin_fijo) << tipo_utf8 << true << con_fijo_vacio << QString() << true;
 
     QJsonObject extra = base;
     extra[u"antiguedad"_s] = 7;
@@ -122,8 +129,11 @@ void PruebaPerfil::respuesta_data()
 
     // No charset named: Latin-1.
     QTest::newRow("latin-1 sin charset")
-        << json(base).replace("L\xc3\xb3pez", "L\xf3pez").replace("M\xc3\xa9xico", "M\xe9xico")
-                     .replace("Ju\xc3\xa1rez", "Ju\xe1rez").replace("Ram\xc3\xadrez", "Ram\xedrez")
+        << json(base)
+               .replace("L\xc3\xb3pez", "L\xf3pez")
+               .replace("M\xc3\xa9xico", "M\xe9xico")
+               .replace("Ju\xc3\xa1rez", "Ju\xe1rez")
+               .replace("Ram\xc3\xadrez", "Ram\xedrez")
         << QByteArray("text/html") << true << todos << QString() << true;
 
     QJsonObject pais_nulo = base;
@@ -192,7 +202,8 @@ void PruebaPerfil::respuesta()
     if (!consola.isEmpty())
         QVERIFY2(texto->contains(consola), qPrintable(*texto));
     // The body's text, unchanged, on a line of its own, once it was read as JSON.
-    const QString linea = tipo.contains("utf-8") ? QString::fromUtf8(cuerpo) : QString::fromLatin1(cuerpo);
+    const QString linea =
+        tipo.contains("utf-8") ? QString::fromUtf8(cuerpo) : QString::fromLatin1(cuerpo);
     QVERIFY2(texto->contains(linea + u"\n"_s) == cuerpo_en_consola, qPrintable(*texto));
 }
 
@@ -215,7 +226,8 @@ void PruebaPerfil::sin_usuario_no_pregunta()
 void PruebaPerfil::sin_limite_de_tiempo()
 {
     ConPerfil p;
-    Guion tarde = Guion::texto(json(completo(u"http://127.0.0.1:1/foto.png"_s)), "application/json; charset=utf-8");
+    Guion tarde = Guion::texto(json(completo(u"http://127.0.0.1:1/foto.png"_s)),
+                               "application/json; charset=utf-8");
     tarde.retraso = p.e.tiempos.limite_peticion + 500ms;
     p.e.servidor.guion(ruta_perfil, tarde);
     Perfil *perfil = p.abrir();
@@ -245,7 +257,8 @@ void PruebaPerfil::respuesta_tras_cerrar()
     ConPerfil p;
     p.e.registrar_pagina_vacia(u"/debajo"_s);
     p.e.navegador.reemplazar(u"/debajo"_s);
-    Guion tarde = Guion::texto(json(completo(u"http://127.0.0.1:1/foto.png"_s)), "application/json; charset=utf-8");
+    Guion tarde = Guion::texto(json(completo(u"http://127.0.0.1:1/foto.png"_s)),
+                               "application/json; charset=utf-8");
     tarde.retraso = 400ms;
     p.e.servidor.guion(ruta_perfil, tarde);
 
@@ -286,7 +299,8 @@ void PruebaPerfil::foto()
 
     ConPerfil p;
     imagen.replace(u"{}"_s, p.e.servidor.url().toString());
-    p.e.servidor.guion(ruta_perfil, Guion::texto(json(completo(imagen)), "application/json; charset=utf-8"));
+    p.e.servidor.guion(ruta_perfil,
+                       Guion::texto(json(completo(imagen)), "application/json; charset=utf-8"));
     Perfil *perfil = p.abrir();
     QTRY_VERIFY(!perfil->estado().cargando);
     auto *foto = p.hijo<ImagenRed>(u"foto"_s);

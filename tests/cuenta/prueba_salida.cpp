@@ -29,15 +29,26 @@ struct Ejecucion {
 
     Ejecucion(EntornoPrueba &e, const QString &archivo)
         : credenciales(crear_credenciales(e.tiempos.limite_credenciales)),
-          preferencias(archivo, *credenciales, e.tiempos), navegador(&ventana), dialogos(navegador),
-          entorno{e.configuracion, preferencias, *e.servicio, navegador, dialogos, e.ciclo_vida,
-                  *e.imagenes, e.plataforma.camaras, e.plataforma.ubicacion, e.plataforma.permisos,
-                  e.plataforma.lanzador, e.tiempos}
+          preferencias(archivo, *credenciales, e.tiempos), navegador(&ventana),
+          dialogos(navegador), entorno{e.configuracion,
+                                       preferencias,
+                                       *e.servicio,
+                                       navegador,
+                                       dialogos,
+                                       e.ciclo_vida,
+                                       *e.imagenes,
+                                       e.plataforma.camaras,
+                                       e.plataforma.ubicacion,
+                                       e.plataforma.permisos,
+                                       e.plataforma.lanzador,
+                                       e.tiempos}
     {
         navegador.usar_entorno(entorno);
         registrar_rutas(navegador);
-        for (const QString &ruta : {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
-            navegador.registrar(ruta, [](Entorno &en, QWidget *padre) { return new PaginaConMenu(en, padre); });
+        for (const QString &ruta :
+             {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
+            navegador.registrar(
+                ruta, [](Entorno &en, QWidget *padre) { return new PaginaConMenu(en, padre); });
         ventana.resize(Ventana::tamano);
         ventana.show();
         navegador.reemplazar(u"/home"_s);
@@ -59,19 +70,22 @@ struct Ejecucion {
     // The sign-in screen has read the store (and forwarded, or not).
     bool asentada()
     {
-        return QTest::qWaitFor([this] {
-            auto *home = qobject_cast<Home *>(navegador.actual());
-            return (home && !home->estado().cargando) || arriba() == u"pagina_con_menu"_s;
-        }, 10000);
+        return QTest::qWaitFor(
+            [this] {
+                auto *home = qobject_cast<Home *>(navegador.actual());
+                return (home && !home->estado().cargando) || arriba() == u"pagina_con_menu"_s;
+            },
+            10000);
     }
 };
 
-template <typename T> T esperar(QCoro::Task<T> tarea)
+template <typename T>
+T esperar(QCoro::Task<T> tarea)
 {
     return QCoro::waitFor(std::move(tarea));
 }
 
-} // namespace
+}  // namespace
 
 class PruebaSalida : public QObject {
     Q_OBJECT
@@ -102,7 +116,8 @@ private slots:
             QVERIFY(uno.asentada());
             QTRY_COMPARE(uno.arriba(), u"pagina_con_menu"_s);
             auto *pagina = static_cast<PaginaConMenu *>(uno.navegador.actual());
-            QTest::mouseClick(pagina->marco->findChild<QToolButton *>(u"boton_menu"_s), Qt::LeftButton);
+            QTest::mouseClick(pagina->marco->findChild<QToolButton *>(u"boton_menu"_s),
+                              Qt::LeftButton);
             QWidget *salir = nullptr;
             QTRY_VERIFY((salir = uno.ventana.findChild<QWidget *>(u"entrada_cerrar_sesion"_s)));
             QTest::mouseClick(salir, Qt::LeftButton);

@@ -1,8 +1,8 @@
 // Pictures of the sign-in screen and the branch selection, to look at (<build>/galeria/*.png).
 #include "galeria.h"
-#include "pantallas_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
+#include "pantallas_prueba.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -25,7 +25,7 @@ void guardar(EntornoPrueba &e, const QString &nombre)
     QVERIFY(!guardar_galeria(e.ventana, nombre).isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 class GaleriaIngreso : public QObject {
     Q_OBJECT
@@ -44,8 +44,9 @@ private slots:
         guardar(e, u"ingreso_cargando"_s);
         e.dialogos.cerrar_loading();
 
-        QString pagina = u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
-                         "<body>\n<h1>Internal Server Error</h1>\n"_s;
+        QString pagina =
+            u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
+            "<body>\n<h1>Internal Server Error</h1>\n"_s;
         for (int i = 0; i < 30; ++i)
             pagina += u"<p>Warning: mysqli_connect(): (HY000/2002) Connection refused in "
                       "/var/www/html/pontix/php/ingresar.php on line %1</p>\n"_s.arg(10 + i);
@@ -69,8 +70,9 @@ private slots:
         PantallasPrueba e;
         QVERIFY(abrir_home(e));
         e.navegador.empujar_dialogo(new Layout_Sucursales(
-            e.entorno, e.navegador.anfitrion(), u"Matriz Guadalajara**1**11---Sucursal Centro**2**12---Bodega Norte**3**13---"
-                       "Oficina Zapopan**4**14---"_s.split(u"---"_s)));
+            e.entorno, e.navegador.anfitrion(),
+            u"Matriz Guadalajara**1**11---Sucursal Centro**2**12---Bodega Norte**3**13---"
+            "Oficina Zapopan**4**14---"_s.split(u"---"_s)));
         guardar(e, u"sucursales"_s);
     }
 };

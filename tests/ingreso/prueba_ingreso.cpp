@@ -16,7 +16,8 @@ namespace {
 
 const QString ruta_ingreso = u"/pontix/php/ingresar.php"_s;
 
-QByteArray respuesta_exito(const QByteArray &tipo, const QByteArray &lista, const QByteArray &pieza10)
+QByteArray respuesta_exito(const QByteArray &tipo, const QByteArray &lista,
+                           const QByteArray &pieza10)
 {
     return "1##u77##FF0000##00FF00##000000##FFFFFF##imagenes/login.png##imagenes/logo.png##" + tipo
            + "##" + lista + "##" + pieza10;
@@ -42,7 +43,8 @@ struct Pantallas {
 
     QString pagina_actual() const { return e.pagina_actual(); }
 
-    template<typename T = QWidget> T *hijo(const QString &nombre) const
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
     {
         return e.hijo<T>(nombre);
     }
@@ -66,7 +68,7 @@ struct Pantallas {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaIngreso : public QObject {
     Q_OBJECT
@@ -114,8 +116,8 @@ void PruebaIngreso::respuesta_data()
                                  << u"1"_s;
     QTest::newRow("sin recortar: ' 1' no es éxito")
         << u" 1##u##a##b##c##d##e##f##2##0##17"_s << false << true << false << u" 1"_s;
-    QTest::newRow("mensaje sin ##") << u"Contraseña incorrecta"_s << false << false << false
-                                    << u"Contraseña incorrecta"_s;
+    QTest::newRow("mensaje sin ##")
+        << u"Contraseña incorrecta"_s << false << false << false << u"Contraseña incorrecta"_s;
     QTest::newRow("mensaje con ##") << u"Error##detalle"_s << false << false << false << u"Error"_s;
     QTest::newRow("vacía") << u""_s << false << false << false << u""_s;
 }
@@ -234,16 +236,17 @@ void PruebaIngreso::ingreso_fallido_data()
     QTest::addColumn<QByteArray>("tipo_contenido");
     QTest::addColumn<QString>("mensaje");
 
-    QTest::newRow("mensaje del servicio")
-        << int(Guion::Modo::responder) << QByteArray("Contrase\xf1" "a incorrecta##x") << QByteArray()
-        << u"Contraseña incorrecta"_s;
+    QTest::newRow("mensaje del servicio") << int(Guion::Modo::responder)
+                                          << QByteArray("Contrase\xf1"
+                                                        "a incorrecta##x")
+                                          << QByteArray() << u"Contraseña incorrecta"_s;
     QTest::newRow("página de error")
         << int(Guion::Modo::responder) << QByteArray("<html><b>500</b> Internal Error</html>")
         << QByteArray("text/html; charset=UTF-8") << u"<html><b>500</b> Internal Error</html>"_s;
-    QTest::newRow("sin respuesta") << int(Guion::Modo::nunca) << QByteArray() << QByteArray()
-                                   << u"Connection Timeout"_s;
-    QTest::newRow("conexión cerrada") << int(Guion::Modo::cerrar) << QByteArray() << QByteArray()
-                                      << u"Http Connection Error"_s;
+    QTest::newRow("sin respuesta")
+        << int(Guion::Modo::nunca) << QByteArray() << QByteArray() << u"Connection Timeout"_s;
+    QTest::newRow("conexión cerrada")
+        << int(Guion::Modo::cerrar) << QByteArray() << QByteArray() << u"Http Connection Error"_s;
 }
 
 void PruebaIngreso::ingreso_fallido()
@@ -283,12 +286,18 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
     QCOMPARE(p.e.navegador.paginas().size(), 1);
 
     const QList<std::pair<QString, QString>> esperado{
-        {u"correo"_s, u"ana@example.com"_s}, {u"idempresa"_s, u"DEMO"_s},
-        {u"usuario"_s, u"u77"_s},            {u"cfondo"_s, u"FF0000"_s},
-        {u"cboton"_s, u"00FF00"_s},          {u"ctxtboton"_s, u"000000"_s},
-        {u"ciconos"_s, u"FFFFFF"_s},         {u"imglogin"_s, u"imagenes/login.png"_s},
-        {u"imglogo"_s, u"imagenes/logo.png"_s}, {u"tipo_checador"_s, u"2"_s},
-        {u"sucursal"_s, u"17"_s},            {u"nsucursal"_s, u""_s},
+        {u"correo"_s, u"ana@example.com"_s},
+        {u"idempresa"_s, u"DEMO"_s},
+        {u"usuario"_s, u"u77"_s},
+        {u"cfondo"_s, u"FF0000"_s},
+        {u"cboton"_s, u"00FF00"_s},
+        {u"ctxtboton"_s, u"000000"_s},
+        {u"ciconos"_s, u"FFFFFF"_s},
+        {u"imglogin"_s, u"imagenes/login.png"_s},
+        {u"imglogo"_s, u"imagenes/logo.png"_s},
+        {u"tipo_checador"_s, u"2"_s},
+        {u"sucursal"_s, u"17"_s},
+        {u"nsucursal"_s, u""_s},
     };
     for (const auto &[clave, valor] : esperado)
         QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
@@ -337,7 +346,8 @@ void PruebaIngreso::lista_de_sucursales_data()
     QTest::newRow("sin --- final: la última se descarta")
         << QByteArray("Centro**2**17---Norte**4**18") << QStringList{u"Ninguna"_s, u"Centro"_s};
     QTest::newRow("entrada corta y texto con &")
-        << QByteArray("Solo nombre---R&D**3---") << QStringList{u"Ninguna"_s, u"Solo nombre"_s, u"R&D"_s};
+        << QByteArray("Solo nombre---R&D**3---")
+        << QStringList{u"Ninguna"_s, u"Solo nombre"_s, u"R&D"_s};
 }
 
 void PruebaIngreso::lista_de_sucursales()
@@ -373,10 +383,10 @@ void PruebaIngreso::elegir_sucursal_data()
 
     QTest::newRow("Ninguna") << 0 << QStringList{u"1"_s, u""_s, u"Ninguna"_s} << u"/completo"_s;
     QTest::newRow("Norte") << 2 << QStringList{u"4"_s, u"18"_s, u"Norte"_s} << u"/sinnada"_s;
-    QTest::newRow("tipo 7: la lista sigue") << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s}
-                                            << u"layout_sucursales"_s;
-    QTest::newRow("sin tipo ni id") << 4 << QStringList{u""_s, u""_s, u"Solo"_s}
-                                    << u"layout_sucursales"_s;
+    QTest::newRow("tipo 7: la lista sigue")
+        << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s} << u"layout_sucursales"_s;
+    QTest::newRow("sin tipo ni id")
+        << 4 << QStringList{u""_s, u""_s, u"Solo"_s} << u"layout_sucursales"_s;
 }
 
 void PruebaIngreso::elegir_sucursal()
@@ -387,8 +397,8 @@ void PruebaIngreso::elegir_sucursal()
 
     Pantallas p;
     p.e.servidor.guion(ruta_ingreso,
-                       Guion::texto(respuesta_exito("1", "1",
-                                                    "Centro**2**17---Norte**4**18---Sur**7**19---Solo---")));
+                       Guion::texto(respuesta_exito(
+                           "1", "1", "Centro**2**17---Norte**4**18---Sur**7**19---Solo---")));
     p.abrir_home();
     p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
     QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);

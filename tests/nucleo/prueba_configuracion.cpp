@@ -19,18 +19,28 @@ private slots:
 
         const QString defecto = Configuracion{}.service_base.toString();
         QTest::newRow("no file") << QByteArray("-") << u"not found"_s << QString() << QString();
-        QTest::newRow("empty file: built-in defaults") << QByteArray() << QString() << defecto << Configuracion{}.site_base.toString();
+        QTest::newRow("empty file: built-in defaults")
+            << QByteArray() << QString() << defecto << Configuracion{}.site_base.toString();
         QTest::newRow("both bases")
-            << QByteArray("service_base=http://servicio.ejemplo.mx:8080\nsite_base=https://www.ejemplo.mx/sitio\n")
-            << QString() << u"http://servicio.ejemplo.mx:8080"_s << u"https://www.ejemplo.mx/sitio"_s;
+            << QByteArray("service_base=http://servicio.ejemplo.mx:8080\nsite_base=https://"
+                          "www.ejemplo.mx/sitio\n")
+            << QString() << u"http://servicio.ejemplo.mx:8080"_s
+            << u"https://www.ejemplo.mx/sitio"_s;
         QTest::newRow("only one: the other keeps its default")
-            << QByteArray("[General]\nsite_base=https://www.ejemplo.mx\n") << QString() << defecto << u"https://www.ejemplo.mx"_s;
-        QTest::newRow("other scheme") << QByteArray("service_base=ftp://ejemplo.mx\n") << u"service_base"_s << QString() << QString();
-        QTest::newRow("no host") << QByteArray("site_base=http://\n") << u"site_base"_s << QString() << QString();
-        QTest::newRow("no scheme") << QByteArray("service_base=127.0.0.1:8765\n") << u"service_base"_s << QString() << QString();
-        QTest::newRow("a path only") << QByteArray("service_base=/pontix\n") << u"service_base"_s << QString() << QString();
-        QTest::newRow("empty value") << QByteArray("site_base=\n") << u"site_base"_s << QString() << QString();
-        QTest::newRow("line break in the value") << QByteArray("site_base=\"http://a\\nb\"\n") << u"site_base"_s << QString() << QString();
+            << QByteArray("[General]\nsite_base=https://www.ejemplo.mx\n") << QString() << defecto
+            << u"https://www.ejemplo.mx"_s;
+        QTest::newRow("other scheme") << QByteArray("service_base=ftp://ejemplo.mx\n")
+                                      << u"service_base"_s << QString() << QString();
+        QTest::newRow("no host") << QByteArray("site_base=http://\n") << u"site_base"_s << QString()
+                                 << QString();
+        QTest::newRow("no scheme") << QByteArray("service_base=127.0.0.1:8765\n")
+                                   << u"service_base"_s << QString() << QString();
+        QTest::newRow("a path only")
+            << QByteArray("service_base=/pontix\n") << u"service_base"_s << QString() << QString();
+        QTest::newRow("empty value")
+            << QByteArray("site_base=\n") << u"site_base"_s << QString() << QString();
+        QTest::newRow("line break in the value") << QByteArray("site_base=\"http://a\\nb\"\n")
+                                                 << u"site_base"_s << QString() << QString();
     }
 
     void desde_archivo()
@@ -87,11 +97,18 @@ private slots:
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("url");
 
-        QTest::newRow("host only") << u"http://127.0.0.1:8765"_s << u"/pontix/php/ingresar.php"_s << u"http://127.0.0.1:8765/pontix/php/ingresar.php"_s;
-        QTest::newRow("host with slash") << u"http://ejemplo.mx/"_s << u"/php/mostrar_promos.php"_s << u"http://ejemplo.mx/php/mostrar_promos.php"_s;
-        QTest::newRow("base path") << u"https://ejemplo.mx/sitio"_s << u"/privacidad.php"_s << u"https://ejemplo.mx/sitio/privacidad.php"_s;
-        QTest::newRow("base path with slashes") << u"https://ejemplo.mx/sitio//"_s << u"/privacidad.php"_s << u"https://ejemplo.mx/sitio/privacidad.php"_s;
-        QTest::newRow("path without a leading slash") << u"https://ejemplo.mx/sitio"_s << u"privacidad.php"_s << u"https://ejemplo.mx/sitio/privacidad.php"_s;
+        QTest::newRow("host only") << u"http://127.0.0.1:8765"_s << u"/pontix/php/ingresar.php"_s
+                                   << u"http://127.0.0.1:8765/pontix/php/ingresar.php"_s;
+        QTest::newRow("host with slash") << u"http://ejemplo.mx/"_s << u"/php/mostrar_promos.php"_s
+                                         << u"http://ejemplo.mx/php/mostrar_promos.php"_s;
+        QTest::newRow("base path") << u"https://ejemplo.mx/sitio"_s << u"/privacidad.php"_s
+                                   << u"https://ejemplo.mx/sitio/privacidad.php"_s;
+        QTest::newRow("base path with slashes")
+            << u"https://ejemplo.mx/sitio//"_s << u"/privacidad.php"_s
+            << u"https://ejemplo.mx/sitio/privacidad.php"_s;
+        QTest::newRow("path without a leading slash")
+            << u"https://ejemplo.mx/sitio"_s << u"privacidad.php"_s
+            << u"https://ejemplo.mx/sitio/privacidad.php"_s;
     }
 
     void une_base_y_ruta()

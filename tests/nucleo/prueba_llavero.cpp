@@ -1,9 +1,9 @@
 // The real credential store. Run through llavero.sh: "con" gives it an unlocked gnome-keyring in
 // a throw-away D-Bus session, "sin" a session bus with no secret service at all.
-#include "plataforma/credenciales.h"
-#include "nucleo/preferencias.h"
-#include "esperar.h"
 #include "base/tiempos.h"
+#include "esperar.h"
+#include "nucleo/preferencias.h"
+#include "plataforma/credenciales.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -30,7 +30,8 @@ private slots:
             QVERIFY(esperar(llavero->escribir(valor)));
             QCOMPARE(esperar(llavero->leer()), std::optional(valor));
             // Another instance (a later run) finds it too.
-            QCOMPARE(esperar(crear_credenciales(tiempos_.limite_credenciales)->leer()), std::optional(valor));
+            QCOMPARE(esperar(crear_credenciales(tiempos_.limite_credenciales)->leer()),
+                     std::optional(valor));
         }
 
         QVERIFY(esperar(llavero->quitar()));

@@ -1,7 +1,7 @@
-#include "credenciales_falsas.h"
-#include "nucleo/preferencias.h"
-#include "esperar.h"
 #include "base/tiempos.h"
+#include "credenciales_falsas.h"
+#include "esperar.h"
+#include "nucleo/preferencias.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -119,21 +119,23 @@ private slots:
     // and a later run sees absent and "" as different states.
     void claves_entre_ejecuciones()
     {
-        const QStringList claves{u"correo"_s, u"idempresa"_s, u"usuario"_s, u"cfondo"_s, u"cboton"_s,
-                                 u"ctxtboton"_s, u"ciconos"_s, u"imglogin"_s, u"imglogo"_s,
-                                 u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s};
+        const QStringList claves{u"correo"_s,  u"idempresa"_s,     u"usuario"_s,  u"cfondo"_s,
+                                 u"cboton"_s,  u"ctxtboton"_s,     u"ciconos"_s,  u"imglogin"_s,
+                                 u"imglogo"_s, u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s};
         {
             Preferencias primera(archivo_, *falsas_, tiempos_);
             esperar(primera.abrir());
             for (const QString &clave : claves)
                 QCOMPARE(primera.leer(clave), ausente);
             for (const QString &clave : claves)
-                esperar(primera.escribir(clave, clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
+                esperar(
+                    primera.escribir(clave, clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
         }
         {
             auto segunda = otra();
             for (const QString &clave : claves)
-                QCOMPARE(segunda->leer(clave), std::optional(clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
+                QCOMPARE(segunda->leer(clave),
+                         std::optional(clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
             esperar(segunda->quitar(u"usuario"_s));
             QCOMPARE(segunda->leer(u"usuario"_s), ausente);
         }
@@ -186,7 +188,8 @@ private slots:
 #endif
             escribir_archivo(archivo_, "[General]\nusuario=1\n");
             antes = u"1"_s;
-            const QString ruta = caso == u"archivo_solo_lectura" ? archivo_ : QFileInfo(archivo_).path();
+            const QString ruta =
+                caso == u"archivo_solo_lectura" ? archivo_ : QFileInfo(archivo_).path();
             permisos = QFile::permissions(ruta);
             QVERIFY(QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             bloqueado = ruta;
@@ -214,9 +217,12 @@ private slots:
         QTest::addColumn<std::optional<QString>>("leida");
         QTest::addColumn<bool>("sigue_en_archivo");
 
-        QTest::newRow("store takes it") << CredencialesFalsas::Modo::funciona << std::optional(u"se,cre=to ñ"_s) << false;
-        QTest::newRow("store fails") << CredencialesFalsas::Modo::falla << std::optional<QString>() << true;
-        QTest::newRow("store never answers") << CredencialesFalsas::Modo::nunca << std::optional<QString>() << true;
+        QTest::newRow("store takes it")
+            << CredencialesFalsas::Modo::funciona << std::optional(u"se,cre=to ñ"_s) << false;
+        QTest::newRow("store fails")
+            << CredencialesFalsas::Modo::falla << std::optional<QString>() << true;
+        QTest::newRow("store never answers")
+            << CredencialesFalsas::Modo::nunca << std::optional<QString>() << true;
     }
 
     void password_antigua()
@@ -256,9 +262,11 @@ private slots:
         QTest::addColumn<CredencialesFalsas::Modo>("modo");
         QTest::addColumn<std::optional<QString>>("leida");
 
-        QTest::newRow("store works") << CredencialesFalsas::Modo::funciona << std::optional(u"clave-nueva"_s);
+        QTest::newRow("store works")
+            << CredencialesFalsas::Modo::funciona << std::optional(u"clave-nueva"_s);
         QTest::newRow("store fails") << CredencialesFalsas::Modo::falla << std::optional<QString>();
-        QTest::newRow("store never answers") << CredencialesFalsas::Modo::nunca << std::optional<QString>();
+        QTest::newRow("store never answers")
+            << CredencialesFalsas::Modo::nunca << std::optional<QString>();
     }
 
     void password_recordada()

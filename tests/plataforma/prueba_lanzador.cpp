@@ -35,7 +35,8 @@ private slots:
         QTest::addColumn<QString>("direccion");
         QTest::addColumn<bool>("abre");
         QTest::newRow("https page") << u"https://tikora.example/privacidad.php"_s << true;
-        QTest::newRow("http with port") << u"http://127.0.0.1:8765/descuentos_trabajadores.php"_s << true;
+        QTest::newRow("http with port")
+            << u"http://127.0.0.1:8765/descuentos_trabajadores.php"_s << true;
         QTest::newRow("upper-case scheme") << u"HTTPS://tikora.example/"_s << true;
         QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
         QTest::newRow("script") << u"javascript:alert(1)"_s << false;
@@ -79,8 +80,8 @@ private slots:
 
 private:
     // Every scheme of the cases goes to the recorder, so nothing reaches a real browser.
-    const QStringList esquemas{u"http"_s, u"https"_s, u"file"_s, u"javascript"_s, u"mailto"_s,
-                               u"ms-settings"_s};
+    const QStringList esquemas{u"http"_s,       u"https"_s,  u"file"_s,
+                               u"javascript"_s, u"mailto"_s, u"ms-settings"_s};
     Navegador navegador_;
 };
 

@@ -112,14 +112,19 @@ private slots:
         QTest::addColumn<Intento<PermisoUbicacion>>("permiso");
         QTest::addColumn<Intento<Posicion>>("posicion");
         const Intento<Posicion> fijo(Posicion{19.5, -99.25});
-        QTest::newRow("fix") << true << Intento<PermisoUbicacion>(PermisoUbicacion::siempre) << fijo;
-        QTest::newRow("service off") << false << Intento<PermisoUbicacion>(PermisoUbicacion::mientras_se_usa) << fijo;
-        QTest::newRow("denied") << true << Intento<PermisoUbicacion>(PermisoUbicacion::denegado) << fijo;
-        QTest::newRow("denied forever") << true << Intento<PermisoUbicacion>(PermisoUbicacion::denegado_siempre)
-                                        << fijo;
-        QTest::newRow("permission fails") << true << Intento<PermisoUbicacion>::fallo(u"raro"_s) << fijo;
-        QTest::newRow("fix fails") << true << Intento<PermisoUbicacion>(PermisoUbicacion::mientras_se_usa)
-                                   << Intento<Posicion>::fallo(u"sin señal"_s);
+        QTest::newRow("fix") << true << Intento<PermisoUbicacion>(PermisoUbicacion::siempre)
+                             << fijo;
+        QTest::newRow("service off")
+            << false << Intento<PermisoUbicacion>(PermisoUbicacion::mientras_se_usa) << fijo;
+        QTest::newRow("denied") << true << Intento<PermisoUbicacion>(PermisoUbicacion::denegado)
+                                << fijo;
+        QTest::newRow("denied forever")
+            << true << Intento<PermisoUbicacion>(PermisoUbicacion::denegado_siempre) << fijo;
+        QTest::newRow("permission fails")
+            << true << Intento<PermisoUbicacion>::fallo(u"raro"_s) << fijo;
+        QTest::newRow("fix fails")
+            << true << Intento<PermisoUbicacion>(PermisoUbicacion::mientras_se_usa)
+            << Intento<Posicion>::fallo(u"sin señal"_s);
     }
 
     void ubicacion()

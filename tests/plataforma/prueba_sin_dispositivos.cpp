@@ -72,9 +72,11 @@ private slots:
 
         auto ubicacion = crear_ubicacion(simulada);
         QVERIFY(!esperar(ubicacion->servicio_activo()));
-        const QString sin_ubicacion = u"No se pudo cargar el módulo de ubicación de la aplicación."_s;
+        const QString sin_ubicacion =
+            u"No se pudo cargar el módulo de ubicación de la aplicación."_s;
         QCOMPARE(esperar(ubicacion->permiso()).error(), sin_ubicacion);
-        QCOMPARE(esperar(ubicacion->posicion_actual(std::chrono::seconds(1))).error(), sin_ubicacion);
+        QCOMPARE(esperar(ubicacion->posicion_actual(std::chrono::seconds(1))).error(),
+                 sin_ubicacion);
 
         const std::optional<QString> escrito = salida.texto();
         if (!escrito)

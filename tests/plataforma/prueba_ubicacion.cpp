@@ -44,7 +44,8 @@ private slots:
     {
         QVERIFY(carpeta_.isValid());
         QTest::addColumn<QString>("ruta");
-        QTest::addColumn<std::optional<Posicion>>("exacta");  // none: somewhere on the packaged route
+        QTest::addColumn<std::optional<Posicion>>(
+            "exacta");  // none: somewhere on the packaged route
 
         QTest::newRow("packaged route") << QString() << std::optional<Posicion>();
         // 19°26.0000'N 099°08.0000'W
@@ -67,13 +68,15 @@ private slots:
         QCOMPARE(*permiso, PermisoUbicacion::mientras_se_usa);
 
         for (int vez = 0; vez < 2; ++vez) {
-            const Intento<Posicion> fijo = esperar(ubicacion->posicion_actual(std::chrono::seconds(10)));
+            const Intento<Posicion> fijo =
+                esperar(ubicacion->posicion_actual(std::chrono::seconds(10)));
             QVERIFY2(fijo.ok(), qPrintable(fijo.error()));
             if (exacta) {
                 QVERIFY(qAbs(fijo->latitud - exacta->latitud) < 1e-5);
                 QVERIFY(qAbs(fijo->longitud - exacta->longitud) < 1e-5);
             } else {
-                QVERIFY2(qAbs(fijo->latitud - 20.6767) < 0.01 && qAbs(fijo->longitud + 103.3487) < 0.01,
+                QVERIFY2(qAbs(fijo->latitud - 20.6767) < 0.01
+                             && qAbs(fijo->longitud + 103.3487) < 0.01,
                          qPrintable(u"%1 %2"_s.arg(fijo->latitud).arg(fijo->longitud)));
             }
         }
@@ -85,7 +88,8 @@ private slots:
         const QString ruta = escribir(carpeta_, u"sin_fijo.nmea"_s,
                                       "$GPRMC,120000.00,V,,,,,,,010124,,,N*78\r\nbasura\r\n");
         auto ubicacion = crear_ubicacion(true, ruta);
-        const Intento<Posicion> fijo = esperar(ubicacion->posicion_actual(std::chrono::milliseconds(1'500)));
+        const Intento<Posicion> fijo =
+            esperar(ubicacion->posicion_actual(std::chrono::milliseconds(1'500)));
         QVERIFY(!fijo.ok());
         QVERIFY(!fijo.error().isEmpty());
     }

@@ -43,13 +43,14 @@ struct ConBeneficios {
         return e.empujar<Beneficios>(u"/beneficios"_s);
     }
 
-    template <typename T = QWidget> T *hijo(const QString &nombre) const
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
     {
         return e.ventana.findChild<T *>(nombre);
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaBeneficios : public QObject {
     Q_OBJECT

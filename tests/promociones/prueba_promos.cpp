@@ -46,7 +46,7 @@ struct Panel {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaPromos : public QObject {
     Q_OBJECT
@@ -73,8 +73,11 @@ void PruebaPromos::respuesta_data()
     QTest::addColumn<bool>("mostrado");
 
     QTest::newRow("\"1\"") << QByteArray("1") << QByteArray() << 200 << true;
-    QTest::newRow("\"1\" como JSON") << QByteArray("1") << QByteArray("application/json") << 200 << true;
-    QTest::newRow("\"1\" en UTF-16") << QByteArray("\xff\xfe" "1\0", 4)
+    QTest::newRow("\"1\" como JSON")
+        << QByteArray("1") << QByteArray("application/json") << 200 << true;
+    QTest::newRow("\"1\" en UTF-16") << QByteArray("\xff\xfe"
+                                                   "1\0",
+                                                   4)
                                      << QByteArray("text/plain; charset=utf-16") << 200 << true;
     QTest::newRow("el estado no decide") << QByteArray("1") << QByteArray() << 500 << true;
     QTest::newRow("\"1\\n\" sin recortar") << QByteArray("1\n") << QByteArray() << 200 << false;
@@ -118,10 +121,12 @@ void PruebaPromos::falla_conserva_el_estado_data()
     const int responder = int(Guion::Modo::responder);
     for (const QByteArray &antes : {QByteArray("1"), QByteArray("0")}) {
         const QByteArray previo = antes == "1" ? "tras \"1\": " : "tras \"0\": ";
-        QTest::newRow(QByteArray(previo + "conexión cerrada").constData()) << antes << int(Guion::Modo::cerrar) << QByteArray()
-                                                  << QByteArray() << u"Http Connection Error"_s;
-        QTest::newRow(QByteArray(previo + "sin respuesta a tiempo").constData()) << antes << int(Guion::Modo::nunca) << QByteArray()
-                                                        << QByteArray() << u"Connection Timeout"_s;
+        QTest::newRow(QByteArray(previo + "conexión cerrada").constData())
+            << antes << int(Guion::Modo::cerrar) << QByteArray() << QByteArray()
+            << u"Http Connection Error"_s;
+        QTest::newRow(QByteArray(previo + "sin respuesta a tiempo").constData())
+            << antes << int(Guion::Modo::nunca) << QByteArray() << QByteArray()
+            << u"Connection Timeout"_s;
         QTest::newRow(QByteArray(previo + "bytes no válidos").constData())
             << antes << responder << QByteArray("0\xff") << QByteArray("text/plain; charset=utf-8")
             << u"Respuesta de promociones no válida en su juego de caracteres"_s;
@@ -184,8 +189,10 @@ void PruebaPromos::decide_la_ultima_respuesta_data()
 {
     QTest::addColumn<QByteArray>("lenta");   // the answer to the first request, which arrives last
     QTest::addColumn<QByteArray>("rapida");  // the answer to the second request
-    QTest::newRow("la primera pedida llega al final con \"1\"") << QByteArray("1") << QByteArray("0");
-    QTest::newRow("la primera pedida llega al final con \"0\"") << QByteArray("0") << QByteArray("1");
+    QTest::newRow("la primera pedida llega al final con \"1\"")
+        << QByteArray("1") << QByteArray("0");
+    QTest::newRow("la primera pedida llega al final con \"0\"")
+        << QByteArray("0") << QByteArray("1");
 }
 
 void PruebaPromos::decide_la_ultima_respuesta()
@@ -263,7 +270,8 @@ void PruebaPromos::abrirliga()
     QTest::qWait(20);
     QCOMPARE(p.e.plataforma.lanzador.abiertas, puede ? QList<QUrl>{pagina} : QList<QUrl>{});
     if (const auto escrito = salida.texto())
-        QCOMPARE(*escrito, puede ? QString() : u"Could not launch "_s + pagina.toString() + u"\n"_s);
+        QCOMPARE(*escrito,
+                 puede ? QString() : u"Could not launch "_s + pagina.toString() + u"\n"_s);
     QCOMPARE(p.e.texto_mensaje(), QString());
 }
 

@@ -1,7 +1,7 @@
 #include "nucleo/configuracion.h"
+#include "red/servicio.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
-#include "red/servicio.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -58,8 +58,8 @@ private slots:
         QTest::newRow("no module") << QByteArray() << u"no existe"_s;
         QTest::newRow("a file that is not a library")
             << QByteArray("no es una biblioteca") << QString::fromUtf8(ARCHIVO_RED);
-        QTest::newRow("a library without the entry points") << QByteArray("dispositivos")
-                                                            << u"es de otra versión del programa"_s;
+        QTest::newRow("a library without the entry points")
+            << QByteArray("dispositivos") << u"es de otra versión del programa"_s;
     }
 
     void sin_modulo()
@@ -83,9 +83,10 @@ private slots:
         Imagenes imagenes(servicio);
         const QString foto = carpeta.filePath(u"foto.jpg"_s);
         QFile(foto).open(QIODevice::WriteOnly);
-        for (auto *peticion : {+[](Servicio &s, const QString &) { return s.post(cerrada, {}); },
-                               +[](Servicio &s, const QString &) { return s.get(cerrada); },
-                               +[](Servicio &s, const QString &f) { return s.multipart(cerrada, {}, f); }}) {
+        for (auto *peticion :
+             {+[](Servicio &s, const QString &) { return s.post(cerrada, {}); },
+              +[](Servicio &s, const QString &) { return s.get(cerrada); },
+              +[](Servicio &s, const QString &f) { return s.multipart(cerrada, {}, f); }}) {
             const Resultado resultado = esperar(peticion(servicio, foto));
             const auto *fallo = resultado.si_falla();
             QVERIFY(fallo);

@@ -1,6 +1,6 @@
 #include "nucleo/configuracion.h"
-#include "servidor_prueba.h"
 #include "red/servicio.h"
+#include "servidor_prueba.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -52,7 +52,8 @@ class PruebaServicio : public QObject {
         return ruta;
     }
 
-    QCoro::Task<Resultado> pedir(Servicio &servicio, Metodo metodo, const QString &ruta, Limite limite)
+    QCoro::Task<Resultado> pedir(Servicio &servicio, Metodo metodo, const QString &ruta,
+                                 Limite limite)
     {
         switch (metodo) {
         case Metodo::post: return servicio.post(servidor_.url(ruta), {{u"a"_s, u"1"_s}}, limite);
@@ -81,24 +82,50 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("valido");
 
-        QTest::newRow("no Content-Type: ISO-8859-1") << QByteArray() << QByteArray("caf\xe9") << u"café"_s << true;
-        QTest::newRow("no charset: ISO-8859-1") << QByteArray("text/plain") << QByteArray("caf\xe9") << u"café"_s << true;
-        QTest::newRow("UTF-8") << QByteArray("text/html; charset=UTF-8") << QByteArray("caf\xc3\xa9") << u"café"_s << true;
-        QTest::newRow("utf-8, quoted, no space") << QByteArray("text/plain;charset=\"utf-8\"") << QByteArray("\xc3\xb1") << u"ñ"_s << true;
-        QTest::newRow("charset after another parameter") << QByteArray("text/plain; format=flowed; CHARSET=utf-8") << QByteArray("\xc3\xb1") << u"ñ"_s << true;
-        QTest::newRow("UTF-8 BOM dropped") << QByteArray("text/plain; charset=utf-8") << QByteArray("\xef\xbb\xbf" "1") << u"1"_s << true;
-        QTest::newRow("UTF-8, invalid byte") << QByteArray("text/plain; charset=utf-8") << QByteArray("a\xc3(") << u"a\ufffd("_s << false;
-        QTest::newRow("UTF-8, cut inside a character") << QByteArray("text/plain; charset=utf-8") << QByteArray("caf\xc3") << u"caf\ufffd"_s << false;
-        QTest::newRow("ISO-8859-1 named") << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("\xd1") << u"Ñ"_s << true;
-        QTest::newRow("windows-1252: not built in") << QByteArray("text/plain; charset=windows-1252") << QByteArray("\xe9") << u"é"_s << true;
-        QTest::newRow("unknown charset") << QByteArray("text/plain; charset=klingon") << QByteArray("\xe9") << u"é"_s << true;
-        QTest::newRow("locale is not a charset") << QByteArray("text/plain; charset=locale") << QByteArray("\xe9") << u"é"_s << true;
-        QTest::newRow("system is not a charset") << QByteArray("text/plain; charset=system") << QByteArray("\xe9") << u"é"_s << true;
-        QTest::newRow("UTF-16LE") << QByteArray("text/plain; charset=utf-16le") << QByteArray("h\0i\0", 4) << u"hi"_s << true;
-        QTest::newRow("UTF-16 with BOM") << QByteArray("text/plain; charset=utf-16") << QByteArray("\xfe\xff\0h", 4) << u"h"_s << true;
-        QTest::newRow("UTF-16LE, odd length") << QByteArray("text/plain; charset=utf-16le") << QByteArray("h\0i", 3) << u"h\ufffd"_s << false;
-        QTest::newRow("UTF-32BE") << QByteArray("application/json; charset=utf-32be") << QByteArray("\0\0\0" "1", 4) << u"1"_s << true;
-        QTest::newRow("empty body") << QByteArray("text/plain; charset=utf-8") << QByteArray() << QString() << true;
+        QTest::newRow("no Content-Type: ISO-8859-1")
+            << QByteArray() << QByteArray("caf\xe9") << u"café"_s << true;
+        QTest::newRow("no charset: ISO-8859-1")
+            << QByteArray("text/plain") << QByteArray("caf\xe9") << u"café"_s << true;
+        QTest::newRow("UTF-8") << QByteArray("text/html; charset=UTF-8")
+                               << QByteArray("caf\xc3\xa9") << u"café"_s << true;
+        QTest::newRow("utf-8, quoted, no space") << QByteArray("text/plain;charset=\"utf-8\"")
+                                                 << QByteArray("\xc3\xb1") << u"ñ"_s << true;
+        QTest::newRow("charset after another parameter")
+            << QByteArray("text/plain; format=flowed; CHARSET=utf-8") << QByteArray("\xc3\xb1")
+            << u"ñ"_s << true;
+        QTest::newRow("UTF-8 BOM dropped") << QByteArray("text/plain; charset=utf-8")
+                                           << QByteArray("\xef\xbb\xbf"
+                                                         "1")
+                                           << u"1"_s << true;
+        QTest::newRow("UTF-8, invalid byte") << QByteArray("text/plain; charset=utf-8")
+                                             << QByteArray("a\xc3(") << u"a\ufffd("_s << false;
+        QTest::newRow("UTF-8, cut inside a character")
+            << QByteArray("text/plain; charset=utf-8") << QByteArray("caf\xc3") << u"caf\ufffd"_s
+            << false;
+        QTest::newRow("ISO-8859-1 named")
+            << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("\xd1") << u"Ñ"_s << true;
+        QTest::newRow("windows-1252: not built in")
+            << QByteArray("text/plain; charset=windows-1252") << QByteArray("\xe9") << u"é"_s
+            << true;
+        QTest::newRow("unknown charset")
+            << QByteArray("text/plain; charset=klingon") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("locale is not a charset")
+            << QByteArray("text/plain; charset=locale") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("system is not a charset")
+            << QByteArray("text/plain; charset=system") << QByteArray("\xe9") << u"é"_s << true;
+        QTest::newRow("UTF-16LE") << QByteArray("text/plain; charset=utf-16le")
+                                  << QByteArray("h\0i\0", 4) << u"hi"_s << true;
+        QTest::newRow("UTF-16 with BOM") << QByteArray("text/plain; charset=utf-16")
+                                         << QByteArray("\xfe\xff\0h", 4) << u"h"_s << true;
+        QTest::newRow("UTF-16LE, odd length") << QByteArray("text/plain; charset=utf-16le")
+                                              << QByteArray("h\0i", 3) << u"h\ufffd"_s << false;
+        QTest::newRow("UTF-32BE") << QByteArray("application/json; charset=utf-32be")
+                                  << QByteArray("\0\0\0"
+                                                "1",
+                                                4)
+                                  << u"1"_s << true;
+        QTest::newRow("empty body")
+            << QByteArray("text/plain; charset=utf-8") << QByteArray() << QString() << true;
     }
 
     void decodifica_por_charset()
@@ -132,8 +159,8 @@ private slots:
             << QByteArray("correo=b&pass=c&idemp=a");
         QTest::newRow("plus, ampersand, equals, space, percent")
             << Campos{{u"pass"_s, u"a+b&c=d e%"_s}} << QByteArray("pass=a%2Bb%26c%3Dd%20e%25");
-        QTest::newRow("non-ASCII as UTF-8")
-            << Campos{{u"correo"_s, u"ñandú@ejemplo.mx"_s}} << QByteArray("correo=%C3%B1and%C3%BA%40ejemplo.mx");
+        QTest::newRow("non-ASCII as UTF-8") << Campos{{u"correo"_s, u"ñandú@ejemplo.mx"_s}}
+                                            << QByteArray("correo=%C3%B1and%C3%BA%40ejemplo.mx");
         QTest::newRow("empty values stay as fields")
             << Campos{{u"value4"_s, u"1"_s}, {u"value5"_s, {}}, {u"value6"_s, u""_s}}
             << QByteArray("value4=1&value5=&value6=");
@@ -156,12 +183,14 @@ private slots:
         const PeticionRecibida &peticion = servidor_.peticiones().constFirst();
         QCOMPARE(peticion.metodo, QByteArray("POST"));
         QCOMPARE(peticion.ruta, QByteArray("/formulario"));
-        QCOMPARE(peticion.cabecera("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(peticion.cabecera("Content-Type"),
+                 QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(peticion.cabecera("Upgrade"), QByteArray());  // plain HTTP/1.1, no h2c offer
         QCOMPARE(peticion.cuerpo, cuerpo);
 
         // And a form reader gets the very fields back.
-        const auto leidos = QUrlQuery(QString::fromLatin1(peticion.cuerpo)).queryItems(QUrl::FullyDecoded);
+        const auto leidos =
+            QUrlQuery(QString::fromLatin1(peticion.cuerpo)).queryItems(QUrl::FullyDecoded);
         QCOMPARE(leidos.size(), campos.size());
         for (qsizetype i = 0; i < campos.size(); ++i) {
             QCOMPARE(leidos[i].first, campos[i].first);
@@ -179,24 +208,36 @@ private slots:
         QTest::addColumn<QByteArray>("cuerpo");
         QTest::addColumn<bool>("con_error_http");
 
-        QTest::newRow("200") << Metodo::post << Guion::texto("1") << 200 << QByteArray("1") << false;
-        QTest::newRow("404 with a body") << Metodo::post << Guion::texto("sin ruta", "text/plain", 404) << 404 << QByteArray("sin ruta") << true;
-        QTest::newRow("500 with a body") << Metodo::get << Guion::texto("falla", "text/plain", 500) << 500 << QByteArray("falla") << true;
-        QTest::newRow("multipart 503") << Metodo::multipart << Guion::texto("ocupado", "text/plain", 503) << 503 << QByteArray("ocupado") << true;
+        QTest::newRow("200") << Metodo::post << Guion::texto("1") << 200 << QByteArray("1")
+                             << false;
+        QTest::newRow("404 with a body")
+            << Metodo::post << Guion::texto("sin ruta", "text/plain", 404) << 404
+            << QByteArray("sin ruta") << true;
+        QTest::newRow("500 with a body") << Metodo::get << Guion::texto("falla", "text/plain", 500)
+                                         << 500 << QByteArray("falla") << true;
+        QTest::newRow("multipart 503")
+            << Metodo::multipart << Guion::texto("ocupado", "text/plain", 503) << 503
+            << QByteArray("ocupado") << true;
 
         Guion redirige = Guion::texto("movido", "text/plain", 302);
         redirige.cabeceras.append(std::pair<QByteArray, QByteArray>("Location", "/destino"));
-        QTest::newRow("POST does not follow a redirect") << Metodo::post << redirige << 302 << QByteArray("movido") << false;
-        QTest::newRow("multipart does not follow a redirect") << Metodo::multipart << redirige << 302 << QByteArray("movido") << false;
-        QTest::newRow("GET follows a redirect") << Metodo::get << redirige << 200 << QByteArray("llegó") << false;
+        QTest::newRow("POST does not follow a redirect")
+            << Metodo::post << redirige << 302 << QByteArray("movido") << false;
+        QTest::newRow("multipart does not follow a redirect")
+            << Metodo::multipart << redirige << 302 << QByteArray("movido") << false;
+        QTest::newRow("GET follows a redirect")
+            << Metodo::get << redirige << 200 << QByteArray("llegó") << false;
 
         Guion cierra;
         cierra.modo = Guion::Modo::cerrar;
-        QTest::newRow("closed without an answer") << Metodo::post << cierra << 0 << QByteArray() << false;
+        QTest::newRow("closed without an answer")
+            << Metodo::post << cierra << 0 << QByteArray() << false;
         Guion corta = Guion::texto("una respuesta larga");
         corta.modo = Guion::Modo::cortar;
-        QTest::newRow("closed in the middle of the body") << Metodo::get << corta << 0 << QByteArray() << false;
-        QTest::newRow("multipart closed in the middle of the body") << Metodo::multipart << corta << 0 << QByteArray() << false;
+        QTest::newRow("closed in the middle of the body")
+            << Metodo::get << corta << 0 << QByteArray() << false;
+        QTest::newRow("multipart closed in the middle of the body")
+            << Metodo::multipart << corta << 0 << QByteArray() << false;
     }
 
     void respuesta_o_fallo()
@@ -252,8 +293,10 @@ private slots:
         QTest::newRow("POST, no answer") << Metodo::post << Guion::Modo::nunca;
         QTest::newRow("GET, no answer") << Metodo::get << Guion::Modo::nunca;
         QTest::newRow("multipart, no answer") << Metodo::multipart << Guion::Modo::nunca;
-        QTest::newRow("POST, status 200 then no body") << Metodo::post << Guion::Modo::cabeceras_solas;
-        QTest::newRow("GET, status 200 then no body") << Metodo::get << Guion::Modo::cabeceras_solas;
+        QTest::newRow("POST, status 200 then no body")
+            << Metodo::post << Guion::Modo::cabeceras_solas;
+        QTest::newRow("GET, status 200 then no body")
+            << Metodo::get << Guion::Modo::cabeceras_solas;
     }
 
     void limite_de_todo_el_intercambio()
@@ -306,14 +349,17 @@ private slots:
     // the path's last "/" with a name that cannot add a header of its own.
     void multipart_tal_como_llega_data()
     {
-        QTest::addColumn<QString>("nombre");            // of the file inside the test folder
-        QTest::addColumn<bool>("relativa");             // sent as a bare name from the current folder
+        QTest::addColumn<QString>("nombre");  // of the file inside the test folder
+        QTest::addColumn<bool>("relativa");   // sent as a bare name from the current folder
         QTest::addColumn<QByteArray>("nombre_enviado");
 
         QTest::newRow("absolute path") << u"foto_1.jpg"_s << false << QByteArray("foto_1.jpg");
         QTest::newRow("path without a slash") << u"foto.jpg"_s << true << QByteArray("foto.jpg");
-        QTest::newRow("back slashes only: the whole path") << u"C:\\fotos\\foto.jpg"_s << true << QByteArray("C:\\fotos\\foto.jpg");
-        QTest::newRow("non-ASCII name in UTF-8") << u"señal ñ.jpg"_s << false << QByteArray("se\xc3\xb1" "al \xc3\xb1.jpg");
+        QTest::newRow("back slashes only: the whole path")
+            << u"C:\\fotos\\foto.jpg"_s << true << QByteArray("C:\\fotos\\foto.jpg");
+        QTest::newRow("non-ASCII name in UTF-8") << u"señal ñ.jpg"_s << false
+                                                 << QByteArray("se\xc3\xb1"
+                                                               "al \xc3\xb1.jpg");
         QTest::newRow("quote, CR and LF cannot add a header")
             << u"a\"; name=\"x\r\nX-Inyectada: 1\n.jpg"_s << false
             << QByteArray("a%22; name=%22x%0D%0AX-Inyectada: 1%0A.jpg");
@@ -334,10 +380,12 @@ private slots:
 
         servidor_.guion(u"/subir"_s, Guion::texto("1"));
         Servicio servicio(configuracion_);
-        const Campos campos{{u"value1"_s, u"7"_s}, {u"value2"_s, u"19.5"_s},
-                            {u"value5"_s, u""_s}, {u"value6"_s, u"Sucursal ñ & \"centro\""_s}};
-        const Resultado resultado =
-            esperar(servicio.multipart(servidor_.url(u"/subir"_s), campos, relativa ? nombre : ruta));
+        const Campos campos{{u"value1"_s, u"7"_s},
+                            {u"value2"_s, u"19.5"_s},
+                            {u"value5"_s, u""_s},
+                            {u"value6"_s, u"Sucursal ñ & \"centro\""_s}};
+        const Resultado resultado = esperar(
+            servicio.multipart(servidor_.url(u"/subir"_s), campos, relativa ? nombre : ruta));
         QVERIFY(resultado.ok());
 
         QCOMPARE(servidor_.peticiones().size(), 1);
@@ -365,7 +413,8 @@ private slots:
         servidor_.guion(u"/subir"_s, Guion::texto("1"));
         Servicio servicio(configuracion_);
         const QString ruta = carpeta_.filePath(u"no_existe.jpg"_s);
-        const Resultado resultado = esperar(servicio.multipart(servidor_.url(u"/subir"_s), {}, ruta));
+        const Resultado resultado =
+            esperar(servicio.multipart(servidor_.url(u"/subir"_s), {}, ruta));
         const auto *fallo = resultado.si_falla();
         QVERIFY(fallo);
         QCOMPARE(fallo->tipo, Falla::Tipo::transporte);

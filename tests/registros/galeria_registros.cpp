@@ -44,7 +44,7 @@ Historial *abrir_historial(EntornoPrueba &e, const QByteArray &cuerpo, bool resp
     return historial;
 }
 
-} // namespace
+}  // namespace
 
 class GaleriaRegistros : public QObject {
     Q_OBJECT
@@ -76,12 +76,13 @@ private slots:
     void dia_con_registros()
     {
         EntornoPrueba e;
-        abrir_historial(e, "[" + registro("Entrada", "09:04:13", "#1565c0", "+00:04", "#d32f2f") + ","
-                               + registro("Salida", "18:00:41", "#6a1b9a", "00:00", "#2e7d32") + ","
-                               + registro("Entrada", "19:30:02", "#1565c0", "-00:30", "#2e7d32",
-                                          "Calz. Vallejo 1250, Col. Industrial Vallejo, Azcapotzalco, "
-                                          "Ciudad de México, C.P. 02300, frente a la estación del metro")
-                               + "]");
+        abrir_historial(
+            e, "[" + registro("Entrada", "09:04:13", "#1565c0", "+00:04", "#d32f2f") + ","
+                   + registro("Salida", "18:00:41", "#6a1b9a", "00:00", "#2e7d32") + ","
+                   + registro("Entrada", "19:30:02", "#1565c0", "-00:30", "#2e7d32",
+                              "Calz. Vallejo 1250, Col. Industrial Vallejo, Azcapotzalco, "
+                              "Ciudad de México, C.P. 02300, frente a la estación del metro")
+                   + "]");
         guardar(e, u"historial_registros"_s);
     }
 
@@ -95,9 +96,10 @@ private slots:
     void registro_no_disponible()
     {
         EntornoPrueba e;
-        abrir_historial(e, "[" + registro("Entrada", "09:04:13", "#1565c0", "+00:04", "#d32f2f") + ","
-                               + registro("Salida", "18:00:41", "morado", "00:00", "#2e7d32") + ","
-                               + registro("Entrada", "19:30:02", "#1565c0", "-00:30", "") + "]");
+        abrir_historial(e, "[" + registro("Entrada", "09:04:13", "#1565c0", "+00:04", "#d32f2f")
+                               + "," + registro("Salida", "18:00:41", "morado", "00:00", "#2e7d32")
+                               + "," + registro("Entrada", "19:30:02", "#1565c0", "-00:30", "")
+                               + "]");
         guardar(e, u"historial_no_disponible"_s);
     }
 };

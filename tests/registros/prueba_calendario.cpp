@@ -74,7 +74,7 @@ QString aspecto(const MesCalendario &mes, QDate dia)
 const QString azul_blanco = u"del mes, disco #033f75, número #ffffff"_s;
 const QString blanco_negro = u"del mes, disco #ffffff, número #000000"_s;
 
-} // namespace
+}  // namespace
 
 class PruebaCalendario : public QObject {
     Q_OBJECT
@@ -124,31 +124,31 @@ void PruebaCalendario::por_la_ruta()
 
 void PruebaCalendario::toque_data()
 {
-    QTest::addColumn<QDate>("pagina");   // the month shown before the tap
+    QTest::addColumn<QDate>("pagina");  // the month shown before the tap
     QTest::addColumn<QDate>("dia");
-    QTest::addColumn<QString>("historia");  // the day the history opens with, "" for none
+    QTest::addColumn<QString>("historia");     // the day the history opens with, "" for none
     QTest::addColumn<QString>("dia_despues");  // the tapped day's look back on the calendar
     QTest::addColumn<QString>("hoy_despues");  // today's look
 
     const QDate marzo(2024, 3, 1);
     QTest::newRow("hoy") << marzo << QDate(2024, 3, 10) << u"2024-03-10"_s << azul_blanco
                          << azul_blanco;
-    QTest::newRow("otro día del mes") << marzo << QDate(2024, 3, 3) << u"2024-03-03"_s
-                                      << azul_blanco << blanco_negro;
+    QTest::newRow("otro día del mes")
+        << marzo << QDate(2024, 3, 3) << u"2024-03-03"_s << azul_blanco << blanco_negro;
     QTest::newRow("día gris del mes siguiente")
-        << marzo << QDate(2024, 4, 1) << u"2024-04-01"_s
-        << u"gris, sin disco, número #9e9e9e"_s << blanco_negro;
+        << marzo << QDate(2024, 4, 1) << u"2024-04-01"_s << u"gris, sin disco, número #9e9e9e"_s
+        << blanco_negro;
     QTest::newRow("día gris del mes anterior")
-        << marzo << QDate(2024, 2, 29) << u"2024-02-29"_s
-        << u"gris, sin disco, número #9e9e9e"_s << blanco_negro;
-    QTest::newRow("día futuro: un año después") << QDate(2025, 3, 1) << QDate(2025, 3, 10)
-                                                << u"2025-03-10"_s << azul_blanco << QString();
+        << marzo << QDate(2024, 2, 29) << u"2024-02-29"_s << u"gris, sin disco, número #9e9e9e"_s
+        << blanco_negro;
+    QTest::newRow("día futuro: un año después")
+        << QDate(2025, 3, 1) << QDate(2025, 3, 10) << u"2025-03-10"_s << azul_blanco << QString();
     QTest::newRow("fuera: un año y un día") << QDate(2025, 3, 1) << QDate(2025, 3, 11) << QString()
                                             << u"tenue, sin disco, número #dbdbdb"_s << QString();
     QTest::newRow("fuera: antes de 2018") << QDate(2018, 1, 1) << QDate(2017, 12, 31) << QString()
                                           << u"tenue, sin disco, número #dbdbdb"_s << QString();
-    QTest::newRow("primer día del rango") << QDate(2018, 1, 1) << QDate(2018, 1, 1)
-                                          << u"2018-01-01"_s << azul_blanco << QString();
+    QTest::newRow("primer día del rango")
+        << QDate(2018, 1, 1) << QDate(2018, 1, 1) << u"2018-01-01"_s << azul_blanco << QString();
 }
 
 void PruebaCalendario::toque()
@@ -181,14 +181,14 @@ void PruebaCalendario::flechas_en_los_extremos_data()
     QTest::addColumn<QString>("flecha");
     QTest::addColumn<QString>("titulo");
 
-    QTest::newRow("enero de 2018 no tiene anterior") << QDate(2018, 1, 1) << u"mes_anterior"_s
-                                                     << u"Jan 2018"_s;
-    QTest::newRow("un año después no tiene siguiente") << QDate(2025, 3, 1) << u"mes_siguiente"_s
-                                                       << u"Mar 2025"_s;
+    QTest::newRow("enero de 2018 no tiene anterior")
+        << QDate(2018, 1, 1) << u"mes_anterior"_s << u"Jan 2018"_s;
+    QTest::newRow("un año después no tiene siguiente")
+        << QDate(2025, 3, 1) << u"mes_siguiente"_s << u"Mar 2025"_s;
     QTest::newRow("anterior") << QDate(2024, 3, 1) << u"mes_anterior"_s << u"Feb 2024"_s;
     QTest::newRow("siguiente") << QDate(2025, 2, 1) << u"mes_siguiente"_s << u"Mar 2025"_s;
-    QTest::newRow("siguiente cambia de año") << QDate(2024, 12, 1) << u"mes_siguiente"_s
-                                             << u"Jan 2025"_s;
+    QTest::newRow("siguiente cambia de año")
+        << QDate(2024, 12, 1) << u"mes_siguiente"_s << u"Jan 2025"_s;
 }
 
 void PruebaCalendario::flechas_en_los_extremos()
@@ -215,8 +215,10 @@ void PruebaCalendario::arrastre_data()
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("historia");
 
-    QTest::newRow("a la izquierda: el mes siguiente") << QPoint(-200, 10) << u"Apr 2024"_s << QString();
-    QTest::newRow("a la derecha: el mes anterior") << QPoint(200, -10) << u"Feb 2024"_s << QString();
+    QTest::newRow("a la izquierda: el mes siguiente")
+        << QPoint(-200, 10) << u"Apr 2024"_s << QString();
+    QTest::newRow("a la derecha: el mes anterior")
+        << QPoint(200, -10) << u"Feb 2024"_s << QString();
     QTest::newRow("corto: no cambia de página") << QPoint(-40, 0) << u"Mar 2024"_s << QString();
     QTest::newRow("vertical: ni página ni toque") << QPoint(0, 150) << u"Mar 2024"_s << QString();
     QTest::newRow("temblor: es un toque") << QPoint(3, 2) << u"Mar 2024"_s << u"2024-03-13"_s;
@@ -252,15 +254,16 @@ void PruebaCalendario::teclado_data()
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QString>("historia");
 
-    QTest::newRow("izquierda y Enter") << QList<int>{Qt::Key_Left, Qt::Key_Return} << u"Mar 2024"_s
-                                       << u"2024-03-09"_s;
-    QTest::newRow("abajo y Espacio") << QList<int>{Qt::Key_Down, Qt::Key_Space} << u"Mar 2024"_s
-                                     << u"2024-03-17"_s;
+    QTest::newRow("izquierda y Enter")
+        << QList<int>{Qt::Key_Left, Qt::Key_Return} << u"Mar 2024"_s << u"2024-03-09"_s;
+    QTest::newRow("abajo y Espacio")
+        << QList<int>{Qt::Key_Down, Qt::Key_Space} << u"Mar 2024"_s << u"2024-03-17"_s;
     QTest::newRow("abajo cuatro veces sale del mes: la página sigue")
-        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << u"Apr 2024"_s
-        << u"2024-04-07"_s;
-    QTest::newRow("Av Pág y Re Pág") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}
-                                     << u"Apr 2024"_s << QString();
+        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}
+        << u"Apr 2024"_s << u"2024-04-07"_s;
+    QTest::newRow("Av Pág y Re Pág")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << u"Apr 2024"_s
+        << QString();
     QTest::newRow("Av Pág y Enter: el mismo día del mes siguiente")
         << QList<int>{Qt::Key_PageDown, Qt::Key_Return} << u"Apr 2024"_s << u"2024-04-10"_s;
 }

@@ -19,8 +19,8 @@ namespace {
 
 const QString ruta_registros = u"/tikoradesktop/php/registros.php"_s;
 
-QByteArray registro(const QByteArray &id, const QByteArray &nombre, const QByteArray &colre = "#1565c0",
-                    const QByteArray &coldif = "#2e7d32")
+QByteArray registro(const QByteArray &id, const QByteArray &nombre,
+                    const QByteArray &colre = "#1565c0", const QByteArray &coldif = "#2e7d32")
 {
     return R"({"id":")" + id + R"(","nombre":")" + nombre + R"(","fecha":"07/03/2024","colre":")"
            + colre + R"(","registro":"Entrada","hora":"09:01:13","coldif":")" + coldif
@@ -43,11 +43,15 @@ struct Caso {
         e.navegador.empujar_pagina(historial);
     }
 
-    template<typename T = QWidget> T *hijo(const QString &nombre) const
+    template <typename T = QWidget>
+    T *hijo(const QString &nombre) const
     {
         return historial ? historial->findChild<T *>(nombre) : nullptr;
     }
-    bool ocupada() const { return hijo(u"espera"_s)->isVisible() && !hijo(u"cuerpo"_s)->isVisible(); }
+    bool ocupada() const
+    {
+        return hijo(u"espera"_s)->isVisible() && !hijo(u"cuerpo"_s)->isVisible();
+    }
     bool peticion_enviada() const { return !e.servidor.peticiones().isEmpty(); }
 
     // What the list shows, entry by entry (the placeholder's text for one that cannot be drawn).
@@ -63,7 +67,7 @@ struct Caso {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaHistorial : public QObject {
     Q_OBJECT
@@ -115,10 +119,12 @@ void PruebaHistorial::respuesta_data()
     QTest::addColumn<QStringList>("entradas");
 
     const QString no_disponible = DelegadoRegistro::texto_no_disponible;
-    QTest::newRow("null: el texto del día sin registros") << QByteArray("null") << true << QStringList{};
+    QTest::newRow("null: el texto del día sin registros")
+        << QByteArray("null") << true << QStringList{};
     QTest::newRow("lista vacía: solo la banda") << QByteArray("[]") << false << QStringList{};
     QTest::newRow("tres registros en su orden")
-        << "[" + registro("3", "Carla") + "," + registro("1", "Ana") + "," + registro("2", "Bruno") + "]"
+        << "[" + registro("3", "Carla") + "," + registro("1", "Ana") + "," + registro("2", "Bruno")
+               + "]"
         << false << QStringList{u"Carla"_s, u"Ana"_s, u"Bruno"_s};
     QTest::newRow("uno que no se puede dibujar entre dos buenos")
         << "[" + registro("1", "Ana") + "," + registro("2", "Bruno", "#zz0000") + ","
@@ -146,8 +152,8 @@ void PruebaHistorial::falla_data()
 {
     QTest::addColumn<Guion>("guion");
 
-    QTest::newRow("página HTML con estado 500")
-        << Guion::texto("<html><body><h1>Internal Server Error</h1></body></html>", "text/html", 500);
+    QTest::newRow("página HTML con estado 500") << Guion::texto(
+        "<html><body><h1>Internal Server Error</h1></body></html>", "text/html", 500);
     QTest::newRow("null con salto de línea") << Guion::texto("null\n");
     QTest::newRow("objeto JSON") << Guion::texto(R"({"respuesta":"0"})");
     QTest::newRow("id numérico") << Guion::texto(R"([{"id":7,"colre":"1","coldif":"2"}])");

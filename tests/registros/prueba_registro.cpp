@@ -12,13 +12,20 @@ namespace {
 QByteArray registro_json(const QList<std::pair<QByteArray, QByteArray>> &cambios = {})
 {
     QList<std::pair<QByteArray, QByteArray>> campos{
-        {"id", R"("7")"},           {"nombre", R"("Ana")"},  {"fecha", R"("07/03/2024")"},
-        {"colre", R"("#033f75")"},  {"registro", R"("Entrada")"}, {"hora", R"("09:01:13")"},
-        {"coldif", R"("#d32f2f")"}, {"diferencia", R"("+00:01")"}, {"sucursal", R"("Centro")"},
+        {"id", R"("7")"},
+        {"nombre", R"("Ana")"},
+        {"fecha", R"("07/03/2024")"},
+        {"colre", R"("#033f75")"},
+        {"registro", R"("Entrada")"},
+        {"hora", R"("09:01:13")"},
+        {"coldif", R"("#d32f2f")"},
+        {"diferencia", R"("+00:01")"},
+        {"sucursal", R"("Centro")"},
         {"direccion", R"("Av. Juárez 100")"},
     };
     for (const auto &[clave, valor] : cambios) {
-        auto it = std::find_if(campos.begin(), campos.end(), [&](auto &c) { return c.first == clave; });
+        auto it =
+            std::find_if(campos.begin(), campos.end(), [&](auto &c) { return c.first == clave; });
         if (it == campos.end())
             campos.append({clave, valor});
         else if (valor == "-")
@@ -43,11 +50,11 @@ QString describir(const Intento<Historia> &leido)
     QStringList partes;
     for (const Registro &r : **leido)
         partes << u"%1,%2,%3,%4"_s.arg(r.id.value_or(u"-"_s), r.colre, r.coldif,
-                                        dibujable(r) ? u"sí"_s : u"no"_s);
+                                       dibujable(r) ? u"sí"_s : u"no"_s);
     return partes.join(u" / "_s);
 }
 
-} // namespace
+}  // namespace
 
 class PruebaRegistro : public QObject {
     Q_OBJECT
@@ -78,8 +85,8 @@ void PruebaRegistro::respuesta_data()
         << "[" + registro_json({{"id", R"("3")"}}) + "," + registro_json({{"id", R"("1")"}}) + ","
                + registro_json({{"id", R"("2")"}}) + "]"
         << u"3,033f75,d32f2f,sí / 1,033f75,d32f2f,sí / 2,033f75,d32f2f,sí"_s;
-    QTest::newRow("mismo id dos veces") << "[" + uno + "," + uno + "]"
-                                        << u"7,033f75,d32f2f,sí / 7,033f75,d32f2f,sí"_s;
+    QTest::newRow("mismo id dos veces")
+        << "[" + uno + "," + uno + "]" << u"7,033f75,d32f2f,sí / 7,033f75,d32f2f,sí"_s;
     QTest::newRow("sin id") << "[" + registro_json({{"id", "-"}}) + "]" << u"-,033f75,d32f2f,sí"_s;
     QTest::newRow("id null") << "[" + registro_json({{"id", "null"}}) + "]"
                              << u"-,033f75,d32f2f,sí"_s;
@@ -91,16 +98,17 @@ void PruebaRegistro::respuesta_data()
     QTest::newRow("colre ausente") << "[" + registro_json({{"colre", "-"}}) + "]" << u"error"_s;
     QTest::newRow("coldif null") << "[" + registro_json({{"coldif", "null"}}) + "]" << u"error"_s;
     QTest::newRow("colre numérico") << "[" + registro_json({{"colre", "33"}}) + "]" << u"error"_s;
-    QTest::newRow("colre vacío se acepta") << "[" + registro_json({{"colre", R"("")"}}) + "]"
-                                           << u"7,,d32f2f,sí"_s;
+    QTest::newRow("colre vacío se acepta")
+        << "[" + registro_json({{"colre", R"("")"}}) + "]" << u"7,,d32f2f,sí"_s;
     QTest::newRow("nombre numérico") << "[" + registro_json({{"nombre", "5"}}) + "]" << u"error"_s;
     QTest::newRow("hora booleana") << "[" + registro_json({{"hora", "true"}}) + "]" << u"error"_s;
-    QTest::newRow("sucursal objeto") << "[" + registro_json({{"sucursal", "{}"}}) + "]"
-                                     << u"error"_s;
-    QTest::newRow("direccion lista") << "[" + registro_json({{"direccion", "[]"}}) + "]"
-                                     << u"error"_s;
+    QTest::newRow("sucursal objeto")
+        << "[" + registro_json({{"sucursal", "{}"}}) + "]" << u"error"_s;
+    QTest::newRow("direccion lista")
+        << "[" + registro_json({{"direccion", "[]"}}) + "]" << u"error"_s;
     QTest::newRow("claves desconocidas se ignoran")
-        << "[" + registro_json({{"extra", "[1,{}]"}, {"otro", "3"}}) + "]" << u"7,033f75,d32f2f,sí"_s;
+        << "[" + registro_json({{"extra", "[1,{}]"}, {"otro", "3"}}) + "]"
+        << u"7,033f75,d32f2f,sí"_s;
     QTest::newRow("texto mostrado ausente: no se puede dibujar")
         << "[" + registro_json({{"hora", "-"}}) + "]" << u"7,033f75,d32f2f,no"_s;
     QTest::newRow("texto mostrado null: no se puede dibujar")

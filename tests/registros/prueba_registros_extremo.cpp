@@ -47,7 +47,7 @@ struct Extremo {
     }
 };
 
-} // namespace
+}  // namespace
 
 class PruebaRegistrosExtremo : public QObject {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "banco.h"
 #include "galeria.h"
 
-#include "shell/diseno.h"
 #include "shell/controles.h"
+#include "shell/diseno.h"
 #include "shell/estilo.h"
 #include "shell/marco.h"
 
@@ -59,8 +59,9 @@ public:
         botones->addWidget(new Indicador(tarjeta));
         botones->addStretch(1);
         auto *ingresar = new BotonRelleno(u"Ingresar"_s, tarjeta);
-        ingresar->poner_colores(color_o_defecto(Diseno::boton_por_defecto, Diseno::boton_por_defecto),
-                                color_o_defecto(Diseno::txtboton_por_defecto, Diseno::txtboton_por_defecto));
+        ingresar->poner_colores(
+            color_o_defecto(Diseno::boton_por_defecto, Diseno::boton_por_defecto),
+            color_o_defecto(Diseno::txtboton_por_defecto, Diseno::txtboton_por_defecto));
         botones->addWidget(ingresar);
         botones->addWidget(new BotonTexto(u"Cancelar"_s, tarjeta));
         interior->addLayout(botones);
@@ -90,15 +91,18 @@ QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto)
 
 QString pagina_de_error()
 {
-    QString html = u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head><body>\n"_s
-                   u"<h1>Internal Server Error</h1>\n<p>The server encountered an internal error or "_s
-                   u"misconfiguration and was unable to complete your request.</p>\n"_s;
+    QString html =
+        u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head><body>\n"_s
+        u"<h1>Internal Server Error</h1>\n<p>The server encountered an internal error or "_s
+        u"misconfiguration and was unable to complete your request.</p>\n"_s;
     for (int i = 0; i < 30; ++i)
-        html += u"<p>#"_s + QString::number(i) + u" /var/www/html/pontix/php/ingresar.php(42): mysqli_connect()</p>\n"_s;
-    return html + u"<hr><address>Apache/2.4.57 (Debian) Server at 127.0.0.1 Port 80</address>\n</body></html>"_s;
+        html += u"<p>#"_s + QString::number(i)
+                + u" /var/www/html/pontix/php/ingresar.php(42): mysqli_connect()</p>\n"_s;
+    return html
+           + u"<hr><address>Apache/2.4.57 (Debian) Server at 127.0.0.1 Port 80</address>\n</body></html>"_s;
 }
 
-} // namespace
+}  // namespace
 
 class GaleriaShell : public QObject {
     Q_OBJECT
@@ -120,8 +124,10 @@ void GaleriaShell::marcos_data()
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("fondo");
     QTest::addColumn<QString>("iconos");
-    QTest::newRow("propio") << u"shell_marco"_s << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto;
-    QTest::newRow("rojo") << u"shell_marco_rojo"_s << texto_de_color(u"#FF0000") << texto_de_color(u"FFEB3B");
+    QTest::newRow("propio") << u"shell_marco"_s << Diseno::fondo_por_defecto
+                            << Diseno::iconos_por_defecto;
+    QTest::newRow("rojo") << u"shell_marco_rojo"_s << texto_de_color(u"#FF0000")
+                          << texto_de_color(u"FFEB3B");
 }
 
 void GaleriaShell::marcos()

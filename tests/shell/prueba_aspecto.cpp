@@ -1,19 +1,19 @@
 #include "banco.h"
 
-#include "shell/diseno.h"
 #include "shell/controles.h"
+#include "shell/diseno.h"
 #include "shell/estilo.h"
 #include "shell/marco.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFontInfo>
-#include <QImage>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
-#include <QStyle>
 #include <QResource>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +35,7 @@ QByteArray png_de(QSize tamano, QColor color)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 class PruebaAspecto : public QObject {
     Q_OBJECT
@@ -118,12 +118,12 @@ void PruebaAspecto::marco_con_el_diseno_data()
     QTest::addColumn<QColor>("fondo_visto");
     QTest::addColumn<QColor>("iconos_vistos");
 
-    QTest::newRow("el propio") << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto << QColor(0x03, 0x3f, 0x75)
-                               << QColor(Qt::white);
-    QTest::newRow("rojo con iconos negros") << u"0xffFF0000"_s << u"0xff000000"_s << QColor(Qt::red)
-                                            << QColor(Qt::black);
-    QTest::newRow("no hexadecimal: el propio") << u"0xffrojo"_s << u"0xffnegro"_s << QColor(0x03, 0x3f, 0x75)
-                                               << QColor(Qt::white);
+    QTest::newRow("el propio") << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto
+                               << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
+    QTest::newRow("rojo con iconos negros")
+        << u"0xffFF0000"_s << u"0xff000000"_s << QColor(Qt::red) << QColor(Qt::black);
+    QTest::newRow("no hexadecimal: el propio")
+        << u"0xffrojo"_s << u"0xffnegro"_s << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
 }
 
 void PruebaAspecto::marco_con_el_diseno()
@@ -258,11 +258,16 @@ void PruebaAspecto::empaquetada_al_tamano_mostrado_data()
     QTest::addColumn<QSize>("pixeles");  // invalid: nothing drawn
 
     const QSize sin_alto(316, QWIDGETSIZE_MAX);
-    QTest::newRow("login, by its width") << u"qrc:/assets/login.png"_s << sin_alto << 1.0 << QSize(316, 237);
-    QTest::newRow("login, ratio 2") << u"qrc:/assets/login.png"_s << sin_alto << 2.0 << QSize(632, 474);
-    QTest::newRow("login, ratio 1.25") << u"qrc:/assets/login.png"_s << sin_alto << 1.25 << QSize(395, 296);
-    QTest::newRow("logo, by its height") << u"qrc:/assets/logo.png"_s << QSize(120, 40) << 1.0 << QSize(120, 30);
-    QTest::newRow("logo, tall box, ratio 1.5") << u"qrc:/assets/logo.png"_s << QSize(100, 40) << 1.5 << QSize(150, 38);
+    QTest::newRow("login, by its width")
+        << u"qrc:/assets/login.png"_s << sin_alto << 1.0 << QSize(316, 237);
+    QTest::newRow("login, ratio 2")
+        << u"qrc:/assets/login.png"_s << sin_alto << 2.0 << QSize(632, 474);
+    QTest::newRow("login, ratio 1.25")
+        << u"qrc:/assets/login.png"_s << sin_alto << 1.25 << QSize(395, 296);
+    QTest::newRow("logo, by its height")
+        << u"qrc:/assets/logo.png"_s << QSize(120, 40) << 1.0 << QSize(120, 30);
+    QTest::newRow("logo, tall box, ratio 1.5")
+        << u"qrc:/assets/logo.png"_s << QSize(100, 40) << 1.5 << QSize(150, 38);
     QTest::newRow("not packaged") << u"qrc:/assets/no-existe.png"_s << sin_alto << 1.0 << QSize();
 }
 
@@ -301,17 +306,19 @@ void PruebaAspecto::login_listo_para_pintar()
     const QResource lista(u":/assets/login.argb32"_s);
     QVERIFY(lista.isValid());
     QCOMPARE(lista.compressionAlgorithm(), QResource::NoCompression);
-    const QImage png = QImage(u":/assets/login.png"_s).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage png =
+        QImage(u":/assets/login.png"_s).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(lista.size(), 12 + qint64(png.width()) * png.height() * 4);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(lista.data()), 4), QByteArray("ARGB"));
     QImage pixeles(png.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < png.height(); ++y)
-        std::memcpy(pixeles.scanLine(y), lista.data() + 12 + qsizetype(y) * png.width() * 4, png.width() * 4);
+        std::memcpy(pixeles.scanLine(y), lista.data() + 12 + qsizetype(y) * png.width() * 4,
+                    png.width() * 4);
     QCOMPARE(pixeles, png);
 
     Banco banco;
-    const QPixmap mostrada =
-        banco.imagenes->ajustada(QUrl(u"qrc:/assets/login.png"_s), QSize(316, QWIDGETSIZE_MAX), 1.0);
+    const QPixmap mostrada = banco.imagenes->ajustada(QUrl(u"qrc:/assets/login.png"_s),
+                                                      QSize(316, QWIDGETSIZE_MAX), 1.0);
     QCOMPARE(mostrada.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png);
 }
 

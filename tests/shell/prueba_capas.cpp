@@ -20,7 +20,8 @@ namespace {
 // A page that counts its deaths and may keep the back request for itself.
 class PaginaPrueba : public Pagina {
 public:
-    explicit PaginaPrueba(const QString &nombre, bool guarda_atras = false) : guarda_atras_(guarda_atras)
+    explicit PaginaPrueba(const QString &nombre, bool guarda_atras = false)
+        : guarda_atras_(guarda_atras)
     {
         setObjectName(nombre);
         boton = new QPushButton(u"Pulsar"_s, this);
@@ -48,7 +49,8 @@ void registrar_pruebas(Navegador &navegador)
 {
     for (const QString &ruta : {u"/a"_s, u"/b"_s, u"/c"_s})
         navegador.registrar(ruta, [ruta](Entorno &, QWidget *) { return new PaginaPrueba(ruta); });
-    navegador.registrar(u"/propia"_s, [](Entorno &, QWidget *) { return new PaginaPrueba(u"/propia"_s, true); });
+    navegador.registrar(u"/propia"_s,
+                        [](Entorno &, QWidget *) { return new PaginaPrueba(u"/propia"_s, true); });
 }
 
 QStringList nombres(const Navegador &navegador)
@@ -77,7 +79,7 @@ QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto, std::optional<bool
     *respuesta = co_await dialogos->confirmar(std::move(texto));
 }
 
-template<typename T = QWidget>
+template <typename T = QWidget>
 T *buscar(QWidget &raiz, const QString &nombre)
 {
     const auto todos = raiz.findChildren<T *>(nombre);
@@ -88,7 +90,7 @@ T *buscar(QWidget &raiz, const QString &nombre)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 class PruebaCapas : public QObject {
     Q_OBJECT
@@ -119,15 +121,17 @@ void PruebaCapas::navegacion_data()
     QTest::newRow("empujar") << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"empujar /c"_s}
                              << QStringList{u"/a"_s, u"/b"_s, u"/c"_s} << 0;
     QTest::newRow("reemplazar quita todo")
-        << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"dialogo /c"_s, u"carga"_s, u"mensaje"_s,
-                       u"reemplazar /a"_s}
+        << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"dialogo /c"_s,
+                       u"carga"_s,         u"mensaje"_s,    u"reemplazar /a"_s}
         << QStringList{u"/a"_s} << 3;
-    QTest::newRow("cerrar la de arriba") << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"cerrar"_s}
-                                         << QStringList{u"/a"_s} << 1;
-    QTest::newRow("cerrar un dialogo de pagina") << QStringList{u"reemplazar /a"_s, u"dialogo /b"_s, u"cerrar"_s}
-                                                 << QStringList{u"/a"_s} << 1;
-    QTest::newRow("la de abajo no se cierra") << QStringList{u"reemplazar /a"_s, u"cerrar"_s, u"cerrar"_s}
-                                              << QStringList{u"/a"_s} << 0;
+    QTest::newRow("cerrar la de arriba")
+        << QStringList{u"reemplazar /a"_s, u"empujar /b"_s, u"cerrar"_s} << QStringList{u"/a"_s}
+        << 1;
+    QTest::newRow("cerrar un dialogo de pagina")
+        << QStringList{u"reemplazar /a"_s, u"dialogo /b"_s, u"cerrar"_s} << QStringList{u"/a"_s}
+        << 1;
+    QTest::newRow("la de abajo no se cierra")
+        << QStringList{u"reemplazar /a"_s, u"cerrar"_s, u"cerrar"_s} << QStringList{u"/a"_s} << 0;
     QTest::newRow("pagina con datos") << QStringList{u"reemplazar /a"_s, u"pagina datos"_s}
                                       << QStringList{u"/a"_s, u"datos"_s} << 0;
 }
@@ -207,7 +211,8 @@ void PruebaCapas::peticion_atras_data()
     QTest::addColumn<QStringList>("quedan");
 
     for (const QString &gesto : {u"alt+izquierda"_s, u"boton atras"_s}) {
-        QTest::newRow(qPrintable(u"cierra la de arriba, "_s + gesto)) << u"/b"_s << gesto << QStringList{u"/a"_s};
+        QTest::newRow(qPrintable(u"cierra la de arriba, "_s + gesto))
+            << u"/b"_s << gesto << QStringList{u"/a"_s};
         QTest::newRow(qPrintable(u"la pagina lo atiende, "_s + gesto))
             << u"/propia"_s << gesto << QStringList{u"/a"_s, u"/propia"_s};
         QTest::newRow(qPrintable(u"un mensaje encima lo impide, "_s + gesto))
@@ -215,7 +220,8 @@ void PruebaCapas::peticion_atras_data()
         QTest::newRow(qPrintable(u"una carga encima lo impide, "_s + gesto))
             << u"carga"_s << gesto << QStringList{u"/a"_s, u"/b"_s};
     }
-    QTest::newRow("la unica pagina se queda") << QString() << u"alt+izquierda"_s << QStringList{u"/a"_s};
+    QTest::newRow("la unica pagina se queda")
+        << QString() << u"alt+izquierda"_s << QStringList{u"/a"_s};
 }
 
 void PruebaCapas::peticion_atras()
@@ -248,7 +254,8 @@ void PruebaCapas::peticion_atras()
     }
     borrar_pendientes();
     QCOMPARE(nombres(banco.navegador), quedan);
-    if (auto *propia = dynamic_cast<PaginaPrueba *>(banco.navegador.actual()); propia && encima == u"/propia")
+    if (auto *propia = dynamic_cast<PaginaPrueba *>(banco.navegador.actual());
+        propia && encima == u"/propia")
         QCOMPARE(propia->atras_propios, 1);
     QVERIFY(!cerrado);
 }
@@ -333,11 +340,13 @@ void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
     QVERIFY(banco.expuesta);
     registrar_pruebas(banco.navegador);
     banco.navegador.reemplazar(u"/a"_s);
-    QString pagina_error = u"<html><head><title>500 Internal Server Error</title></head><body>"_s
-                           u"<h1>Internal Server Error</h1><p>The server encountered an <b>internal</b> error "_s
-                           u"&amp; could not complete your request.</p><img src=\"file:///etc/passwd\">"_s;
+    QString pagina_error =
+        u"<html><head><title>500 Internal Server Error</title></head><body>"_s
+        u"<h1>Internal Server Error</h1><p>The server encountered an <b>internal</b> error "_s
+        u"&amp; could not complete your request.</p><img src=\"file:///etc/passwd\">"_s;
     for (int i = 0; i < 80; ++i)
-        pagina_error += u"<p>Línea de traza número "_s + QString::number(i) + u" en /var/www/ingresar.php</p>\n"_s;
+        pagina_error += u"<p>Línea de traza número "_s + QString::number(i)
+                        + u" en /var/www/ingresar.php</p>\n"_s;
     pagina_error += u"</body></html>"_s;
     bool cerrado = false;
     mensaje_en(&banco.dialogos, pagina_error, &cerrado);
@@ -436,7 +445,8 @@ void PruebaCapas::confirmar()
     confirmar_en(&banco.dialogos, u"Realmente quieres registrar tu Entrada"_s, &respuesta);
     QWidget *dialogo = buscar(banco.ventana, u"dialogo_confirmar"_s);
     QVERIFY(dialogo);
-    QCOMPARE(buscar<QLabel>(*dialogo, u"texto_confirmar"_s)->text(), u"Realmente quieres registrar tu Entrada"_s);
+    QCOMPARE(buscar<QLabel>(*dialogo, u"texto_confirmar"_s)->text(),
+             u"Realmente quieres registrar tu Entrada"_s);
     auto *aceptar = buscar<QPushButton>(*dialogo, u"boton_aceptar"_s);
     auto *cancelar = buscar<QPushButton>(*dialogo, u"boton_cancelar"_s);
     QCOMPARE(aceptar->text(), u"Aceptar"_s);

@@ -1,7 +1,7 @@
-#include "credenciales_falsas.h"
-#include "shell/diseno.h"
-#include "nucleo/preferencias.h"
 #include "base/tiempos.h"
+#include "credenciales_falsas.h"
+#include "nucleo/preferencias.h"
+#include "shell/diseno.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ QColor argb(quint32 valor)
     return QColor::fromRgba(valor);
 }
 
-} // namespace
+}  // namespace
 
 class PruebaDiseno : public QObject {
     Q_OBJECT
@@ -43,13 +43,17 @@ void PruebaDiseno::regla_de_color_data()
 
     QTest::newRow("seis digitos") << u"033f75"_s << u"0xff033f75"_s << true << argb(0xff033f75);
     QTest::newRow("con almohadilla") << u"#FF0000"_s << u"0xffFF0000"_s << true << argb(0xffff0000);
-    QTest::newRow("almohadillas repartidas") << u"#FF#00##00"_s << u"0xffFF0000"_s << true << argb(0xffff0000);
-    QTest::newRow("ocho digitos, alfa primero") << u"80FF0000"_s << u"0xff80FF0000"_s << true << argb(0x80ff0000);
-    QTest::newRow("tres digitos sin expandir") << u"FFF"_s << u"0xffFFF"_s << true << argb(0x000fffff);
+    QTest::newRow("almohadillas repartidas")
+        << u"#FF#00##00"_s << u"0xffFF0000"_s << true << argb(0xffff0000);
+    QTest::newRow("ocho digitos, alfa primero")
+        << u"80FF0000"_s << u"0xff80FF0000"_s << true << argb(0x80ff0000);
+    QTest::newRow("tres digitos sin expandir")
+        << u"FFF"_s << u"0xffFFF"_s << true << argb(0x000fffff);
     QTest::newRow("mas de 64 bits: los 32 mas bajos")
-        << u"00112233445566778899AABBCCDDEEFF"_s << u"0xff00112233445566778899AABBCCDDEEFF"_s << true
-        << argb(0xccddeeff);
-    QTest::newRow("minusculas y mayusculas") << u"aBcDeF"_s << u"0xffaBcDeF"_s << true << argb(0xffabcdef);
+        << u"00112233445566778899AABBCCDDEEFF"_s << u"0xff00112233445566778899AABBCCDDEEFF"_s
+        << true << argb(0xccddeeff);
+    QTest::newRow("minusculas y mayusculas")
+        << u"aBcDeF"_s << u"0xffaBcDeF"_s << true << argb(0xffabcdef);
     QTest::newRow("no hexadecimal") << u"azul"_s << u"0xffazul"_s << false << QColor();
     QTest::newRow("signo") << u"-12"_s << u"0xff-12"_s << false << QColor();
     QTest::newRow("espacio en medio") << u"03 3f75"_s << u"0xff03 3f75"_s << false << QColor();
@@ -85,13 +89,15 @@ void PruebaDiseno::regla_de_imagen_data()
     const QUrl logo(u"qrc:/assets/logo.png"_s);
     const QUrl login(u"qrc:/assets/login.png"_s);
     QTest::newRow("vacio") << QString() << logo << login;
-    QTest::newRow("marcador del logo") << u"imagenes/logo.png"_s << logo << QUrl(u"imagenes/logo.png"_s);
-    QTest::newRow("marcador del login") << u"imagenes/login.png"_s << QUrl(u"imagenes/login.png"_s) << login;
-    QTest::newRow("direccion de red") << u"http://ejemplo.test/img/logo.png"_s
-                                       << QUrl(u"http://ejemplo.test/img/logo.png"_s)
-                                       << QUrl(u"http://ejemplo.test/img/logo.png"_s);
-    QTest::newRow("otra ruta relativa") << u"imagenes/otro.png"_s << QUrl(u"imagenes/otro.png"_s)
-                                         << QUrl(u"imagenes/otro.png"_s);
+    QTest::newRow("marcador del logo")
+        << u"imagenes/logo.png"_s << logo << QUrl(u"imagenes/logo.png"_s);
+    QTest::newRow("marcador del login")
+        << u"imagenes/login.png"_s << QUrl(u"imagenes/login.png"_s) << login;
+    QTest::newRow("direccion de red")
+        << u"http://ejemplo.test/img/logo.png"_s << QUrl(u"http://ejemplo.test/img/logo.png"_s)
+        << QUrl(u"http://ejemplo.test/img/logo.png"_s);
+    QTest::newRow("otra ruta relativa")
+        << u"imagenes/otro.png"_s << QUrl(u"imagenes/otro.png"_s) << QUrl(u"imagenes/otro.png"_s);
 }
 
 void PruebaDiseno::regla_de_imagen()
@@ -106,24 +112,33 @@ void PruebaDiseno::regla_de_imagen()
 void PruebaDiseno::diseno_desde_preferencias_data()
 {
     QTest::addColumn<Guardados>("guardados");
-    QTest::addColumn<QStringList>("textos");  // color_fondo, color_boton, color_txtboton, color_iconos, img_login, img_logo
+    QTest::addColumn<QStringList>(
+        "textos");  // color_fondo, color_boton, color_txtboton, color_iconos, img_login, img_logo
     QTest::addColumn<QColor>("fondo");
     QTest::addColumn<QColor>("iconos");
 
     QTest::newRow("nada guardado")
-        << Guardados{} << QStringList{u"0xff033f75"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffffffff"_s, {}, {}}
+        << Guardados{}
+        << QStringList{u"0xff033f75"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffffffff"_s, {}, {}}
         << argb(0xff033f75) << argb(0xffffffff);
     QTest::newRow("vacios cuentan como ausentes")
-        << Guardados{{u"cfondo"_s, {}}, {u"cboton"_s, {}}, {u"ctxtboton"_s, {}}, {u"ciconos"_s, {}},
-                     {u"imglogin"_s, {}}, {u"imglogo"_s, {}}}
+        << Guardados{{u"cfondo"_s, {}},  {u"cboton"_s, {}},   {u"ctxtboton"_s, {}},
+                     {u"ciconos"_s, {}}, {u"imglogin"_s, {}}, {u"imglogo"_s, {}}}
         << QStringList{u"0xff033f75"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffffffff"_s, {}, {}}
         << argb(0xff033f75) << argb(0xffffffff);
     QTest::newRow("la empresa lo da todo")
-        << Guardados{{u"cfondo"_s, u"#FF0000"_s}, {u"cboton"_s, u"00ff00"_s}, {u"ctxtboton"_s, u"#000000"_s},
-                     {u"ciconos"_s, u"80FFFF00"_s}, {u"imglogin"_s, u"http://e.test/login.png"_s},
+        << Guardados{{u"cfondo"_s, u"#FF0000"_s},
+                     {u"cboton"_s, u"00ff00"_s},
+                     {u"ctxtboton"_s, u"#000000"_s},
+                     {u"ciconos"_s, u"80FFFF00"_s},
+                     {u"imglogin"_s, u"http://e.test/login.png"_s},
                      {u"imglogo"_s, u"imagenes/logo.png"_s}}
-        << QStringList{u"0xffFF0000"_s, u"0xff00ff00"_s, u"0xff000000"_s, u"0xff80FFFF00"_s,
-                       u"http://e.test/login.png"_s, u"imagenes/logo.png"_s}
+        << QStringList{u"0xffFF0000"_s,
+                       u"0xff00ff00"_s,
+                       u"0xff000000"_s,
+                       u"0xff80FFFF00"_s,
+                       u"http://e.test/login.png"_s,
+                       u"imagenes/logo.png"_s}
         << argb(0xffff0000) << argb(0x80ffff00);
     QTest::newRow("color que no es hexadecimal")
         << Guardados{{u"cfondo"_s, u"rojo"_s}, {u"ciconos"_s, u"FFF"_s}}
@@ -148,8 +163,8 @@ void PruebaDiseno::diseno_desde_preferencias()
     // Built in a screen's constructor, it is ready before the first redraw.
     Diseno diseno(preferencias);
     QVERIFY(diseno.listo());
-    const QStringList campos{diseno.color_fondo, diseno.color_boton, diseno.color_txtboton,
-                             diseno.color_iconos, diseno.img_login, diseno.img_logo};
+    const QStringList campos{diseno.color_fondo,  diseno.color_boton, diseno.color_txtboton,
+                             diseno.color_iconos, diseno.img_login,   diseno.img_logo};
     QCOMPARE(campos, textos);
     QCOMPARE(diseno.fondo().rgba(), fondo.rgba());
     QCOMPARE(diseno.iconos().rgba(), iconos.rgba());

@@ -32,10 +32,13 @@ void PruebaVentana::posicion_data()
     QTest::addColumn<QPoint>("esperada");
 
     QTest::newRow("centrada") << QRect(0, 0, 1920, 1040) << QPoint(485, 145);
-    QTest::newRow("area desplazada (barra arriba)") << QRect(1920, 40, 1280, 984) << QPoint(2085, 157);
+    QTest::newRow("area desplazada (barra arriba)")
+        << QRect(1920, 40, 1280, 984) << QPoint(2085, 157);
     QTest::newRow("justa") << QRect(10, 20, 950, 750) << QPoint(10, 20);
-    QTest::newRow("demasiado baja: arriba a la izquierda") << QRect(0, 0, 1536, 700) << QPoint(0, 0);
-    QTest::newRow("demasiado estrecha: arriba a la izquierda") << QRect(-900, 30, 900, 1000) << QPoint(-900, 30);
+    QTest::newRow("demasiado baja: arriba a la izquierda")
+        << QRect(0, 0, 1536, 700) << QPoint(0, 0);
+    QTest::newRow("demasiado estrecha: arriba a la izquierda")
+        << QRect(-900, 30, 900, 1000) << QPoint(-900, 30);
 }
 
 void PruebaVentana::posicion()
@@ -52,7 +55,8 @@ void PruebaVentana::area_del_puntero_data()
 
     QTest::newRow("en la primaria") << QPoint(100, 100) << QRect(0, 0, 1920, 1040);
     QTest::newRow("en la segunda") << QPoint(2500, 500) << QRect(1920, 30, 1280, 994);
-    QTest::newRow("en la tercera, sin area de trabajo") << QPoint(-100, 10) << QRect(-1024, 0, 1024, 768);
+    QTest::newRow("en la tercera, sin area de trabajo")
+        << QPoint(-100, 10) << QRect(-1024, 0, 1024, 768);
     QTest::newRow("fuera de todas: la primaria") << QPoint(5000, 5000) << QRect(0, 0, 1920, 1040);
 }
 
@@ -76,8 +80,10 @@ void PruebaVentana::preparar_data()
     QTest::newRow("normal y pequena") << Qt::WindowStates(Qt::WindowNoState) << QSize(400, 300);
     QTest::newRow("maximizada") << Qt::WindowStates(Qt::WindowMaximized) << QSize(1920, 1040);
     QTest::newRow("minimizada") << Qt::WindowStates(Qt::WindowMinimized) << QSize(950, 750);
-    QTest::newRow("pantalla completa") << Qt::WindowStates(Qt::WindowFullScreen) << QSize(1920, 1080);
-    QTest::newRow("maximizada y minimizada") << (Qt::WindowMaximized | Qt::WindowMinimized) << QSize(1200, 900);
+    QTest::newRow("pantalla completa")
+        << Qt::WindowStates(Qt::WindowFullScreen) << QSize(1920, 1080);
+    QTest::newRow("maximizada y minimizada")
+        << (Qt::WindowMaximized | Qt::WindowMinimized) << QSize(1200, 900);
 }
 
 void PruebaVentana::preparar()
@@ -114,13 +120,15 @@ void PruebaVentana::preparar_en_la_pantalla_del_puntero()
     Ventana ventana;
     QCoro::waitFor(preparar_ventana(ventana));
     const QRect area = segunda->availableGeometry();
-    QCOMPARE(ventana.pos(), area.topLeft() + QPoint((area.width() - 950) / 2, (area.height() - 750) / 2));
+    QCOMPARE(ventana.pos(),
+             area.topLeft() + QPoint((area.width() - 950) / 2, (area.height() - 750) / 2));
 
     QCursor::setPos(-50, -50);
     Ventana otra;
     QCoro::waitFor(preparar_ventana(otra));
     const QRect primaria = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(otra.pos(), primaria.topLeft() + QPoint((primaria.width() - 950) / 2, (primaria.height() - 750) / 2));
+    QCOMPARE(otra.pos(), primaria.topLeft()
+                             + QPoint((primaria.width() - 950) / 2, (primaria.height() - 750) / 2));
 }
 
 void PruebaVentana::reanudada_data()
@@ -130,15 +138,17 @@ void PruebaVentana::reanudada_data()
 
     using E = QList<Qt::ApplicationState>;
     QTest::newRow("primera activacion") << E{Qt::ApplicationActive} << 0;
-    QTest::newRow("inactiva antes de la primera") << E{Qt::ApplicationInactive, Qt::ApplicationActive} << 0;
-    QTest::newRow("vuelve de inactiva") << E{Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationActive}
-                                        << 1;
-    QTest::newRow("vuelve de oculta") << E{Qt::ApplicationActive, Qt::ApplicationHidden, Qt::ApplicationActive} << 1;
+    QTest::newRow("inactiva antes de la primera")
+        << E{Qt::ApplicationInactive, Qt::ApplicationActive} << 0;
+    QTest::newRow("vuelve de inactiva")
+        << E{Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationActive} << 1;
+    QTest::newRow("vuelve de oculta")
+        << E{Qt::ApplicationActive, Qt::ApplicationHidden, Qt::ApplicationActive} << 1;
     QTest::newRow("activa repetida") << E{Qt::ApplicationActive, Qt::ApplicationActive} << 0;
-    QTest::newRow("dos vueltas")
-        << E{Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationHidden, Qt::ApplicationActive,
-             Qt::ApplicationSuspended, Qt::ApplicationActive}
-        << 2;
+    QTest::newRow("dos vueltas") << E{Qt::ApplicationActive,    Qt::ApplicationInactive,
+                                      Qt::ApplicationHidden,    Qt::ApplicationActive,
+                                      Qt::ApplicationSuspended, Qt::ApplicationActive}
+                                 << 2;
 }
 
 void PruebaVentana::reanudada()

@@ -12,8 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 CamaraQt::CamaraQt(DescripcionCamara descripcion, std::shared_ptr<EstadoCamaras> estado)
     : descripcion_(std::move(descripcion)), estado_(std::move(estado))
-{
-}
+{}
 
 CamaraQt::~CamaraQt() = default;
 
@@ -47,14 +46,10 @@ QCoro::Task<Intento<>> CamaraQt::inicializar()
 {
     auto yo = shared_from_this();
     switch (fase_) {
-    case Fase::corriendo:
-        co_return Intento<>();
-    case Fase::liberada:
-        co_return Intento<>::fallo(texto_liberada);
-    case Fase::iniciando:
-        co_return Intento<>::fallo(u"La cámara ya se está inicializando."_s);
-    case Fase::abierta:
-        break;
+    case Fase::corriendo: co_return Intento<>();
+    case Fase::liberada: co_return Intento<>::fallo(texto_liberada);
+    case Fase::iniciando: co_return Intento<>::fallo(u"La cámara ya se está inicializando."_s);
+    case Fase::abierta: break;
     }
     fase_ = Fase::iniciando;
     llamar(avisos_.estado_cambiado);
@@ -74,7 +69,8 @@ QCoro::Task<Intento<>> CamaraQt::inicializar()
 QString CamaraQt::ruta_nueva() const
 {
     const QDir carpeta(estado_->carpeta);
-    const QString base = u"foto_"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss_zzz"_s);
+    const QString base =
+        u"foto_"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmss_zzz"_s);
     QString ruta = carpeta.absoluteFilePath(base + u".jpg"_s);
     for (int n = 1; QFileInfo::exists(ruta); ++n)
         ruta = carpeta.absoluteFilePath(base + u'_' + QString::number(n) + u".jpg"_s);
@@ -85,13 +81,14 @@ QCoro::Task<Intento<QString>> CamaraQt::tomar_foto(std::chrono::milliseconds lim
 {
     auto yo = shared_from_this();
     if (fase_ != Fase::corriendo)
-        co_return Intento<QString>::fallo(fase_ == Fase::liberada ? texto_liberada
-                                                                  : u"La cámara no está inicializada."_s);
+        co_return Intento<QString>::fallo(
+            fase_ == Fase::liberada ? texto_liberada : u"La cámara no está inicializada."_s);
     if (tomando_)
         co_return Intento<QString>::fallo(u"Ya se está tomando una foto."_s);
 
     if (!QDir().mkpath(estado_->carpeta))
-        co_return Intento<QString>::fallo(u"No se pudo crear la carpeta de fotos: "_s + estado_->carpeta);
+        co_return Intento<QString>::fallo(u"No se pudo crear la carpeta de fotos: "_s
+                                          + estado_->carpeta);
     // Only this user may read the pictures (the folder is already per-user on Windows).
     QFile::setPermissions(estado_->carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

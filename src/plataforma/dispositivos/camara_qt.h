@@ -20,7 +20,9 @@ struct EstadoCamaras {
 
 // The life cycle common to both kinds: the preview frames come through a QVideoSink in both,
 // so the simulated camera exercises the same preview path as a real one.
-class CamaraQt : public QObject, public CamaraNativa, public std::enable_shared_from_this<CamaraQt> {
+class CamaraQt : public QObject,
+                 public CamaraNativa,
+                 public std::enable_shared_from_this<CamaraQt> {
     Q_OBJECT
 public:
     CamaraQt(DescripcionCamara descripcion, std::shared_ptr<EstadoCamaras> estado);
@@ -45,7 +47,8 @@ protected:
     // Starts the device; its frames go to sink().
     virtual QCoro::Task<Intento<>> arrancar() = 0;
     // Writes one JPEG picture to ruta; gives back the path actually written.
-    virtual QCoro::Task<Intento<QString>> capturar(QString ruta, std::chrono::milliseconds limite) = 0;
+    virtual QCoro::Task<Intento<QString>> capturar(QString ruta,
+                                                   std::chrono::milliseconds limite) = 0;
     // Stops the device; must not delete objects whose signal may be under way.
     virtual void detener() = 0;
 

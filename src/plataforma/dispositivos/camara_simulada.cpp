@@ -29,9 +29,8 @@ protected:
     QCoro::Task<Intento<>> arrancar() override
     {
         const auto lista = camaras_simuladas();
-        const bool existe = std::any_of(lista.begin(), lista.end(), [this](const auto &c) {
-            return c.id == descripcion().id;
-        });
+        const bool existe = std::any_of(lista.begin(), lista.end(),
+                                        [this](const auto &c) { return c.id == descripcion().id; });
         if (!existe)
             co_return Intento<>::fallo(u"La cámara no está disponible."_s);
         reloj_ = new QTimer(this);
@@ -77,10 +76,11 @@ private:
         QVideoFrame cuadro(formato);
         if (!cuadro.map(QVideoFrame::WriteOnly))
             return;
-        const auto bytes = static_cast<size_t>(std::min<qsizetype>(imagen.bytesPerLine(),
-                                                                    cuadro.bytesPerLine(0)));
+        const auto bytes =
+            static_cast<size_t>(std::min<qsizetype>(imagen.bytesPerLine(), cuadro.bytesPerLine(0)));
         for (int y = 0; y < imagen.height(); ++y)
-            std::memcpy(cuadro.bits(0) + y * cuadro.bytesPerLine(0), imagen.constScanLine(y), bytes);
+            std::memcpy(cuadro.bits(0) + y * cuadro.bytesPerLine(0), imagen.constScanLine(y),
+                        bytes);
         cuadro.unmap();
         sink()->setVideoFrame(cuadro);
     }
@@ -108,8 +108,8 @@ private:
         letra.setPixelSize(30);
         p.setFont(letra);
         p.drawText(QRect(0, 16, tamano_cuadro.width(), 40), Qt::AlignCenter, descripcion().nombre);
-        p.drawText(QRect(0, tamano_cuadro.height() - 56, tamano_cuadro.width(), 40), Qt::AlignCenter,
-                   QDateTime::currentDateTime().toString(u"HH:mm:ss.zzz"_s));
+        p.drawText(QRect(0, tamano_cuadro.height() - 56, tamano_cuadro.width(), 40),
+                   Qt::AlignCenter, QDateTime::currentDateTime().toString(u"HH:mm:ss.zzz"_s));
         return imagen;
     }
 
@@ -130,5 +130,6 @@ QList<DescripcionCamara> camaras_simuladas()
 std::shared_ptr<CamaraQt> crear_camara_simulada(DescripcionCamara descripcion,
                                                 std::shared_ptr<EstadoCamaras> estado)
 {
-    return compartir_camara<CamaraQt>(new CamaraSimulada(std::move(descripcion), std::move(estado)));
+    return compartir_camara<CamaraQt>(
+        new CamaraSimulada(std::move(descripcion), std::move(estado)));
 }

@@ -18,12 +18,9 @@ namespace {
 Lente lente_de(QCameraDevice::Position posicion)
 {
     switch (posicion) {
-    case QCameraDevice::FrontFace:
-        return Lente::frontal;
-    case QCameraDevice::BackFace:
-        return Lente::trasera;
-    case QCameraDevice::UnspecifiedPosition:
-        break;
+    case QCameraDevice::FrontFace: return Lente::frontal;
+    case QCameraDevice::BackFace: return Lente::trasera;
+    case QCameraDevice::UnspecifiedPosition: break;
     }
     return Lente::externa;
 }
@@ -98,12 +95,13 @@ protected:
             if (activa)
                 espera.cumplir();
         });
-        connect(camara_, &QCamera::errorOccurred, &espera, [&](QCamera::Error codigo, const QString &texto) {
-            if (codigo == QCamera::NoError)
-                return;
-            error = texto.isEmpty() ? u"La cámara no pudo iniciarse."_s : texto;
-            espera.cumplir();
-        });
+        connect(camara_, &QCamera::errorOccurred, &espera,
+                [&](QCamera::Error codigo, const QString &texto) {
+                    if (codigo == QCamera::NoError)
+                        return;
+                    error = texto.isEmpty() ? u"La cámara no pudo iniciarse."_s : texto;
+                    espera.cumplir();
+                });
         connect(this, &CamaraQt::cerrada, &espera, [&] {
             error = texto_liberada;
             espera.cumplir();
@@ -149,22 +147,24 @@ protected:
             connect(this, &CamaraQt::cerrada, &lista, [&] { lista.cumplir(); });
             const auto preparada = co_await lista.esperar(limite);
             if (!preparada || liberada())
-                co_return Intento<QString>::fallo(liberada() ? texto_liberada
-                                                             : u"La cámara no está lista para tomar la foto."_s);
+                co_return Intento<QString>::fallo(
+                    liberada() ? texto_liberada : u"La cámara no está lista para tomar la foto."_s);
         }
         pedido = captura_->captureToFile(ruta);
         if (pedido == -1 && !espera.cumplida())
-            co_return Intento<QString>::fallo(captura_->errorString().isEmpty() ? u"No se pudo tomar la foto."_s
-                                                                                : captura_->errorString());
+            co_return Intento<QString>::fallo(captura_->errorString().isEmpty()
+                                                  ? u"No se pudo tomar la foto."_s
+                                                  : captura_->errorString());
         const auto escrita_a_tiempo = co_await espera.esperar(limite);
         if (!escrita_a_tiempo) {
             // The backend may still write it later: remove it then (Linux gives no signal when a
             // write fails, so the wait is what ends it).
             if (captura_)
-                connect(captura_, &QImageCapture::imageSaved, this, [pedido](int id, const QString &archivo) {
-                if (id == pedido)
-                    QFile::remove(archivo);
-            });
+                connect(captura_, &QImageCapture::imageSaved, this,
+                        [pedido](int id, const QString &archivo) {
+                            if (id == pedido)
+                                QFile::remove(archivo);
+                        });
             co_return Intento<QString>::fallo(u"La foto no se guardó a tiempo."_s);
         }
         if (!error.isEmpty())
@@ -198,7 +198,10 @@ private:
 
 class CamarasQt : public CamarasNativas {
 public:
-    CamarasQt(bool simulada, QString carpeta) : simulada_(simulada) { estado_->carpeta = std::move(carpeta); }
+    CamarasQt(bool simulada, QString carpeta) : simulada_(simulada)
+    {
+        estado_->carpeta = std::move(carpeta);
+    }
 
     ~CamarasQt() override
     {
@@ -221,8 +224,9 @@ public:
     {
         if (auto abierta = abierta_.lock())
             abierta->cerrar();
-        std::shared_ptr<CamaraQt> nueva = simulada_ ? crear_camara_simulada(camara, estado_)
-                                                    : compartir_camara<CamaraQt>(new CamaraReal(camara, estado_));
+        std::shared_ptr<CamaraQt> nueva =
+            simulada_ ? crear_camara_simulada(camara, estado_)
+                      : compartir_camara<CamaraQt>(new CamaraReal(camara, estado_));
         abierta_ = nueva;
         return nueva;
     }

@@ -24,16 +24,13 @@ constexpr int sin_fuente = -1;
 QString texto_error(int error)
 {
     switch (error) {
-    case sin_fuente:
-        return u"No hay servicio de ubicación en este equipo."_s;
-    case QGeoPositionInfoSource::AccessError:
-        return u"Acceso a la ubicación denegado."_s;
+    case sin_fuente: return u"No hay servicio de ubicación en este equipo."_s;
+    case QGeoPositionInfoSource::AccessError: return u"Acceso a la ubicación denegado."_s;
     case QGeoPositionInfoSource::ClosedError:
         return u"El servicio de ubicación está desactivado."_s;
     case QGeoPositionInfoSource::UpdateTimeoutError:
         return u"No se obtuvo la ubicación a tiempo."_s;
-    default:
-        return u"Error del servicio de ubicación."_s;
+    default: return u"Error del servicio de ubicación."_s;
     }
 }
 
@@ -90,10 +87,12 @@ private:
         if (!fuente_)
             return;
         fuente_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-        connect(fuente_, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
-            const QGeoCoordinate punto = info.coordinate();
-            emit posicion(punto.latitude(), punto.longitude(), info.isValid() && punto.isValid());
-        });
+        connect(fuente_, &QGeoPositionInfoSource::positionUpdated, this,
+                [this](const QGeoPositionInfo &info) {
+                    const QGeoCoordinate punto = info.coordinate();
+                    emit posicion(punto.latitude(), punto.longitude(),
+                                  info.isValid() && punto.isValid());
+                });
         connect(fuente_, &QGeoPositionInfoSource::errorOccurred, this,
                 [this](QGeoPositionInfoSource::Error error) {
                     if (error != QGeoPositionInfoSource::NoError)
@@ -126,7 +125,8 @@ public:
     QCoro::Task<bool> servicio_activo() override
     {
         const std::optional<Revision> revision = co_await revisar();
-        co_return revision && revision->hay_fuente && revision->error != QGeoPositionInfoSource::ClosedError;
+        co_return revision && revision->hay_fuente
+            && revision->error != QGeoPositionInfoSource::ClosedError;
     }
 
     QCoro::Task<Intento<PermisoUbicacion>> permiso() override
@@ -145,18 +145,22 @@ public:
     {
         Promesa<> espera;
         auto *fuente = trabajo();
-        Intento<Posicion> resultado = Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
-        QObject::connect(fuente, &FuenteUbicacion::posicion, &espera, [&](double latitud, double longitud, bool valida) {
-            resultado = valida ? Intento<Posicion>(Posicion{latitud, longitud})
-                               : Intento<Posicion>::fallo(u"La ubicación recibida no es válida."_s);
-            espera.cumplir();
-        });
+        Intento<Posicion> resultado =
+            Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
+        QObject::connect(fuente, &FuenteUbicacion::posicion, &espera,
+                         [&](double latitud, double longitud, bool valida) {
+                             resultado = valida ? Intento<Posicion>(Posicion{latitud, longitud})
+                                                : Intento<Posicion>::fallo(
+                                                    u"La ubicación recibida no es válida."_s);
+                             espera.cumplir();
+                         });
         QObject::connect(fuente, &FuenteUbicacion::fallida, &espera, [&](int error) {
             resultado = Intento<Posicion>::fallo(texto_error(error));
             espera.cumplir();
         });
         const int ms = int(limite.count());
-        QMetaObject::invokeMethod(fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
         co_await espera.esperar(limite + margen_pedido);
         co_return resultado;
     }
@@ -174,11 +178,13 @@ private:
         Promesa<> espera;
         Revision revision;
         auto *fuente = trabajo();
-        QObject::connect(fuente, &FuenteUbicacion::revisada, &espera, [&](bool hay, int metodos, int error) {
-            revision = {hay, metodos, error};
-            espera.cumplir();
-        });
-        QMetaObject::invokeMethod(fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
+        QObject::connect(fuente, &FuenteUbicacion::revisada, &espera,
+                         [&](bool hay, int metodos, int error) {
+                             revision = {hay, metodos, error};
+                             espera.cumplir();
+                         });
+        QMetaObject::invokeMethod(
+            fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
         const auto revisada = co_await espera.esperar(limite_revision);
         if (!revisada)
             co_return std::nullopt;

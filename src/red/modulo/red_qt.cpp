@@ -114,8 +114,10 @@ QByteArray entre_comillas(const QString &texto)
 // A 4xx/5xx answer arrives with one of these errors; every other error is the transport's.
 bool es_error_de_estado(QNetworkReply::NetworkError error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return (error >= QNetworkReply::ContentAccessDenied
+            && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError
+               && error <= QNetworkReply::UnknownServerError);
 }
 
 // The one place that waits for a reply: the whole-exchange limit, the limit on a connection on
@@ -204,8 +206,8 @@ public:
         return esperar(red_.get(peticion(url, true)), limite);
     }
 
-    QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                     Limite limite, Limite inactividad) override
+    QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo, Limite limite,
+                                     Limite inactividad) override
     {
         auto archivo = std::make_unique<QFile>(ruta_archivo);
         if (!archivo->open(QIODevice::ReadOnly))

@@ -11,8 +11,14 @@ list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # tikora_shell, so the resource is always there.
 qt_add_resources(tikora_shell "assets" PREFIX "/" BASE ${PROJECT_SOURCE_DIR} FILES ${tikora_assets})
 # Stored uncompressed: the fonts are registered from the resource's own bytes, without a copy,
-# and the sign-in picture ready to draw is read straight from them.
-set(tikora_sin_comprimir assets/fonts/Roboto-Regular.ttf assets/fonts/Roboto-Medium.ttf assets/login.argb32)
+# and the pictures ready to draw are read straight from them.
+set(tikora_sin_comprimir
+    assets/fonts/Roboto-Regular.ttf
+    assets/fonts/Roboto-Medium.ttf
+    assets/login.argb32
+    assets/logo.argb32
+    assets/btnentrada.argb32
+    assets/btnsalida.argb32)
 list(TRANSFORM tikora_sin_comprimir PREPEND ${PROJECT_SOURCE_DIR}/)
 qt_add_resources(tikora_shell "sin_comprimir" PREFIX "/" BASE ${PROJECT_SOURCE_DIR}
     OPTIONS --no-compress FILES ${tikora_sin_comprimir})

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,9 @@
 
 #include <QtMath>
 #include <cstdio>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -304,12 +308,16 @@ bool guardar(const QImage &imagen, const QString &ruta)
     return true;
 }
 
-// The sign-in picture is also packaged ready to draw (see Imagenes::ajustada): "ARGB", width and
-// height as 32-bit little-endian, then the premultiplied pixels row by row. It is made from the
-// PNG as decoded, so both give the same pixels.
-bool guardar_lista(const QString &png, const QString &ruta)
+// The pictures of the first screens are also packaged ready to draw at the size they are shown
+// (see Imagenes::ajustada): "ARGB", width and height as 32-bit little-endian, then the
+// premultiplied pixels row by row. Each is made from its PNG decoded the way the program decodes
+// it for that size, so both give the same pixels.
+bool guardar_lista(const QString &png, const QString &ruta, QSize mostrada = {})
 {
-    const QImage imagen = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImageReader lector(png, "png");
+    if (mostrada.isValid())
+        lector.setScaledSize(mostrada);
+    const QImage imagen = lector.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QSaveFile archivo(ruta);
     if (imagen.isNull() || QSysInfo::ByteOrder != QSysInfo::LittleEndian
         || !archivo.open(QIODevice::WriteOnly)) {
@@ -353,18 +361,25 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const auto ruta = [&](const QString &archivo) { return carpeta.filePath(archivo); };
     bool bien = true;
-    bien &= guardar(logo(), carpeta.filePath(QStringLiteral("logo.png")));
-    bien &= guardar(login(316), carpeta.filePath(QStringLiteral("login.png")));
-    bien &= guardar_lista(carpeta.filePath(QStringLiteral("login.png")),
-                          carpeta.filePath(QStringLiteral("login.argb32")));
-    bien &= guardar(login(632), carpeta.filePath(QStringLiteral("login@2x.png")));
-    bien &= guardar(
-        boton(QStringLiteral("Entrada"), QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
-        carpeta.filePath(QStringLiteral("btnentrada.png")));
-    bien &= guardar(
-        boton(QStringLiteral("Salida"), QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
-        carpeta.filePath(QStringLiteral("btnsalida.png")));
-    bien &= guardar(foto_perfil(), carpeta.filePath(QStringLiteral("foto-perfil.png")));
+    bien &= guardar(logo(), ruta(u"logo.png"_s));
+    bien &= guardar(login(316), ruta(u"login.png"_s));
+    bien &= guardar(login(632), ruta(u"login@2x.png"_s));
+    bien &= guardar(boton(u"Entrada"_s, QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
+                    ruta(u"btnentrada.png"_s));
+    bien &= guardar(boton(u"Salida"_s, QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
+                    ruta(u"btnsalida.png"_s));
+    bien &= guardar(foto_perfil(), ruta(u"foto-perfil.png"_s));
+
+    // Ready to draw at the size shown: the sign-in picture whole, the header's logo in its box of
+    // 120 x 40, "Entrada" and "Salida" three twelfths of the 950-pixel window wide and one twelfth
+    // high.
+    const std::pair<const char16_t *, QSize> listas[] = {
+        {u"login", {}}, {u"logo", {120, 30}}, {u"btnentrada", {237, 79}}, {u"btnsalida", {237, 79}}};
+    for (const auto &[nombre, mostrada] : listas) {
+        const QString base = ruta(QString::fromUtf16(nombre));
+        bien &= guardar_lista(base + u".png"_s, base + u".argb32"_s, mostrada);
+    }
     return bien ? 0 : 1;
 }

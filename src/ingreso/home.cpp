@@ -81,15 +81,18 @@ QCoro::Task<> HomeState::ver_preferencias()
     if (idempresa)
         idemp = *idempresa;
 
+    bool reenviado = false;
     if (usuario && !usuario->isEmpty()) {
         if (const auto ruta = ruta_de_tipo(tipo_checador.value_or(QString()))) {
             const QString tipo = *tipo_checador;
             consola(tipo == u"1"_s ? u"aqui"_s : u"aqui "_s + tipo);
-            e.navegador.reemplazar(*ruta);
+            reenviado = e.navegador.reemplazar(*ruta);
         }
     }
     consola(u"usuario: "_s + usuario.value_or(u"null"_s));
     consola(u"tipo_checador: "_s + tipo_checador.value_or(u"null"_s));
+    if (reenviado)
+        co_return;  // this page is on its way out: its form is never built
 
     cargando = false;
     emit cambio();
@@ -234,6 +237,15 @@ Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     centro->addWidget(indicador, 0, Qt::AlignCenter);
     raiz->addWidget(espera_);
 
+    // The form is built once the stored data are read, so a remembered user, whose start goes
+    // straight on to the clock-in screen, never pays for it. The first frame draws the state at
+    // once (the navigator starts the state next).
+    redibujar();
+}
+
+void Home::crear_formulario()
+{
+    auto *raiz = static_cast<QVBoxLayout *>(layout());
     formulario_ = new QScrollArea(this);
     formulario_->setObjectName(u"formulario"_s);
     formulario_->setWidgetResizable(true);
@@ -255,7 +267,7 @@ Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     capas->setContentsMargins(0, 40, 0, 40);
     capas->setSpacing(16);
 
-    imagen_ = new ImagenRed(entorno.imagenes, ancho_ventana / 3, columna);
+    imagen_ = new ImagenRed(entorno_.imagenes, ancho_ventana / 3, columna);
     imagen_->setObjectName(u"imagen_login"_s);
     capas->addWidget(imagen_, 0, Qt::AlignHCenter);
     capas->addSpacing(16);
@@ -292,14 +304,17 @@ Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     connect(ingresar_, &QPushButton::clicked, this, ingresar);
     for (QLineEdit *edit : {correo_, pass_, idemp_})
         connect(edit, &QLineEdit::returnPressed, this, ingresar);
-    // The first frame draws the form's state at once (the navigator starts the state next).
-    redibujar();
 }
+
 
 void Home::redibujar()
 {
     const HomeState &s = *estado_;
     espera_->setVisible(s.cargando);
+    if (s.cargando && !formulario_)
+        return;
+    if (!formulario_)
+        crear_formulario();
     formulario_->setVisible(!s.cargando);
 
     const auto poner = [](QLineEdit *edit, const QString &texto) {

@@ -93,12 +93,14 @@ protected:
     void redibujar() override;
 
 private:
+    void crear_formulario();
+
     QWidget *espera_;
-    QScrollArea *formulario_;
-    ImagenRed *imagen_;
-    QLineEdit *correo_;
-    QLineEdit *pass_;
-    QLineEdit *idemp_;
-    QCheckBox *recordar_;
-    BotonRelleno *ingresar_;
+    QScrollArea *formulario_ = nullptr;
+    ImagenRed *imagen_ = nullptr;
+    QLineEdit *correo_ = nullptr;
+    QLineEdit *pass_ = nullptr;
+    QLineEdit *idemp_ = nullptr;
+    QCheckBox *recordar_ = nullptr;
+    BotonRelleno *ingresar_ = nullptr;
 };

@@ -19,10 +19,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A packaged picture can also ship ready to draw, as name.argb32 beside name.png: "ARGB", width
-// and height as 32-bit little-endian, then the premultiplied pixels row by row, stored
-// uncompressed. Drawing it needs no decoder (nor the image plugins a decoder looks up first),
-// which matters for the sign-in picture on every start. Null when there is none or it is not whole.
+// A packaged picture can also ship ready to draw at the size it is shown, as name.argb32 beside
+// name.png: "ARGB", width and height as 32-bit little-endian, then the premultiplied pixels row by
+// row, stored uncompressed. Drawing it needs no decoder (nor the image plugins a decoder looks up
+// first), which matters for the pictures of the first screen on every start. Null when there is
+// none or it is not whole.
 QImage lista_para_pintar(const QString &ruta)
 {
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QResource>
 #include <QSignalSpy>
@@ -51,7 +52,8 @@ private slots:
     void imagen_de_red();
     void empaquetada_al_tamano_mostrado_data();
     void empaquetada_al_tamano_mostrado();
-    void login_listo_para_pintar();
+    void listas_para_pintar_data();
+    void listas_para_pintar();
     void campo_de_texto();
 };
 
@@ -299,15 +301,29 @@ void PruebaAspecto::empaquetada_al_tamano_mostrado()
 }
 
 QTEST_MAIN(PruebaAspecto)
-// The sign-in picture also ships ready to draw: whole, uncompressed, the very pixels of its PNG
-// (a picture drawn again and not written again would show here), and that is what is shown.
-void PruebaAspecto::login_listo_para_pintar()
+// The pictures of the first screens also ship ready to draw at the size they are shown: whole,
+// uncompressed, the very pixels of their PNG decoded for that size (a picture drawn again and not
+// written again would show here), and that is what is shown.
+void PruebaAspecto::listas_para_pintar_data()
 {
-    const QResource lista(u":/assets/login.argb32"_s);
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QSize>("caja");
+    QTest::newRow("login") << u"login"_s << QSize(316, QWIDGETSIZE_MAX);
+    QTest::newRow("logo") << u"logo"_s << QSize(120, 40);
+    QTest::newRow("entrada") << u"btnentrada"_s << QSize(237, 79);
+    QTest::newRow("salida") << u"btnsalida"_s << QSize(238, 79);
+}
+
+void PruebaAspecto::listas_para_pintar()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QSize, caja);
+    const QResource lista(u":/assets/"_s + nombre + u".argb32"_s);
     QVERIFY(lista.isValid());
     QCOMPARE(lista.compressionAlgorithm(), QResource::NoCompression);
-    const QImage png =
-        QImage(u":/assets/login.png"_s).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImageReader lector(u":/assets/"_s + nombre + u".png"_s);
+    lector.setScaledSize(lector.size().scaled(caja, Qt::KeepAspectRatio));
+    const QImage png = lector.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(lista.size(), 12 + qint64(png.width()) * png.height() * 4);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(lista.data()), 4), QByteArray("ARGB"));
     QImage pixeles(png.size(), QImage::Format_ARGB32_Premultiplied);
@@ -317,8 +333,8 @@ void PruebaAspecto::login_listo_para_pintar()
     QCOMPARE(pixeles, png);
 
     Banco banco;
-    const QPixmap mostrada = banco.imagenes->ajustada(QUrl(u"qrc:/assets/login.png"_s),
-                                                      QSize(316, QWIDGETSIZE_MAX), 1.0);
+    const QPixmap mostrada =
+        banco.imagenes->ajustada(QUrl(u"qrc:/assets/"_s + nombre + u".png"_s), caja, 1.0);
     QCOMPARE(mostrada.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), png);
 }
 

@@ -33,7 +33,18 @@ QString ChecadorState::nombre_de(const QString &codigo)
 
 ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent)
     : Estado(entorno, parent), tipo(tipo)
-{}
+{
+    if (tipo.ubicacion) {
+        ubicacion_ = new UbicacionChecador(entorno, this);
+        connect(ubicacion_, &UbicacionChecador::cambio, this, &Estado::cambio);
+    }
+    if (tipo.foto) {
+        camara_ = new CamaraChecador(
+            entorno, [this] { return getPermission(); },
+            [this](QString texto) { mensaje_final(std::move(texto)); }, this);
+        connect(camara_, &CamaraChecador::cambio, this, &Estado::cambio);
+    }
+}
 
 bool ChecadorState::botones_visibles() const
 {
@@ -43,10 +54,26 @@ bool ChecadorState::botones_visibles() const
 void ChecadorState::iniciar()
 {
     cargando = true;
-    al_iniciar();
-    if (escucha_ciclo_)
-        connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
+    // The camera's start-up checks the permissions first.
+    if (camara_)
+        sin_esperar(camara_->inicio());
+    else if (ubicacion_)
+        sin_esperar(getPermission());
+    connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
     sin_esperar(mostrar_campos());
+}
+
+QCoro::Task<bool> ChecadorState::getPermission()
+{
+    if (ubicacion_)
+        return ubicacion_->getPermission(camara_ != nullptr);
+    return []() -> QCoro::Task<bool> { co_return true; }();
+}
+
+void ChecadorState::al_volver()
+{
+    if (ubicacion_)
+        sin_esperar(getPermission());
 }
 
 QCoro::Task<> ChecadorState::mostrar_campos()
@@ -102,12 +129,10 @@ QCoro::Task<> ChecadorState::registrar(QString nombre)
 {
     if (ubicacion_)
         sin_esperar(ubicacion_->getPermission(camara_ != nullptr));
-    co_await al_pulsar(std::move(nombre));
-}
-
-QCoro::Task<> ChecadorState::al_pulsar(QString nombre)
-{
-    co_await enviar_registro(std::move(nombre));
+    if (camara_)
+        co_await foto(std::move(nombre));
+    else
+        co_await enviar_registro(std::move(nombre));
 }
 
 void ChecadorState::terminar_registro()
@@ -266,10 +291,13 @@ void ChecadorState::mensaje_final(QString texto)
 
 QCoro::Task<> ChecadorState::mostrar_mensaje_final(QString texto)
 {
-    if (seguimiento_mensaje_)
+    // The form variants close the overlay first, and 250 ms after "Aceptar" close one still open
+    // and redraw.
+    const bool seguimiento = !tipo.foto;
+    if (seguimiento)
         cerrar_loading_si_hay();
     const bool visto = co_await esperar_vivo(this, entorno_.dialogos.mensaje(std::move(texto)));
-    if (!visto || !seguimiento_mensaje_)
+    if (!visto || !seguimiento)
         co_return;
     const bool esperado = co_await esperar_vivo(this, dormir(entorno_.tiempos.espera_mensaje));
     if (!esperado)

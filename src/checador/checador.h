@@ -14,9 +14,10 @@ class UbicacionChecador;
 
 // What the four clock-in screens share: their fields, the reading of the branch and user, the
 // press of "Entrada" or "Salida", the confirm dialog, the final message, the two ways of sending
-// a registration and the notice check after it. Each screen's state composes the blocks it needs
-// (UbicacionChecador, CamaraChecador) and says what it does at start, on a press, to send and
-// back in the foreground.
+// a registration and the notice check after it. The clock type decides the blocks a screen
+// composes (UbicacionChecador where a fix is sent, CamaraChecador where a picture is taken), and
+// the blocks what it does at start, on a press and back in the foreground; each screen's state
+// says how it sends and whatever else is its own.
 //
 // One registration at a time: from a press until its final message is shown, a second press
 // sends nothing; it only shows the loading overlay again.
@@ -46,6 +47,9 @@ public:
     bool registrando() const { return registrando_; }
 
     void iniciar() final;
+    // The permissions checked at start and before the camera starts: the location check (with
+    // the camera's permission where a picture is taken), or nothing to ask.
+    virtual QCoro::Task<bool> getPermission();
     QCoro::Task<> mostrar_campos();
     void mostrar_loading();
     // A press of the button of a kind ("1" Entrada, "2" Salida).
@@ -56,19 +60,11 @@ public:
 protected:
     ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent);
 
-    // Started at the screen's start, before the store is read.
-    virtual void al_iniciar() {}
-    // The press, after the kind is set: the confirm dialog at once, or a picture first.
-    virtual QCoro::Task<> al_pulsar(QString nombre);
     // "Aceptar" of the confirm dialog: subir_imagen or subir_registro.
     virtual QCoro::Task<> subir() = 0;
-    // The application is back in the foreground (only where the screen listens).
-    virtual void al_volver() {}
-    // The registration ended without a final message (Cancelar, no camera).
-    void terminar_registro();
+    // The application is back in the foreground: a new location check where a fix is sent.
+    virtual void al_volver();
 
-    // The photo variants' step between the press and the confirm dialog.
-    QCoro::Task<> foto(QString nombre);
     // Multipart upload with the picture; with linea_respuesta, "Respuesta:" and the answer on the
     // console.
     QCoro::Task<> subir_imagen(bool linea_respuesta);
@@ -78,22 +74,21 @@ protected:
     // The notice check after an accepted registration; not waited for.
     void avisero();
 
-    UbicacionChecador *ubicacion_ = nullptr;
-    CamaraChecador *camara_ = nullptr;
-    // The form variants: the final message closes the overlay first, and 250 ms after its
-    // "Aceptar" closes one still open and redraws.
-    bool seguimiento_mensaje_ = false;
-    // The screen answers the return to the foreground.
-    bool escucha_ciclo_ = true;
-
 private:
     QCoro::Task<> mostrar_mensaje_final(QString texto);
+    // The press, after the kind is set: a new location check where a fix is sent, a picture
+    // where one is taken, then the confirm dialog.
     QCoro::Task<> registrar(QString nombre);
+    QCoro::Task<> foto(QString nombre);
+    // The registration ended without a final message (Cancelar, no camera).
+    void terminar_registro();
     void cerrar_loading_si_hay();
     QString texto_exito() const;
     // The fields of the registration under way: the last fix where one is sent.
     DatosRegistro datos_registro() const;
 
+    UbicacionChecador *ubicacion_ = nullptr;
+    CamaraChecador *camara_ = nullptr;
     bool registrando_ = false;
 };
 
@@ -104,17 +99,19 @@ void dibujar_vista_checador(VistaChecador &vista, const ChecadorState &estado);
 // A back request on a clock-in screen closes the program: it is the bottom of the stack.
 bool cerrar_programa(QWidget &pagina);
 
-// The four screens: the shared view over their own state class.
+// The four screens: the shared view over their own state class, named after their route.
 template <typename E>
 class Checador : public Pantalla<E> {
 public:
+    Checador(Entorno &entorno, QWidget *parent)
+        : Pantalla<E>(entorno, parent), vista_(crear_vista_checador(entorno, *this->estado_, this))
+    {
+        this->setObjectName(this->estado_->tipo.ruta.mid(1).toString());
+    }
+
     bool atras() override { return cerrar_programa(*this); }
 
 protected:
-    Checador(Entorno &entorno, QWidget *parent)
-        : Pantalla<E>(entorno, parent), vista_(crear_vista_checador(entorno, *this->estado_, this))
-    {}
-
     void redibujar() override { dibujar_vista_checador(*vista_, *this->estado_); }
 
     VistaChecador *const vista_;

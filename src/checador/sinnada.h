@@ -2,9 +2,9 @@
 
 #include "checador/checador.h"
 
-// Neither photo nor location: the confirm dialog at once, then a form request.
+// Clock type "4", neither photo nor location: the confirm dialog at once, then a form request; a
+// transport failure shows its own description. Back in the foreground, the console line "regreso".
 class SinNadaState : public ChecadorState {
-    Q_OBJECT
 public:
     SinNadaState(Entorno &entorno, QObject *parent);
 
@@ -13,9 +13,7 @@ protected:
     void al_volver() override;
 };
 
-// The clock-in screen of clock type "4", route "/sinnada".
 class SinNada : public Checador<SinNadaState> {
     Q_OBJECT
-public:
-    SinNada(Entorno &entorno, QWidget *parent);
+    using Checador::Checador;
 };

@@ -1,23 +1,13 @@
 #include "checador/sinubicacion.h"
 
-#include "base/tarea.h"
-#include "checador/camara_checador.h"
 #include "plataforma/permisos.h"
 #include "shell/entorno.h"
 
 #include <QPointer>
 
-using namespace Qt::StringLiterals;
-
 SinUbicacionState::SinUbicacionState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"3"), parent)
-{
-    camara_ = new CamaraChecador(
-        entorno, [this] { return getPermission(); },
-        [this](QString texto) { mensaje_final(std::move(texto)); }, this);
-    connect(camara_, &CamaraChecador::cambio, this, &Estado::cambio);
-    escucha_ciclo_ = false;
-}
+{}
 
 QCoro::Task<bool> SinUbicacionState::getPermission()
 {
@@ -33,22 +23,7 @@ QCoro::Task<bool> SinUbicacionState::getPermission()
     co_return !self.isNull();
 }
 
-void SinUbicacionState::al_iniciar()
-{
-    sin_esperar(camara_->inicio());
-}
-
-QCoro::Task<> SinUbicacionState::al_pulsar(QString nombre)
-{
-    return foto(std::move(nombre));
-}
-
 QCoro::Task<> SinUbicacionState::subir()
 {
     return subir_imagen(false);
-}
-
-SinUbicacion::SinUbicacion(Entorno &entorno, QWidget *parent) : Checador(entorno, parent)
-{
-    setObjectName(u"sinubicacion"_s);
 }

@@ -375,8 +375,10 @@ int main(int argc, char **argv)
     // Ready to draw at the size shown: the sign-in picture whole, the header's logo in its box of
     // 120 x 40, "Entrada" and "Salida" three twelfths of the 950-pixel window wide and one twelfth
     // high.
-    const std::pair<const char16_t *, QSize> listas[] = {
-        {u"login", {}}, {u"logo", {120, 30}}, {u"btnentrada", {237, 79}}, {u"btnsalida", {237, 79}}};
+    const std::pair<const char16_t *, QSize> listas[] = {{u"login", {}},
+                                                         {u"logo", {120, 30}},
+                                                         {u"btnentrada", {237, 79}},
+                                                         {u"btnsalida", {237, 79}}};
     for (const auto &[nombre, mostrada] : listas) {
         const QString base = ruta(QString::fromUtf16(nombre));
         bien &= guardar_lista(base + u".png"_s, base + u".argb32"_s, mostrada);

@@ -236,18 +236,12 @@ Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
     setAccessibleName(u"Aviso"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
+    auto *raiz = columna_llena(this);
     marco_ = new Marco(entorno.imagenes, Marco::Control::cerrar, this);
     connect(marco_, &Marco::control_pulsado, this, &Avisero::cerrar);
     raiz->addWidget(marco_);
 
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setObjectName(u"lista_aviso"_s);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *desplazable = crear_desplazable(this, u"lista_aviso"_s);
     desplazable->setFocusPolicy(Qt::NoFocus);
     auto *contenido = new QWidget;
     auto *columna = new QVBoxLayout(contenido);

@@ -229,9 +229,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     marco_pagina->setContentsMargins(0, 0, 0, 0);
     marco_pagina->addWidget(this);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
+    auto *raiz = columna_llena(this);
     marco_ = new Marco(entorno.imagenes, Marco::Control::menu, this);
     // The menu button opens the menu panel from the left, over the whole page.
     Menu::colocar(entorno, pagina, *marco_, estado.diseno);
@@ -245,20 +243,12 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
 
     completa_ = new QWidget(cuerpo_);
     completa_->setObjectName(u"completa"_s);
-    auto *columna = new QVBoxLayout(completa_);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
-    auto *desplazable = new QScrollArea(completa_);
-    desplazable->setObjectName(u"contenido"_s);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *columna = columna_llena(completa_);
+    auto *desplazable = crear_desplazable(completa_, u"contenido"_s);
     columna->addWidget(desplazable, 1);
     pie_ = new QWidget(completa_);
     pie_->setObjectName(u"pie"_s);
-    auto *pie = new QVBoxLayout(pie_);
-    pie->setContentsMargins(0, 0, 0, 0);
-    pie->setSpacing(0);
+    auto *pie = columna_llena(pie_);
     promos_ = new Promos(entorno, pie_);
     pie->addWidget(promos_);
     columna->addWidget(pie_);

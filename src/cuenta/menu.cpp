@@ -5,6 +5,7 @@
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/lanzador.h"
+#include "shell/controles.h"
 #include "shell/diseno.h"
 #include "shell/entorno.h"
 #include "shell/imagenes.h"
@@ -180,9 +181,7 @@ Menu::Menu(Entorno &entorno, const Diseno &diseno, QWidget *parent)
     setObjectName(u"menu"_s);
     setAccessibleName(u"Menú"_s);
 
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
+    auto *columna = columna_llena(this);
     columna->addWidget(new CabeceraMenu(entorno.imagenes, diseno, this));
 
     struct Entrada {

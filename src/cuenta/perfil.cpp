@@ -174,18 +174,12 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 {
     setObjectName(u"perfil"_s);
 
-    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
-    QVBoxLayout *raiz = encabezado.columna;
-    marco_ = encabezado.marco;
+    QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::atras, marco_);
 
     espera_ = crear_espera(this, u"espera"_s);
     raiz->addWidget(espera_, 1);
 
-    cuerpo_ = new QScrollArea(this);
-    cuerpo_->setObjectName(u"cuerpo_perfil"_s);
-    cuerpo_->setWidgetResizable(true);
-    cuerpo_->setFrameShape(QFrame::NoFrame);
-    cuerpo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cuerpo_ = crear_desplazable(this, u"cuerpo_perfil"_s);
     raiz->addWidget(cuerpo_, 1);
 
     // Twelve columns of equal width; each element spans the columns its place names.

@@ -81,7 +81,6 @@ QCoro::Task<> HomeState::ver_preferencias()
     if (idempresa)
         idemp = *idempresa;
 
-    bool reenviado = false;
     if (usuario && !usuario->isEmpty()) {
         if (const auto ruta = ruta_de_tipo(tipo_checador.value_or(QString()))) {
             const QString tipo = *tipo_checador;
@@ -91,8 +90,6 @@ QCoro::Task<> HomeState::ver_preferencias()
     }
     consola(u"usuario: "_s + usuario.value_or(u"null"_s));
     consola(u"tipo_checador: "_s + tipo_checador.value_or(u"null"_s));
-    if (reenviado)
-        co_return;  // this page is on its way out: its form is never built
 
     cargando = false;
     emit cambio();
@@ -246,10 +243,7 @@ Home::Home(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 void Home::crear_formulario()
 {
     auto *raiz = static_cast<QVBoxLayout *>(layout());
-    formulario_ = new QScrollArea(this);
-    formulario_->setObjectName(u"formulario"_s);
-    formulario_->setWidgetResizable(true);
-    formulario_->setFrameShape(QFrame::NoFrame);
+    formulario_ = crear_desplazable(this, u"formulario"_s);
     // The page's colour shows through (no sheet of its own: it would cost a style pass).
     formulario_->viewport()->setAutoFillBackground(false);
     raiz->addWidget(formulario_);
@@ -306,12 +300,11 @@ void Home::crear_formulario()
         connect(edit, &QLineEdit::returnPressed, this, ingresar);
 }
 
-
 void Home::redibujar()
 {
     const HomeState &s = *estado_;
     espera_->setVisible(s.cargando);
-    if (s.cargando && !formulario_)
+    if (!formulario_ && (s.cargando || s.reenviado))
         return;
     if (!formulario_)
         crear_formulario();

@@ -58,6 +58,9 @@ public:
 
     bool recordar = true;
     bool cargando = true;
+    // The remembered user went on to their clock-in screen: this page, on its way out, builds no
+    // form.
+    bool reenviado = false;
     QString correo;
     QString pass;
     QString idemp;

@@ -111,15 +111,10 @@ Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringL
     setObjectName(u"layout_sucursales"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::cerrar);
-    QVBoxLayout *raiz = encabezado.columna;
-    marco_ = encabezado.marco;
+    QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::cerrar, marco_);
     raiz->addWidget(new BandaTitulo(u"Selecciona una Sucursal"_s, this));
 
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setObjectName(u"lista_sucursales"_s);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
+    auto *desplazable = crear_desplazable(this, u"lista_sucursales"_s);
     auto *contenido = new QWidget;
     lista_ = new QVBoxLayout(contenido);
     lista_->setContentsMargins(16, 12, 16, 12);

@@ -13,9 +13,7 @@ Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, pa
     setObjectName(u"beneficios"_s);
 
     // The bar stays in the program's own design (Marco's defaults): aplicar() is never called.
-    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
-    QVBoxLayout *raiz = encabezado.columna;
-    marco_ = encabezado.marco;
+    QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::atras, marco_);
     atras_ = marco_->findChild<QToolButton *>(u"boton_atras"_s);
     marco_->agregar_control_derecho(Marco::Control::menu);
     Menu::colocar(entorno, this, *marco_, estado_->diseno, Cajon::Lado::derecho);

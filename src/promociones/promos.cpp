@@ -7,6 +7,7 @@
 #include "plataforma/lanzador.h"
 #include "red/servicio.h"
 #include "shell/ciclo_vida.h"
+#include "shell/controles.h"
 #include "shell/entorno.h"
 
 #include <QKeyEvent>
@@ -148,9 +149,7 @@ Promos::Promos(Entorno &entorno, QWidget *parent)
 {
     setObjectName(u"promos"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
+    auto *columna = columna_llena(this);
     columna->addWidget(boton_);
     connect(boton_, &QPushButton::clicked, this, [this] { sin_esperar(estado_->abrirliga()); });
     connect(estado_, &PromosState::cambio, this, &Promos::redibujar);

@@ -42,9 +42,7 @@ Calendario::Calendario(Entorno &entorno, QWidget *parent, std::function<QDateTim
     setObjectName(u"calendario"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
-    QVBoxLayout *raiz = encabezado.columna;
-    marco_ = encabezado.marco;
+    QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::atras, marco_);
     raiz->addWidget(new BandaTitulo(u"Calendario"_s, this));
 
     // The month in the middle eight tenths of the width.

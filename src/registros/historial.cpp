@@ -84,18 +84,14 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     setObjectName(u"historial"_s);
     setAttribute(Qt::WA_StyledBackground);
 
-    const Encabezado encabezado = poner_encabezado(entorno, *this, Marco::Control::atras);
-    QVBoxLayout *raiz = encabezado.columna;
-    marco_ = encabezado.marco;
+    QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::atras, marco_);
 
     espera_ = crear_espera(this, u"espera"_s);
     raiz->addWidget(espera_, 1);
 
     cuerpo_ = new QWidget(this);
     cuerpo_->setObjectName(u"cuerpo"_s);
-    auto *columna = new QVBoxLayout(cuerpo_);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
+    auto *columna = columna_llena(cuerpo_);
     columna->addWidget(new BandaTitulo(estado_->fecha, cuerpo_));
 
     // The text for a day without records, with room around it.

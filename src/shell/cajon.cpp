@@ -1,5 +1,7 @@
 #include "shell/cajon.h"
 
+#include "shell/controles.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -35,9 +37,7 @@ Cajon::Cajon(QWidget *pagina, Lado lado, QWidget *contenido)
     QPalette paleta = panel_->palette();
     paleta.setColor(QPalette::Window, Qt::white);
     panel_->setPalette(paleta);
-    auto *columna = new QVBoxLayout(panel_);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(0);
+    auto *columna = columna_llena(panel_);
     if (contenido) {
         contenido->setParent(panel_);
         columna->addWidget(contenido);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <QtMath>
@@ -22,6 +23,14 @@ namespace {
 const QColor acento = QColor::fromRgba(color_acento);
 
 }  // namespace
+
+QVBoxLayout *columna_llena(QWidget *widget)
+{
+    auto *columna = new QVBoxLayout(widget);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    return columna;
+}
 
 Indicador::Indicador(QWidget *parent, int radio, Forma forma)
     : QWidget(parent), radio_(radio), forma_(forma),

@@ -8,9 +8,13 @@
 
 class QPainter;
 class QVariantAnimation;
+class QVBoxLayout;
 
 // The painted pieces of the shared look. The application style sheet names them by class;
 // screens use these instead of styling widgets.
+
+// A column that fills widget edge to edge, its items touching.
+QVBoxLayout *columna_llena(QWidget *widget);
 
 // A busy indicator: the material circular arc, or the ticks of an activity indicator.
 class Indicador : public QWidget {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+class QScrollArea;
 class QVBoxLayout;
 
 #include <utility>
@@ -63,13 +64,14 @@ protected:
     E *const estado_;
 };
 
-// The top of a framed page: a column that fills it, and the header bar whose back or close control
-// takes the page off the stack. The screen adds its body to the column.
-struct Encabezado {
-    QVBoxLayout *columna;
-    Marco *marco;
-};
-Encabezado poner_encabezado(Entorno &entorno, QWidget &pagina, Marco::Control control);
+// The top of a framed page: a column that fills it, and the header bar (given to marco) whose back
+// or close control takes the page off the stack. Returns the column, where the screen adds its
+// body.
+QVBoxLayout *poner_encabezado(Entorno &entorno, QWidget &pagina, Marco::Control control,
+                              Marco *&marco);
 
 // A screen's loading view: a busy indicator in its middle.
 QWidget *crear_espera(QWidget *padre, const QString &nombre);
+
+// A frameless area that scrolls its content up and down, never sideways.
+QScrollArea *crear_desplazable(QWidget *padre, const QString &nombre);

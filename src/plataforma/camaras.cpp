@@ -75,8 +75,10 @@ private:
 class CamarasDiferidas : public Camaras {
 public:
     CamarasDiferidas(bool simulada, QString carpeta)
-        : simulada_(simulada),
-          carpeta_(carpeta.isEmpty() ? carpeta_fotos_predeterminada() : std::move(carpeta))
+        : carpeta_(carpeta.isEmpty() ? carpeta_fotos_predeterminada() : std::move(carpeta)),
+          nativas_([simulada, this](const ModuloDispositivos &modulo) {
+              return modulo.crear_camaras(simulada, carpeta_);
+          })
     {}
 
     QList<DescripcionCamara> listar() override
@@ -94,22 +96,17 @@ public:
     }
 
     // Asked before any camera is used (permissions): no reason to load the module for it.
-    bool acceso_rechazado() const override { return nativas_ && nativas_->acceso_rechazado(); }
+    bool acceso_rechazado() const override
+    {
+        return nativas_.cargado() && nativas_.cargado()->acceso_rechazado();
+    }
     QString carpeta_fotos() const override { return carpeta_; }
 
 private:
-    CamarasNativas *cargar()
-    {
-        if (!nativas_) {
-            if (const ModuloDispositivos *modulo = modulo_dispositivos())
-                nativas_.reset(modulo->crear_camaras(simulada_, carpeta_));
-        }
-        return nativas_.get();
-    }
+    CamarasNativas *cargar() { return nativas_.cargar(); }
 
-    bool simulada_;
     QString carpeta_;
-    std::unique_ptr<CamarasNativas> nativas_;
+    DelModulo<CamarasNativas> nativas_;
 };
 
 }  // namespace

@@ -18,7 +18,9 @@ QCoro::Task<T> ya(T valor)
 class UbicacionDiferida : public Ubicacion {
 public:
     UbicacionDiferida(bool simulada, QString ruta_nmea)
-        : simulada_(simulada), ruta_nmea_(std::move(ruta_nmea))
+        : real_([simulada, ruta_nmea](const ModuloDispositivos &modulo) {
+              return modulo.crear_ubicacion(simulada, ruta_nmea);
+          })
     {}
 
     // Without the module there is no location service on this computer.
@@ -43,18 +45,9 @@ public:
     }
 
 private:
-    Ubicacion *cargar()
-    {
-        if (!real_) {
-            if (const ModuloDispositivos *modulo = modulo_dispositivos())
-                real_.reset(modulo->crear_ubicacion(simulada_, ruta_nmea_));
-        }
-        return real_.get();
-    }
+    Ubicacion *cargar() { return real_.cargar(); }
 
-    bool simulada_;
-    QString ruta_nmea_;
-    std::unique_ptr<Ubicacion> real_;
+    DelModulo<Ubicacion> real_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace servicio;
@@ -64,6 +65,7 @@ private slots:
     void promociones();
     void rutas_data();
     void rutas();
+    void paginas_del_sitio();
     void campo_repetido_el_ultimo();
     void persiste_al_reabrir();
     void estricto_data();
@@ -627,6 +629,29 @@ void PruebaRespuestas::rutas()
     QCOMPARE(c.estado, estado);
     QCOMPARE(c.tipo_contenido, tipo);
     QVERIFY(c.cuerpo.contains(contiene));
+}
+
+void PruebaRespuestas::paginas_del_sitio()
+{
+    Banco b;
+    // Both pages are one frame filled in: whole documents, the title in its two places, no
+    // placeholder left, and a "%" of the content kept.
+    QString todas;
+    for (const auto &[ruta, titulo] :
+         {std::pair{"/privacidad.php", "Aviso de privacidad"},
+          std::pair{"/descuentos_trabajadores.php", "Descuentos para trabajadores"}}) {
+        const QString html = QString::fromUtf8(b.pedir("GET", QString::fromLatin1(ruta)).cuerpo);
+        QVERIFY2(html.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n"
+                                                "<meta charset=\"utf-8\">\n")),
+                 ruta);
+        QVERIFY2(html.endsWith(QStringLiteral("</body>\n</html>\n")), ruta);
+        QVERIFY2(html.contains(QStringLiteral("<title>%1</title>").arg(QString::fromUtf8(titulo))),
+                 ruta);
+        QVERIFY2(html.contains(QStringLiteral("<h1>%1</h1>").arg(QString::fromUtf8(titulo))), ruta);
+        todas += html;
+    }
+    QVERIFY(!todas.contains(QRegularExpression(QStringLiteral("%\\d"))));
+    QVERIFY(todas.contains(QStringLiteral("15&nbsp;% de descuento")));
 }
 
 void PruebaRespuestas::campo_repetido_el_ultimo()

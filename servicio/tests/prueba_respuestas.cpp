@@ -36,6 +36,23 @@ bool color_legible(const QString &texto)
     return ok && digitos.size() == 6;
 }
 
+// A data table whose columns are all texts. A row is its name, then its values; the values
+// missing at its end are empty.
+void tabla_de_textos(std::initializer_list<const char *> columnas,
+                     std::initializer_list<std::initializer_list<const char *>> filas)
+{
+    for (const char *columna : columnas)
+        QTest::addColumn<QString>(columna);
+    for (const auto &fila : filas) {
+        if (fila.size() < 1 || fila.size() > columnas.size() + 1)
+            qFatal("fila de datos con %d valores para %d columnas", int(fila.size()) - 1,
+                   int(columnas.size()));
+        QTestData &datos = QTest::newRow(fila.begin()[0]);
+        for (qsizetype i = 1; i <= qsizetype(columnas.size()); ++i)
+            datos << QString::fromUtf8(i < qsizetype(fila.size()) ? fila.begin()[i] : "");
+    }
+}
+
 QJsonArray leer_registros(Banco &b, const QString &usuario, const QString &fecha)
 {
     const Contestacion c = b.post(registros, {{"usuario", usuario}, {"fecha", fecha}});
@@ -79,104 +96,33 @@ private slots:
 
 void PruebaRespuestas::ingreso_data()
 {
-    QTest::addColumn<QString>("correo");
-    QTest::addColumn<QString>("pass");
-    QTest::addColumn<QString>("idemp");
-    QTest::addColumn<QString>("pieza0");  // "1" or the message
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("tipo");
-    QTest::addColumn<QString>("rama");
-    QTest::addColumn<QString>("sucursal");
-
-    QTest::newRow("correo, checador completo") << "ana@tikora.demo"
-                                               << "ana1234"
-                                               << "1000"
-                                               << "1"
-                                               << "101"
-                                               << "1"
-                                               << "0"
-                                               << "11";
-    QTest::newRow("número de empleado, sin foto") << "1002"
-                                                  << "bruno1234"
-                                                  << "1000"
-                                                  << "1"
-                                                  << "102"
-                                                  << "2"
-                                                  << "0"
-                                                  << "12";
-    QTest::newRow("correo en mayúsculas, sin ubicación") << "CARLA@Tikora.Demo"
-                                                         << "carla1234"
-                                                         << "1000"
-                                                         << "1"
-                                                         << "103"
-                                                         << "3"
-                                                         << "0"
-                                                         << "13";
-    QTest::newRow("espacios alrededor, sin nada") << " diego@tikora.demo "
-                                                  << "diego1234"
-                                                  << " 1000"
-                                                  << "1"
-                                                  << "104"
-                                                  << "4"
-                                                  << "0"
-                                                  << "14";
-    QTest::newRow("con lista de sucursales") << "elena@tikora.demo"
-                                             << "elena1234"
-                                             << "1000"
-                                             << "1"
-                                             << "105"
-                                             << "1"
-                                             << "1"
-                                             << "";
-    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo"
-                                           << "ana12345"
-                                           << "1000"
-                                           << "La contraseña es incorrecta"
-                                           << ""
-                                           << ""
-                                           << ""
-                                           << "";
-    QTest::newRow("contraseña en otro caso") << "ana@tikora.demo"
-                                             << "ANA1234"
-                                             << "1000"
-                                             << "La contraseña es incorrecta"
-                                             << ""
-                                             << ""
-                                             << ""
-                                             << "";
-    QTest::newRow("empresa desconocida") << "ana@tikora.demo"
-                                         << "ana1234"
-                                         << "9999"
-                                         << "El id de empresa no existe"
-                                         << ""
-                                         << ""
-                                         << ""
-                                         << "";
-    QTest::newRow("usuario desconocido") << "nadie@tikora.demo"
-                                         << "ana1234"
-                                         << "1000"
-                                         << "El usuario no existe en esta empresa"
-                                         << ""
-                                         << ""
-                                         << ""
-                                         << "";
-    QTest::newRow("campos vacíos")
-        << ""
-        << ""
-        << ""
-        << "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"
-        << ""
-        << ""
-        << ""
-        << "";
-    QTest::newRow("inyección SQL") << "' OR '1'='1"
-                                   << "' OR '1'='1"
-                                   << "1000' OR '1'='1"
-                                   << "El id de empresa no existe"
-                                   << ""
-                                   << ""
-                                   << ""
-                                   << "";
+    // pieza0 is "1" or the message; the rest only when it is "1".
+    tabla_de_textos(
+        {"correo", "pass", "idemp", "pieza0", "usuario", "tipo", "rama", "sucursal"},
+        {
+            {"correo, checador completo", "ana@tikora.demo", "ana1234", "1000", "1", "101", "1",
+             "0", "11"},
+            {"número de empleado, sin foto", "1002", "bruno1234", "1000", "1", "102", "2", "0",
+             "12"},
+            {"correo en mayúsculas, sin ubicación", "CARLA@Tikora.Demo", "carla1234", "1000", "1",
+             "103", "3", "0", "13"},
+            {"espacios alrededor, sin nada", " diego@tikora.demo ", "diego1234", " 1000", "1",
+             "104", "4", "0", "14"},
+            {"con lista de sucursales", "elena@tikora.demo", "elena1234", "1000", "1", "105", "1",
+             "1", ""},
+            {"contraseña incorrecta", "ana@tikora.demo", "ana12345", "1000",
+             "La contraseña es incorrecta"},
+            {"contraseña en otro caso", "ana@tikora.demo", "ANA1234", "1000",
+             "La contraseña es incorrecta"},
+            {"empresa desconocida", "ana@tikora.demo", "ana1234", "9999",
+             "El id de empresa no existe"},
+            {"usuario desconocido", "nadie@tikora.demo", "ana1234", "1000",
+             "El usuario no existe en esta empresa"},
+            {"campos vacíos", "", "", "",
+             "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"},
+            {"inyección SQL", "' OR '1'='1", "' OR '1'='1", "1000' OR '1'='1",
+             "El id de empresa no existe"},
+        });
 }
 
 void PruebaRespuestas::ingreso()
@@ -390,25 +336,11 @@ void PruebaRespuestas::registro()
 
 void PruebaRespuestas::aviso_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("es");
-    QTest::addColumn<QString>("respuesta");
-
-    QTest::newRow("entrada con aviso") << "101"
-                                       << "1"
-                                       << "1";
-    QTest::newRow("salida sin aviso") << "101"
-                                      << "2"
-                                      << "0";
-    QTest::newRow("usuario desconocido") << "999"
-                                         << "1"
-                                         << "0";
-    QTest::newRow("tipo desconocido") << "101"
-                                      << "3"
-                                      << "0";
-    QTest::newRow("sin usuario") << ""
-                                 << "1"
-                                 << "0";
+    tabla_de_textos({"usuario", "es", "respuesta"}, {{"entrada con aviso", "101", "1", "1"},
+                                                     {"salida sin aviso", "101", "2", "0"},
+                                                     {"usuario desconocido", "999", "1", "0"},
+                                                     {"tipo desconocido", "101", "3", "0"},
+                                                     {"sin usuario", "", "1", "0"}});
 }
 
 void PruebaRespuestas::aviso()
@@ -525,19 +457,11 @@ void PruebaRespuestas::diferencia_tras_medianoche()
 
 void PruebaRespuestas::registros_rechazados_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("fecha");
-
-    QTest::newRow("usuario desconocido") << "999"
-                                         << "2024-03-12";
-    QTest::newRow("sin usuario") << ""
-                                 << "2024-03-12";
-    QTest::newRow("fecha sin ceros") << "101"
-                                     << "2024-3-12";
-    QTest::newRow("fecha imposible") << "101"
-                                     << "2024-02-30";
-    QTest::newRow("fecha con hora") << "101"
-                                    << "2024-03-12T00:00";
+    tabla_de_textos({"usuario", "fecha"}, {{"usuario desconocido", "999", "2024-03-12"},
+                                           {"sin usuario", "", "2024-03-12"},
+                                           {"fecha sin ceros", "101", "2024-3-12"},
+                                           {"fecha imposible", "101", "2024-02-30"},
+                                           {"fecha con hora", "101", "2024-03-12T00:00"}});
 }
 
 void PruebaRespuestas::registros_rechazados()
@@ -909,25 +833,19 @@ void PruebaRespuestas::semilla_demo_completa()
 
 void PruebaRespuestas::semilla_rechazada_data()
 {
-    QTest::addColumn<QString>("buscar");
-    QTest::addColumn<QString>("poner");
-
-    QTest::newRow("nombre con ---") << "\"Sucursal Norte\""
-                                    << "\"Norte---Centro\"";
-    QTest::newRow("nombre con **") << "\"Sucursal Norte\""
-                                   << "\"Norte**2\"";
-    QTest::newRow("nombre con #") << "\"Sucursal Norte\""
-                                  << "\"Norte #2\"";
-    QTest::newRow("color que no es hexadecimal") << "\"#f2a900\""
-                                                 << "\"naranja\"";
-    QTest::newRow("sucursal inexistente") << "\"sucursal\": 12"
-                                          << "\"sucursal\": 77";
-    QTest::newRow("id de usuario repetido") << "\"id\": 102"
-                                            << "\"id\": 101";
-    QTest::newRow("tipo de checador 5") << "\"tipo_checador\": \"4\""
-                                        << "\"tipo_checador\": \"5\"";
-    QTest::newRow("JSON roto") << "\"historial\""
-                               << "historial";
+    // What to change in the demo seed: a text to look for, and what to put in its place.
+    tabla_de_textos(
+        {"buscar", "poner"},
+        {
+            {"nombre con ---", R"("Sucursal Norte")", R"("Norte---Centro")"},
+            {"nombre con **", R"("Sucursal Norte")", R"("Norte**2")"},
+            {"nombre con #", R"("Sucursal Norte")", R"("Norte #2")"},
+            {"color que no es hexadecimal", R"("#f2a900")", R"("naranja")"},
+            {"sucursal inexistente", R"("sucursal": 12)", R"("sucursal": 77)"},
+            {"id de usuario repetido", R"("id": 102)", R"("id": 101)"},
+            {"tipo de checador 5", R"("tipo_checador": "4")", R"("tipo_checador": "5")"},
+            {"JSON roto", R"("historial")", "historial"},
+        });
 }
 
 void PruebaRespuestas::semilla_rechazada()

@@ -96,6 +96,11 @@ private slots:
 
 void PruebaRespuestas::ingreso_data()
 {
+    const char *const incorrecta = "La contraseña es incorrecta";
+    const char *const sin_empresa = "El id de empresa no existe";
+    const char *const sin_usuario = "El usuario no existe en esta empresa";
+    const char *const faltan =
+        "Escribe tu correo o número de empleado, tu contraseña y el id de empresa";
     // pieza0 is "1" or the message; the rest only when it is "1".
     tabla_de_textos(
         {"correo", "pass", "idemp", "pieza0", "usuario", "tipo", "rama", "sucursal"},
@@ -110,18 +115,12 @@ void PruebaRespuestas::ingreso_data()
              "104", "4", "0", "14"},
             {"con lista de sucursales", "elena@tikora.demo", "elena1234", "1000", "1", "105", "1",
              "1", ""},
-            {"contraseña incorrecta", "ana@tikora.demo", "ana12345", "1000",
-             "La contraseña es incorrecta"},
-            {"contraseña en otro caso", "ana@tikora.demo", "ANA1234", "1000",
-             "La contraseña es incorrecta"},
-            {"empresa desconocida", "ana@tikora.demo", "ana1234", "9999",
-             "El id de empresa no existe"},
-            {"usuario desconocido", "nadie@tikora.demo", "ana1234", "1000",
-             "El usuario no existe en esta empresa"},
-            {"campos vacíos", "", "", "",
-             "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"},
-            {"inyección SQL", "' OR '1'='1", "' OR '1'='1", "1000' OR '1'='1",
-             "El id de empresa no existe"},
+            {"contraseña incorrecta", "ana@tikora.demo", "ana12345", "1000", incorrecta},
+            {"contraseña en otro caso", "ana@tikora.demo", "ANA1234", "1000", incorrecta},
+            {"empresa desconocida", "ana@tikora.demo", "ana1234", "9999", sin_empresa},
+            {"usuario desconocido", "nadie@tikora.demo", "ana1234", "1000", sin_usuario},
+            {"campos vacíos", "", "", "", faltan},
+            {"inyección SQL", "' OR '1'='1", "' OR '1'='1", "1000' OR '1'='1", sin_empresa},
         });
 }
 
@@ -186,90 +185,64 @@ void PruebaRespuestas::registro_data()
     const QByteArray nada;
     const QString ubic = QStringLiteral("Falta la ubicación del registro");
     const QString sin_foto = QStringLiteral("Falta la foto del registro");
-
-    QTest::newRow("completo: foto y ubicación")
-        << "multipart" << QStringList{"101", "19.4326", "-99.1332", "1", "", "11", "1"} << jpeg
-        << 200 << "1";
-    QTest::newRow("sucursal Ninguna")
-        << "multipart" << QStringList{"105", "19.5", "-99.0", "2", "", "", "1"} << jpeg << 200
-        << "1";
-    QTest::newRow("sin foto, por formulario")
-        << "formulario" << QStringList{"102", "19.4869", "-99.1544", "1", "", "12", "2"} << nada
-        << 200 << "1";
-    QTest::newRow("coordenada entera con .0")
-        << "formulario" << QStringList{"102", "19.0", "-99.0", "2", "", "12", "2"} << nada << 200
-        << "1";
-    QTest::newRow("sin ubicación, con foto")
-        << "multipart" << QStringList{"103", "", "", "2", "", "13", "3"} << jpeg << 200 << "1";
-    QTest::newRow("sin nada, por formulario")
-        << "formulario" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 200 << "1";
-    QTest::newRow("usuario desconocido")
-        << "formulario" << QStringList{"999", "", "", "1", "", "14", "4"} << nada << 200
-        << "El usuario no existe";
-    QTest::newRow("usuario que no es número")
-        << "formulario" << QStringList{"1 OR 1=1", "", "", "1", "", "", "4"} << nada << 200
-        << "El usuario no existe";
-    QTest::newRow("tipo de registro 3")
-        << "formulario" << QStringList{"104", "", "", "3", "", "14", "4"} << nada << 200
-        << "El tipo de registro no es válido";
-    QTest::newRow("checador 5") << "formulario" << QStringList{"104", "", "", "1", "", "14", "5"}
-                                << nada << 200 << "El tipo de checador no es válido";
+    // The client sends a photo by multipart and none by a form, always with status 200.
+    const auto caso = [&](const char *nombre, const char *forma, const QStringList &valores,
+                          const QString &respuesta) {
+        const bool con_foto = qstrcmp(forma, "multipart") == 0;
+        QTest::newRow(nombre) << QString::fromLatin1(forma) << valores << (con_foto ? jpeg : nada)
+                              << 200 << respuesta;
+    };
+    caso("completo: foto y ubicación", "multipart",
+         {"101", "19.4326", "-99.1332", "1", "", "11", "1"}, "1");
+    caso("sucursal Ninguna", "multipart", {"105", "19.5", "-99.0", "2", "", "", "1"}, "1");
+    caso("sin foto, por formulario", "formulario",
+         {"102", "19.4869", "-99.1544", "1", "", "12", "2"}, "1");
+    caso("coordenada entera con .0", "formulario", {"102", "19.0", "-99.0", "2", "", "12", "2"},
+         "1");
+    caso("sin ubicación, con foto", "multipart", {"103", "", "", "2", "", "13", "3"}, "1");
+    caso("sin nada, por formulario", "formulario", {"104", "", "", "1", "", "14", "4"}, "1");
+    caso("usuario desconocido", "formulario", {"999", "", "", "1", "", "14", "4"},
+         "El usuario no existe");
+    caso("usuario que no es número", "formulario", {"1 OR 1=1", "", "", "1", "", "", "4"},
+         "El usuario no existe");
+    caso("tipo de registro 3", "formulario", {"104", "", "", "3", "", "14", "4"},
+         "El tipo de registro no es válido");
+    caso("checador 5", "formulario", {"104", "", "", "1", "", "14", "5"},
+         "El tipo de checador no es válido");
     QTest::newRow("completo sin foto")
         << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
         << sin_foto;
-    QTest::newRow("completo por formulario")
-        << "formulario" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
-        << sin_foto;
+    caso("completo por formulario", "formulario", {"101", "19.4", "-99.1", "1", "", "11", "1"},
+         sin_foto);
     QTest::newRow("foto vacía") << "multipart" << QStringList{"103", "", "", "1", "", "13", "3"}
                                 << QByteArray("") << 200 << sin_foto;
-    QTest::newRow("sin coordenadas")
-        << "formulario" << QStringList{"102", "", "", "1", "", "12", "2"} << nada << 200 << ubic;
-    QTest::newRow("latitud fuera de rango")
-        << "formulario" << QStringList{"102", "91", "-99.1", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("coordenada con coma")
-        << "formulario" << QStringList{"102", "19,4", "-99.1", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("coordenada no finita")
-        << "formulario" << QStringList{"102", "nan", "inf", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("ubicación ilegible donde no se pide")
-        << "formulario" << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200
-        << "La ubicación no es válida";
-    QTest::newRow("sucursal desconocida")
-        << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada << 200
-        << "La sucursal no existe";
+    caso("sin coordenadas", "formulario", {"102", "", "", "1", "", "12", "2"}, ubic);
+    caso("latitud fuera de rango", "formulario", {"102", "91", "-99.1", "1", "", "12", "2"}, ubic);
+    caso("coordenada con coma", "formulario", {"102", "19,4", "-99.1", "1", "", "12", "2"}, ubic);
+    caso("coordenada no finita", "formulario", {"102", "nan", "inf", "1", "", "12", "2"}, ubic);
+    caso("ubicación ilegible donde no se pide", "formulario", {"104", "x", "", "1", "", "14", "4"},
+         "La ubicación no es válida");
+    caso("sucursal desconocida", "formulario", {"104", "", "", "1", "", "99", "4"},
+         "La sucursal no existe");
     // The stored branch decides what is required, not the clock type sent.
     const QString otro_checador =
         QStringLiteral("El tipo de checador no corresponde a la sucursal");
-    QTest::newRow("checador 4 en una sucursal de foto y ubicación")
-        << "formulario" << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200
-        << otro_checador;
-    QTest::newRow("checador 2 en una sucursal de foto")
-        << "formulario" << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200
-        << otro_checador;
-    QTest::newRow("Ninguna con checador 4")
-        << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada << 200
-        << otro_checador;
-    QTest::newRow("Ninguna sin foto")
-        << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"} << nada << 200
-        << sin_foto;
-    QTest::newRow("Ninguna sin ubicación")
-        << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg << 200 << ubic;
-    QTest::newRow("Ninguna de quien checa sin nada")
-        << "formulario" << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
-    QTest::newRow("Ninguna de quien tiene una sola sucursal")
-        << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200
-        << "1";
-    QTest::newRow("sucursal de otra empresa")
-        << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"} << nada << 200
-        << "La sucursal no existe";
-    QTest::newRow("sucursal ajena de la misma empresa")
-        << "formulario" << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200
-        << "La sucursal no es del usuario";
-    QTest::newRow("sucursal elegida de la lista")
-        << "formulario" << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200
-        << "1";
+    caso("checador 4 en una sucursal de foto y ubicación", "formulario",
+         {"101", "", "", "1", "", "11", "4"}, otro_checador);
+    caso("checador 2 en una sucursal de foto", "formulario",
+         {"103", "19.4", "-99.1", "1", "", "13", "2"}, otro_checador);
+    caso("Ninguna con checador 4", "formulario", {"105", "", "", "1", "", "", "4"}, otro_checador);
+    caso("Ninguna sin foto", "formulario", {"105", "19.5", "-99.0", "1", "", "", "1"}, sin_foto);
+    caso("Ninguna sin ubicación", "multipart", {"105", "", "", "1", "", "", "1"}, ubic);
+    caso("Ninguna de quien checa sin nada", "formulario", {"104", "", "", "1", "", "", "1"}, ubic);
+    caso("Ninguna de quien tiene una sola sucursal", "multipart",
+         {"101", "19.4", "-99.1", "1", "", "", "1"}, "1");
+    caso("sucursal de otra empresa", "formulario", {"104", "", "", "1", "", "22", "2"},
+         "La sucursal no existe");
+    caso("sucursal ajena de la misma empresa", "formulario", {"102", "", "", "1", "", "14", "4"},
+         "La sucursal no es del usuario");
+    caso("sucursal elegida de la lista", "formulario",
+         {"105", "19.49", "-99.15", "2", "", "12", "2"}, "1");
     QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"}
                                     << nada << 400 << "La solicitud no es válida";
 }
@@ -514,30 +487,31 @@ void PruebaRespuestas::rutas_data()
     QTest::addColumn<QByteArray>("tipo");
     QTest::addColumn<QByteArray>("contiene");
 
-    QTest::newRow("privacidad") << QByteArray("GET") << "/privacidad.php" << 200
-                                << QByteArray(tipo_html) << QByteArray("Aviso de privacidad");
-    QTest::newRow("descuentos") << QByteArray("GET") << "/descuentos_trabajadores.php" << 200
-                                << QByteArray(tipo_html)
-                                << QByteArray("Descuentos para trabajadores");
-    QTest::newRow("foto de perfil") << QByteArray("GET") << "/imagenes/foto-perfil.png" << 200
-                                    << QByteArray("image/png") << QByteArray("\x89PNG");
-    QTest::newRow("imagen de inicio de otra empresa")
-        << QByteArray("GET") << "/imagenes/login-espiga.png" << 200 << QByteArray("image/png")
-        << QByteArray("\x89PNG");
-    QTest::newRow("logo de otra empresa") << QByteArray("GET") << "/imagenes/logo-espiga.png" << 200
-                                          << QByteArray("image/png") << QByteArray("\x89PNG");
-    QTest::newRow("ruta desconocida") << QByteArray("GET") << "/pontix/php/otra.php" << 404
-                                      << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("barra final") << QByteArray("POST") << "/pontix/php/ingresar.php/" << 404
-                                 << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("punto no es comodín") << QByteArray("POST") << "/pontix/php/ingresarXphp" << 404
-                                         << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("GET a un POST") << QByteArray("GET") << "/pontix/php/ingresar.php" << 405
-                                   << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("POST a un GET") << QByteArray("POST") << "/php/mostrar_promos.php" << 405
-                                   << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("cuerpo JSON") << QByteArray("POST") << "/pontix/php/ingresar.php" << 400
-                                 << QByteArray(tipo_texto) << QByteArray();
+    // Served by a GET with status 200, as the type named, holding a known part.
+    const auto servida = [](const char *nombre, const char *ruta, const char *tipo,
+                            const QByteArray &contiene) {
+        QTest::newRow(nombre) << QByteArray("GET") << QString::fromLatin1(ruta) << 200
+                              << QByteArray(tipo) << contiene;
+    };
+    // Refused with a status and a plain-text message.
+    const auto rechazada = [](const char *nombre, const char *metodo, const char *ruta,
+                              int estado) {
+        QTest::newRow(nombre) << QByteArray(metodo) << QString::fromLatin1(ruta) << estado
+                              << QByteArray(tipo_texto) << QByteArray();
+    };
+    servida("privacidad", "/privacidad.php", tipo_html, "Aviso de privacidad");
+    servida("descuentos", "/descuentos_trabajadores.php", tipo_html,
+            "Descuentos para trabajadores");
+    servida("foto de perfil", "/imagenes/foto-perfil.png", "image/png", "\x89PNG");
+    servida("imagen de inicio de otra empresa", "/imagenes/login-espiga.png", "image/png",
+            "\x89PNG");
+    servida("logo de otra empresa", "/imagenes/logo-espiga.png", "image/png", "\x89PNG");
+    rechazada("ruta desconocida", "GET", "/pontix/php/otra.php", 404);
+    rechazada("barra final", "POST", "/pontix/php/ingresar.php/", 404);
+    rechazada("punto no es comodín", "POST", "/pontix/php/ingresarXphp", 404);
+    rechazada("GET a un POST", "GET", "/pontix/php/ingresar.php", 405);
+    rechazada("POST a un GET", "POST", "/php/mostrar_promos.php", 405);
+    rechazada("cuerpo JSON", "POST", "/pontix/php/ingresar.php", 400);
 }
 
 void PruebaRespuestas::rutas()

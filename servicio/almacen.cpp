@@ -78,20 +78,50 @@ QVariant texto_sql(const QString &s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
-template <typename T>
-std::optional<T> leer_opcional(const QVariant &v)
+// A column's value as its field holds it; NULL is an empty optional.
+void poner(QString &campo, const QVariant &v)
 {
-    if (v.isNull())
-        return std::nullopt;
-    return v.value<T>();
+    campo = v.toString();
 }
 
-std::optional<QTime> leer_hora(const QVariant &v)
+void poner(qint64 &campo, const QVariant &v)
 {
-    if (v.isNull())
-        return std::nullopt;
+    campo = v.toLongLong();
+}
+
+void poner(int &campo, const QVariant &v)
+{
+    campo = v.toInt();
+}
+
+void poner(bool &campo, const QVariant &v)
+{
+    campo = v.toInt() != 0;
+}
+
+void poner(QDateTime &campo, const QVariant &v)
+{
+    campo = QDateTime::fromString(v.toString(), formato_momento);
+}
+
+void poner(std::optional<QTime> &campo, const QVariant &v)
+{
     const QTime t = QTime::fromString(v.toString(), QStringLiteral("HH:mm"));
-    return t.isValid() ? std::optional(t) : std::nullopt;
+    campo = !v.isNull() && t.isValid() ? std::optional(t) : std::nullopt;
+}
+
+template <typename T>
+void poner(std::optional<T> &campo, const QVariant &v)
+{
+    campo = v.isNull() ? std::nullopt : std::optional<T>(v.value<T>());
+}
+
+// Reads the current row into the fields, one column each, in the order of the SELECT list.
+template <typename... Campos>
+void leer_fila(const QSqlQuery &q, Campos &...campos)
+{
+    int i = 0;
+    (poner(campos, q.value(i++)), ...);
 }
 
 const QString columnas_usuario = QStringLiteral(
@@ -101,25 +131,9 @@ const QString columnas_usuario = QStringLiteral(
 Usuario leer_usuario(const QSqlQuery &q)
 {
     Usuario u;
-    u.id = q.value(0).toLongLong();
-    u.empresa = q.value(1).toString();
-    u.correo = q.value(2).toString();
-    u.numero = q.value(3).toString();
-    u.clave = q.value(4).toString();
-    u.nombre = q.value(5).toString();
-    u.idtikora = q.value(6).toString();
-    u.puesto = q.value(7).toString();
-    u.telmovil = q.value(8).toString();
-    u.telfijo = q.value(9).toString();
-    u.pais = q.value(10).toString();
-    u.estado = q.value(11).toString();
-    u.ciudad = q.value(12).toString();
-    u.direccion = q.value(13).toString();
-    u.sucursal = leer_opcional<qint64>(q.value(14));
-    u.elige_sucursal = q.value(15).toInt() != 0;
-    u.entrada = leer_hora(q.value(16));
-    u.salida = leer_hora(q.value(17));
-    u.tolerancia = q.value(18).toInt();
+    leer_fila(q, u.id, u.empresa, u.correo, u.numero, u.clave, u.nombre, u.idtikora, u.puesto,
+              u.telmovil, u.telfijo, u.pais, u.estado, u.ciudad, u.direccion, u.sucursal,
+              u.elige_sucursal, u.entrada, u.salida, u.tolerancia);
     return u;
 }
 
@@ -129,13 +143,7 @@ const QString columnas_sucursal =
 Sucursal leer_sucursal(const QSqlQuery &q)
 {
     Sucursal s;
-    s.id = q.value(0).toLongLong();
-    s.empresa = q.value(1).toString();
-    s.nombre = q.value(2).toString();
-    s.tipo_checador = q.value(3).toString();
-    s.direccion = q.value(4).toString();
-    s.latitud = leer_opcional<double>(q.value(5));
-    s.longitud = leer_opcional<double>(q.value(6));
+    leer_fila(q, s.id, s.empresa, s.nombre, s.tipo_checador, s.direccion, s.latitud, s.longitud);
     return s;
 }
 
@@ -234,9 +242,10 @@ std::optional<Empresa> Almacen::empresa(const QString &id)
         " FROM empresas WHERE id = ?"));
     q.addBindValue(id);
     return primera_fila(q, [](const QSqlQuery &r) {
-        return Empresa{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                       r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
-                       r.value(6).toString(), r.value(7).toString(), r.value(8).toInt() != 0};
+        Empresa e;
+        leer_fila(r, e.id, e.nombre, e.cfondo, e.cboton, e.ctxtboton, e.ciconos, e.imglogin,
+                  e.imglogo, e.latin1);
+        return e;
     });
 }
 
@@ -292,8 +301,9 @@ std::optional<Aviso> Almacen::aviso(const QString &empresa, const QString &es)
     q.addBindValue(empresa);
     q.addBindValue(es);
     return primera_fila(q, [](const QSqlQuery &r) {
-        return Aviso{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                     r.value(3).toString(), r.value(4).toString(), r.value(5).toString()};
+        Aviso a;
+        leer_fila(r, a.empresa, a.es, a.titulo, a.coltit, a.fondotit, a.mensaje);
+        return a;
     });
 }
 
@@ -310,16 +320,8 @@ QList<Evento> Almacen::eventos_del_dia(qint64 usuario, QDate dia)
     QList<Evento> lista;
     while (q.next()) {
         Evento e;
-        e.id = q.value(0).toLongLong();
-        e.usuario = q.value(1).toLongLong();
-        e.tipo = q.value(2).toString();
-        e.momento = QDateTime::fromString(q.value(3).toString(), formato_momento);
-        e.latitud = leer_opcional<double>(q.value(4));
-        e.longitud = leer_opcional<double>(q.value(5));
-        e.sucursal = leer_opcional<qint64>(q.value(6));
-        e.tipo_checador = q.value(7).toString();
-        e.foto = q.value(8).toString();
-        e.generado = q.value(9).toInt() != 0;
+        leer_fila(q, e.id, e.usuario, e.tipo, e.momento, e.latitud, e.longitud, e.sucursal,
+                  e.tipo_checador, e.foto, e.generado);
         lista.append(e);
     }
     return lista;

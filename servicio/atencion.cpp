@@ -28,12 +28,18 @@ Contestacion json(const QJsonDocument &doc)
     return {200, tipo_json, doc.toJson(QJsonDocument::Compact)};
 }
 
-Contestacion recurso(const QString &ruta, const char *tipo)
+// The site's pages share one frame, paginas/marco.html; a page brings its title, its own style
+// rules and its content (paginas/<nombre>.html).
+Contestacion pagina(const QString &titulo, const QString &estilo, const QString &nombre)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile marco(QStringLiteral(":/servicio/paginas/marco.html"));
+    QFile contenido(QStringLiteral(":/servicio/paginas/%1.html").arg(nombre));
+    if (!marco.open(QIODevice::ReadOnly) || !contenido.open(QIODevice::ReadOnly))
         return texto(500, QStringLiteral("Error interno del servicio"));
-    return {200, tipo, f.readAll()};
+    // One pass: a "%" in the content is left as it is.
+    const QString html = QString::fromUtf8(marco.readAll())
+                             .arg(titulo, estilo, QString::fromUtf8(contenido.readAll()));
+    return {200, tipo_html, html.toUtf8()};
 }
 
 std::optional<qint64> id_de(const QString &texto)
@@ -649,12 +655,15 @@ Contestacion Atencion::logo_espiga(const Peticion &, const Formulario &)
 
 Contestacion Atencion::privacidad(const Peticion &, const Formulario &)
 {
-    return recurso(QStringLiteral(":/servicio/paginas/privacidad.html"), tipo_html);
+    return pagina(QStringLiteral("Aviso de privacidad"), QStringLiteral("h1 { color: #033f75; }\n"),
+                  QStringLiteral("privacidad"));
 }
 
 Contestacion Atencion::descuentos(const Peticion &, const Formulario &)
 {
-    return recurso(QStringLiteral(":/servicio/paginas/descuentos_trabajadores.html"), tipo_html);
+    return pagina(QStringLiteral("Descuentos para trabajadores"),
+                  QStringLiteral("h1 { color: #f26522; }\nli { margin: 0.4em 0; }\n"),
+                  QStringLiteral("descuentos_trabajadores"));
 }
 
 Contestacion Atencion::mostrar_promos(const Peticion &, const Formulario &)

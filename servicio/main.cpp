@@ -27,6 +27,8 @@
 #endif
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void linea(FILE *salida, const QString &texto)
@@ -70,103 +72,89 @@ int main(int argc, char *argv[])
         "The first line printed is the port it listens on."));
     opciones.addHelpOption();
     opciones.addVersionOption();
-    const QCommandLineOption direccion({QStringLiteral("address")},
-                                       QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                       QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption puerto(
-        {QStringLiteral("port")},
-        QStringLiteral("Port to listen on; 0 picks a free one (default 8765)."),
-        QStringLiteral("N"), QStringLiteral("8765"));
-    const QCommandLineOption db(
-        {QStringLiteral("db")},
-        QStringLiteral("SQLite database file, created when missing "
-                       "(default: tikora-servicio.sqlite in the user's data folder)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption fotos({QStringLiteral("fotos")},
-                                   QStringLiteral("Folder for the photos of the registrations "
-                                                  "(default: \"fotos\" beside the database)."),
-                                   QStringLiteral("DIR"));
-    const QCommandLineOption semilla(
-        {QStringLiteral("seed")},
-        QStringLiteral("JSON seed loaded when the database holds no company yet "
-                       "(a database with data is left as it is)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption promos(
-        {QStringLiteral("promos")},
-        QStringLiteral("Whether the site offers promotions: on or off (stored)."),
-        QStringLiteral("on|off"));
-    const QCommandLineOption limite(
-        {QStringLiteral("max-body")},
-        QStringLiteral("Largest request body in bytes; larger ones get 413 "
-                       "(default 10485760)."),
-        QStringLiteral("BYTES"), QStringLiteral("10485760"));
-    const QCommandLineOption estricto(
-        {QStringLiteral("estricto")},
-        QStringLiteral("Strict witness of the client: a request whose fields are missing, "
-                       "extra, out of order or not in the client's form is refused with a "
-                       "message naming the field, and the log says why."));
-    const QCommandLineOption conexiones(
-        {QStringLiteral("max-connections")},
-        QStringLiteral("Connections open at once; beyond them an immediate 503 "
-                       "(default 512)."),
-        QStringLiteral("N"), QStringLiteral("512"));
-    const QCommandLineOption peticiones(
-        {QStringLiteral("max-requests")},
-        QStringLiteral("Requests on one kept-alive connection before it is closed "
-                       "(default 1000)."),
-        QStringLiteral("N"), QStringLiteral("1000"));
-    const QCommandLineOption espera_cabecera(
-        {QStringLiteral("header-timeout")},
-        QStringLiteral("Seconds from a request's first byte to the end of its "
-                       "header (default 10)."),
-        QStringLiteral("S"), QStringLiteral("10"));
-    const QCommandLineOption espera_cuerpo(
-        {QStringLiteral("body-timeout")},
-        QStringLiteral("Seconds a body may go without a byte (default 30)."), QStringLiteral("S"),
-        QStringLiteral("30"));
-    const QCommandLineOption espera_inactiva(
-        {QStringLiteral("idle-timeout")},
-        QStringLiteral("Seconds a kept-alive connection may wait for its next "
-                       "request (default 60)."),
-        QStringLiteral("S"), QStringLiteral("60"));
-    opciones.addOptions({direccion, puerto, db, fotos, semilla, promos, limite, estricto,
-                         conexiones, peticiones, espera_cabecera, espera_cuerpo, espera_inactiva});
+    // name, help, value name, default
+    opciones.addOptions({
+        {{u"address"_s}, u"Address to listen on (default 127.0.0.1)."_s, u"ADDR"_s, u"127.0.0.1"_s},
+        {{u"port"_s},
+         u"Port to listen on; 0 picks a free one (default 8765)."_s,
+         u"N"_s,
+         u"8765"_s},
+        {{u"db"_s},
+         u"SQLite database file, created when missing "
+         "(default: tikora-servicio.sqlite in the user's data folder)."_s,
+         u"FILE"_s},
+        {{u"fotos"_s},
+         u"Folder for the photos of the registrations (default: \"fotos\" beside the database)."_s,
+         u"DIR"_s},
+        {{u"seed"_s},
+         u"JSON seed loaded when the database holds no company yet "
+         "(a database with data is left as it is)."_s,
+         u"FILE"_s},
+        {{u"promos"_s}, u"Whether the site offers promotions: on or off (stored)."_s, u"on|off"_s},
+        {{u"max-body"_s},
+         u"Largest request body in bytes; larger ones get 413 (default 10485760)."_s,
+         u"BYTES"_s,
+         u"10485760"_s},
+        {{u"estricto"_s},
+         u"Strict witness of the client: a request whose fields are missing, extra, out of order "
+         "or not in the client's form is refused with a message naming the field, and the log "
+         "says why."_s},
+        {{u"max-connections"_s},
+         u"Connections open at once; beyond them an immediate 503 (default 512)."_s,
+         u"N"_s,
+         u"512"_s},
+        {{u"max-requests"_s},
+         u"Requests on one kept-alive connection before it is closed (default 1000)."_s,
+         u"N"_s,
+         u"1000"_s},
+        {{u"header-timeout"_s},
+         u"Seconds from a request's first byte to the end of its header (default 10)."_s,
+         u"S"_s,
+         u"10"_s},
+        {{u"body-timeout"_s},
+         u"Seconds a body may go without a byte (default 30)."_s,
+         u"S"_s,
+         u"30"_s},
+        {{u"idle-timeout"_s},
+         u"Seconds a kept-alive connection may wait for its next request (default 60)."_s,
+         u"S"_s,
+         u"60"_s},
+    });
     opciones.process(app);
 
     bool ok = false;
-    const uint numero_puerto = opciones.value(puerto).toUInt(&ok);
+    const uint numero_puerto = opciones.value(u"port"_s).toUInt(&ok);
     if (!ok || numero_puerto > 65535)
         return fallo(QStringLiteral("--port must be a number from 0 to 65535"));
-    const QHostAddress escucha(opciones.value(direccion));
+    const QHostAddress escucha(opciones.value(u"address"_s));
     if (escucha.isNull())
         return fallo(QStringLiteral("--address is not an IP address: ")
-                     + opciones.value(direccion));
+                     + opciones.value(u"address"_s));
     servicio::Limites limites;
-    limites.cuerpo = opciones.value(limite).toLongLong(&ok);
+    limites.cuerpo = opciones.value(u"max-body"_s).toLongLong(&ok);
     if (!ok || limites.cuerpo < 1024)
         return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
     for (const auto &[opcion, destino] :
-         {std::pair{&conexiones, &limites.conexiones},
-          std::pair{&peticiones, &limites.peticiones_por_conexion}}) {
-        *destino = opciones.value(*opcion).toInt(&ok);
+         {std::pair{u"max-connections"_s, &limites.conexiones},
+          std::pair{u"max-requests"_s, &limites.peticiones_por_conexion}}) {
+        *destino = opciones.value(opcion).toInt(&ok);
         if (!ok || *destino < 1)
-            return fallo(QStringLiteral("--%1 must be a whole number, at least 1")
-                             .arg(opcion->names().first()));
+            return fallo(QStringLiteral("--%1 must be a whole number, at least 1").arg(opcion));
     }
-    for (const auto &[opcion, destino] : {std::pair{&espera_cabecera, &limites.espera_cabecera},
-                                          std::pair{&espera_cuerpo, &limites.espera_cuerpo},
-                                          std::pair{&espera_inactiva, &limites.espera_inactiva}}) {
-        const double segundos = opciones.value(*opcion).toDouble(&ok);
+    for (const auto &[opcion, destino] : {std::pair{u"header-timeout"_s, &limites.espera_cabecera},
+                                          std::pair{u"body-timeout"_s, &limites.espera_cuerpo},
+                                          std::pair{u"idle-timeout"_s, &limites.espera_inactiva}}) {
+        const double segundos = opciones.value(opcion).toDouble(&ok);
         if (!ok || segundos < 0.05 || segundos > 86400)
-            return fallo(QStringLiteral("--%1 must be a number of seconds, from 0.05 to 86400")
-                             .arg(opcion->names().first()));
+            return fallo(
+                QStringLiteral("--%1 must be a number of seconds, from 0.05 to 86400").arg(opcion));
         *destino = std::chrono::milliseconds(qint64(segundos * 1000));
     }
-    if (opciones.isSet(promos) && opciones.value(promos) != QLatin1String("on")
-        && opciones.value(promos) != QLatin1String("off"))
+    if (opciones.isSet(u"promos"_s) && opciones.value(u"promos"_s) != QLatin1String("on")
+        && opciones.value(u"promos"_s) != QLatin1String("off"))
         return fallo(QStringLiteral("--promos must be on or off"));
 
-    QString archivo_db = opciones.value(db);
+    QString archivo_db = opciones.value(u"db"_s);
     if (archivo_db.isEmpty()) {
         const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         archivo_db = QDir(datos).filePath(QStringLiteral("tikora-servicio.sqlite"));
@@ -175,17 +163,17 @@ int main(int argc, char *argv[])
     if (!QDir().mkpath(QFileInfo(archivo_db).absolutePath()))
         return fallo(QStringLiteral("cannot create the folder of ") + archivo_db);
     const QString carpeta_fotos =
-        opciones.isSet(fotos)
-            ? QFileInfo(opciones.value(fotos)).absoluteFilePath()
+        opciones.isSet(u"fotos"_s)
+            ? QFileInfo(opciones.value(u"fotos"_s)).absoluteFilePath()
             : QFileInfo(archivo_db).absoluteDir().filePath(QStringLiteral("fotos"));
 
     std::unique_ptr<servicio::Almacen> almacen;
     QString nota_semilla;
     try {
         almacen = std::make_unique<servicio::Almacen>(archivo_db);
-        if (opciones.isSet(semilla)) {
+        if (opciones.isSet(u"seed"_s)) {
             if (almacen->vacio()) {
-                QFile f(opciones.value(semilla));
+                QFile f(opciones.value(u"seed"_s));
                 if (!f.open(QIODevice::ReadOnly))
                     return fallo(QStringLiteral("cannot read the seed ") + f.fileName()
                                  + QStringLiteral(": ") + f.errorString());
@@ -198,9 +186,9 @@ int main(int argc, char *argv[])
         // The demo calendar always shows the last two weeks, whenever the database was made.
         almacen->transaccion(
             [&] { servicio::renovar_historial(*almacen, QDateTime::currentDateTime()); });
-        if (opciones.isSet(promos))
+        if (opciones.isSet(u"promos"_s))
             almacen->fijar_ajuste(QStringLiteral("promos"),
-                                  opciones.value(promos) == QLatin1String("on")
+                                  opciones.value(u"promos"_s) == QLatin1String("on")
                                       ? QStringLiteral("1")
                                       : QStringLiteral("0"));
     } catch (const std::exception &e) {
@@ -218,7 +206,7 @@ int main(int argc, char *argv[])
     QThreadPool contrasenas;
     contrasenas.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     servicio::Atencion atencion(*almacen, carpeta_fotos);
-    atencion.fijar_estricto(opciones.isSet(estricto));
+    atencion.fijar_estricto(opciones.isSet(u"estricto"_s));
     atencion.fijar_verificador([&contrasenas,
                                 &app](const QString &contrasena, const QString &guardado,
                                       std::shared_ptr<const std::atomic<bool>> abandonada,
@@ -250,7 +238,7 @@ int main(int argc, char *argv[])
         linea(stdout, nota_semilla);
     if (huerfanas > 0)
         linea(stdout, QStringLiteral("%1 photos without a record removed").arg(huerfanas));
-    if (opciones.isSet(estricto))
+    if (opciones.isSet(u"estricto"_s))
         linea(stdout, QStringLiteral("strict: requests outside the client's forms are refused"));
     return app.exec();
 }

@@ -92,6 +92,14 @@ std::optional<QTime> hora(const QJsonObject &o, const QString &clave, const QStr
     return h;
 }
 
+// Reads the id of an entry in one of the company's lists ("sucursal", "usuario") and returns where
+// the entry stands, for the messages about its other fields.
+QString identificar(const QJsonObject &o, const QString &donde, const QString &que, qint64 &id)
+{
+    id = entero(o, QStringLiteral("id"), donde + QStringLiteral(", ") + que);
+    return donde + QStringLiteral(", %1 %2").arg(que).arg(id);
+}
+
 void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
 {
     Empresa e;
@@ -117,8 +125,7 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
     for (const QJsonValue &v : o.value(QStringLiteral("sucursales")).toArray()) {
         const QJsonObject so = v.toObject();
         Sucursal s;
-        s.id = entero(so, QStringLiteral("id"), donde + QStringLiteral(", sucursal"));
-        const QString ds = donde + QStringLiteral(", sucursal %1").arg(s.id);
+        const QString ds = identificar(so, donde, QStringLiteral("sucursal"), s.id);
         s.empresa = e.id;
         s.nombre = separable(so, QStringLiteral("nombre"), ds);
         s.tipo_checador = tipo_checador(so, ds);
@@ -137,8 +144,7 @@ void cargar_empresa(Almacen &almacen, const QJsonObject &o, int iteraciones)
     for (const QJsonValue &v : o.value(QStringLiteral("usuarios")).toArray()) {
         const QJsonObject uo = v.toObject();
         Usuario u;
-        u.id = entero(uo, QStringLiteral("id"), donde + QStringLiteral(", usuario"));
-        const QString du = donde + QStringLiteral(", usuario %1").arg(u.id);
+        const QString du = identificar(uo, donde, QStringLiteral("usuario"), u.id);
         u.empresa = e.id;
         u.correo = texto(uo, QStringLiteral("correo"), du, false);
         u.numero = texto(uo, QStringLiteral("numero"), du, false);

@@ -2,12 +2,11 @@
 // demo user in for real, through the branch selection where the service sends a list; then the
 // profile and the sign-out through the menu.
 
-#include "app/rutas.h"
 #include "cuenta/perfil.h"
-#include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
 #include "pagina_con_menu.h"
+#include "pantallas_prueba.h"
 #include "servicio_en_marcha.h"
 #include "shell/imagenes.h"
 
@@ -31,7 +30,7 @@ Tiempos tiempos_extremo()
 
 struct Extremo {
     ServicioEnMarcha servicio;
-    EntornoPrueba e{tiempos_extremo()};
+    PantallasPrueba e{tiempos_extremo()};
 
     bool iniciar()
     {
@@ -39,24 +38,11 @@ struct Extremo {
             return false;
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
-        registrar_rutas(e.navegador);
         for (const QString &ruta : {QStringLiteral("/completo"), QStringLiteral("/sinfoto"),
                                     QStringLiteral("/sinubicacion"), QStringLiteral("/sinnada")})
             e.registrar_pagina_vacia(ruta);
         e.navegador.reemplazar(QStringLiteral("/home"));
         return qobject_cast<Home *>(e.navegador.actual()) != nullptr;
-    }
-
-    QString pagina() const
-    {
-        QWidget *actual = e.navegador.actual();
-        return actual ? actual->objectName() : QString();
-    }
-
-    template <typename T = QWidget>
-    T *hijo(const QString &nombre) const
-    {
-        return e.ventana.findChild<T *>(nombre);
     }
 };
 
@@ -118,11 +104,11 @@ void PruebaExtremo::ingreso_real()
         {QStringLiteral("pass"), pass},
         {QStringLiteral("idemp"), QStringLiteral("1000")}};
     for (const auto &[campo, texto] : campos) {
-        auto *edit = x.hijo<QLineEdit>(campo);
+        auto *edit = x.e.hijo<QLineEdit>(campo);
         QVERIFY2(edit, qPrintable(campo));
         QTest::keyClicks(edit, texto);
     }
-    QTest::mouseClick(x.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
+    QTest::mouseClick(x.e.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
 
     if (!mensaje.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(x.e.texto_mensaje(), mensaje, espera_ms);
@@ -130,21 +116,22 @@ void PruebaExtremo::ingreso_real()
         return;
     }
     if (eleccion >= 0) {
-        QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), QStringLiteral("layout_sucursales"), espera_ms);
+        QTRY_COMPARE_WITH_TIMEOUT(x.e.pagina_actual(), QStringLiteral("layout_sucursales"),
+                                  espera_ms);
         auto *lista = qobject_cast<Layout_Sucursales *>(x.e.navegador.actual());
         QVERIFY(lista);
         QTRY_COMPARE_WITH_TIMEOUT(lista->estado().sucursales.size(), sucursales.size(), espera_ms);
         QStringList vistas;
         for (int i = 0; i < sucursales.size(); ++i) {
-            auto *tarjeta = x.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(i));
+            auto *tarjeta = x.e.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(i));
             QVERIFY(tarjeta);
             vistas << tarjeta->accessibleName();
         }
         QCOMPARE(vistas, sucursales);
-        QWidget *tarjeta = x.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(eleccion));
+        QWidget *tarjeta = x.e.hijo<QWidget>(QStringLiteral("sucursal_%1").arg(eleccion));
         QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), pagina, espera_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(x.e.pagina_actual(), pagina, espera_ms);
 
     // The preference store holds what the service's answer gave.
     const QStringList claves{"usuario", "tipo_checador", "sucursal", "nsucursal"};
@@ -179,9 +166,9 @@ void PruebaExtremo::perfil_y_salida()
         {QStringLiteral("pass"), QStringLiteral("ana1234")},
         {QStringLiteral("idemp"), QStringLiteral("1000")}};
     for (const auto &[campo, texto] : campos)
-        QTest::keyClicks(x.hijo<QLineEdit>(campo), texto);
-    QTest::mouseClick(x.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(x.pagina(), QStringLiteral("pagina_con_menu"), espera_ms);
+        QTest::keyClicks(x.e.hijo<QLineEdit>(campo), texto);
+    QTest::mouseClick(x.e.hijo<QPushButton>(QStringLiteral("ingresar")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(x.e.pagina_actual(), QStringLiteral("pagina_con_menu"), espera_ms);
     QWidget *pagina = x.e.navegador.actual();
 
     // The profile as the service keeps it, with the photo from its address.
@@ -189,29 +176,30 @@ void PruebaExtremo::perfil_y_salida()
     auto *perfil = qobject_cast<Perfil *>(x.e.navegador.actual());
     QVERIFY(perfil);
     QTRY_VERIFY_WITH_TIMEOUT(!perfil->estado().cargando, espera_ms);
-    QCOMPARE(x.hijo<QLabel>(QStringLiteral("nombre"))->text(), QStringLiteral("Ana López Ramírez"));
-    QCOMPARE(x.hijo<QLabel>(QStringLiteral("idtikora"))->text(), QStringLiteral("TK-1001"));
-    QTRY_VERIFY_WITH_TIMEOUT(!x.hijo<ImagenRed>(QStringLiteral("foto"))->pixmap().isNull(),
+    QCOMPARE(x.e.hijo<QLabel>(QStringLiteral("nombre"))->text(),
+             QStringLiteral("Ana López Ramírez"));
+    QCOMPARE(x.e.hijo<QLabel>(QStringLiteral("idtikora"))->text(), QStringLiteral("TK-1001"));
+    QTRY_VERIFY_WITH_TIMEOUT(!x.e.hijo<ImagenRed>(QStringLiteral("foto"))->pixmap().isNull(),
                              espera_ms);
-    QTest::mouseClick(x.hijo(QStringLiteral("boton_atras")), Qt::LeftButton);
+    QTest::mouseClick(x.e.hijo(QStringLiteral("boton_atras")), Qt::LeftButton);
     QTRY_COMPARE(x.e.navegador.actual(), pagina);
 
     // The sign-out through the menu: back to the sign-in form, which stays.
     QTest::mouseClick(pagina->findChild<QToolButton *>(QStringLiteral("boton_menu")),
                       Qt::LeftButton);
     QWidget *salir = nullptr;
-    QTRY_VERIFY((salir = x.hijo(QStringLiteral("entrada_cerrar_sesion"))));
+    QTRY_VERIFY((salir = x.e.hijo(QStringLiteral("entrada_cerrar_sesion"))));
     QTest::mouseClick(salir, Qt::LeftButton);
-    QTRY_COMPARE(x.pagina(), QStringLiteral("home"));
+    QTRY_COMPARE(x.e.pagina_actual(), QStringLiteral("home"));
     home = qobject_cast<Home *>(x.e.navegador.actual());
     QTRY_VERIFY_WITH_TIMEOUT(!home->estado().cargando, espera_ms);
     QTest::qWait(100);
-    QCOMPARE(x.pagina(), QStringLiteral("home"));
+    QCOMPARE(x.e.pagina_actual(), QStringLiteral("home"));
     QCOMPARE(x.e.navegador.paginas().size(), 1);
     QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
     QCOMPARE(x.e.guardado(QStringLiteral("tipo_checador")),
              std::optional<QString>(QStringLiteral("1")));
-    QCOMPARE(x.hijo<QLineEdit>(QStringLiteral("correo"))->text(),
+    QCOMPARE(x.e.hijo<QLineEdit>(QStringLiteral("correo"))->text(),
              QStringLiteral("ana@tikora.demo"));
 }
 

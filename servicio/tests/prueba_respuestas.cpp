@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace servicio;
@@ -33,6 +34,23 @@ bool color_legible(const QString &texto)
     bool ok = false;
     QString(QStringLiteral("ff") + digitos).toULongLong(&ok, 16);
     return ok && digitos.size() == 6;
+}
+
+// A data table whose columns are all texts. A row is its name, then its values; the values
+// missing at its end are empty.
+void tabla_de_textos(std::initializer_list<const char *> columnas,
+                     std::initializer_list<std::initializer_list<const char *>> filas)
+{
+    for (const char *columna : columnas)
+        QTest::addColumn<QString>(columna);
+    for (const auto &fila : filas) {
+        if (fila.size() < 1 || fila.size() > columnas.size() + 1)
+            qFatal("fila de datos con %d valores para %d columnas", int(fila.size()) - 1,
+                   int(columnas.size()));
+        QTestData &datos = QTest::newRow(fila.begin()[0]);
+        for (qsizetype i = 1; i <= qsizetype(columnas.size()); ++i)
+            datos << QString::fromUtf8(i < qsizetype(fila.size()) ? fila.begin()[i] : "");
+    }
 }
 
 QJsonArray leer_registros(Banco &b, const QString &usuario, const QString &fecha)
@@ -64,6 +82,7 @@ private slots:
     void promociones();
     void rutas_data();
     void rutas();
+    void paginas_del_sitio();
     void campo_repetido_el_ultimo();
     void persiste_al_reabrir();
     void estricto_data();
@@ -77,104 +96,32 @@ private slots:
 
 void PruebaRespuestas::ingreso_data()
 {
-    QTest::addColumn<QString>("correo");
-    QTest::addColumn<QString>("pass");
-    QTest::addColumn<QString>("idemp");
-    QTest::addColumn<QString>("pieza0");  // "1" or the message
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("tipo");
-    QTest::addColumn<QString>("rama");
-    QTest::addColumn<QString>("sucursal");
-
-    QTest::newRow("correo, checador completo") << "ana@tikora.demo"
-                                               << "ana1234"
-                                               << "1000"
-                                               << "1"
-                                               << "101"
-                                               << "1"
-                                               << "0"
-                                               << "11";
-    QTest::newRow("número de empleado, sin foto") << "1002"
-                                                  << "bruno1234"
-                                                  << "1000"
-                                                  << "1"
-                                                  << "102"
-                                                  << "2"
-                                                  << "0"
-                                                  << "12";
-    QTest::newRow("correo en mayúsculas, sin ubicación") << "CARLA@Tikora.Demo"
-                                                         << "carla1234"
-                                                         << "1000"
-                                                         << "1"
-                                                         << "103"
-                                                         << "3"
-                                                         << "0"
-                                                         << "13";
-    QTest::newRow("espacios alrededor, sin nada") << " diego@tikora.demo "
-                                                  << "diego1234"
-                                                  << " 1000"
-                                                  << "1"
-                                                  << "104"
-                                                  << "4"
-                                                  << "0"
-                                                  << "14";
-    QTest::newRow("con lista de sucursales") << "elena@tikora.demo"
-                                             << "elena1234"
-                                             << "1000"
-                                             << "1"
-                                             << "105"
-                                             << "1"
-                                             << "1"
-                                             << "";
-    QTest::newRow("contraseña incorrecta") << "ana@tikora.demo"
-                                           << "ana12345"
-                                           << "1000"
-                                           << "La contraseña es incorrecta"
-                                           << ""
-                                           << ""
-                                           << ""
-                                           << "";
-    QTest::newRow("contraseña en otro caso") << "ana@tikora.demo"
-                                             << "ANA1234"
-                                             << "1000"
-                                             << "La contraseña es incorrecta"
-                                             << ""
-                                             << ""
-                                             << ""
-                                             << "";
-    QTest::newRow("empresa desconocida") << "ana@tikora.demo"
-                                         << "ana1234"
-                                         << "9999"
-                                         << "El id de empresa no existe"
-                                         << ""
-                                         << ""
-                                         << ""
-                                         << "";
-    QTest::newRow("usuario desconocido") << "nadie@tikora.demo"
-                                         << "ana1234"
-                                         << "1000"
-                                         << "El usuario no existe en esta empresa"
-                                         << ""
-                                         << ""
-                                         << ""
-                                         << "";
-    QTest::newRow("campos vacíos")
-        << ""
-        << ""
-        << ""
-        << "Escribe tu correo o número de empleado, tu contraseña y el id de empresa"
-        << ""
-        << ""
-        << ""
-        << "";
-    QTest::newRow("inyección SQL") << "' OR '1'='1"
-                                   << "' OR '1'='1"
-                                   << "1000' OR '1'='1"
-                                   << "El id de empresa no existe"
-                                   << ""
-                                   << ""
-                                   << ""
-                                   << "";
+    const char *const incorrecta = "La contraseña es incorrecta";
+    const char *const sin_empresa = "El id de empresa no existe";
+    const char *const sin_usuario = "El usuario no existe en esta empresa";
+    const char *const faltan =
+        "Escribe tu correo o número de empleado, tu contraseña y el id de empresa";
+    // pieza0 is "1" or the message; the rest only when it is "1".
+    tabla_de_textos(
+        {"correo", "pass", "idemp", "pieza0", "usuario", "tipo", "rama", "sucursal"},
+        {
+            {"correo, checador completo", "ana@tikora.demo", "ana1234", "1000", "1", "101", "1",
+             "0", "11"},
+            {"número de empleado, sin foto", "1002", "bruno1234", "1000", "1", "102", "2", "0",
+             "12"},
+            {"correo en mayúsculas, sin ubicación", "CARLA@Tikora.Demo", "carla1234", "1000", "1",
+             "103", "3", "0", "13"},
+            {"espacios alrededor, sin nada", " diego@tikora.demo ", "diego1234", " 1000", "1",
+             "104", "4", "0", "14"},
+            {"con lista de sucursales", "elena@tikora.demo", "elena1234", "1000", "1", "105", "1",
+             "1", ""},
+            {"contraseña incorrecta", "ana@tikora.demo", "ana12345", "1000", incorrecta},
+            {"contraseña en otro caso", "ana@tikora.demo", "ANA1234", "1000", incorrecta},
+            {"empresa desconocida", "ana@tikora.demo", "ana1234", "9999", sin_empresa},
+            {"usuario desconocido", "nadie@tikora.demo", "ana1234", "1000", sin_usuario},
+            {"campos vacíos", "", "", "", faltan},
+            {"inyección SQL", "' OR '1'='1", "' OR '1'='1", "1000' OR '1'='1", sin_empresa},
+        });
 }
 
 void PruebaRespuestas::ingreso()
@@ -238,90 +185,64 @@ void PruebaRespuestas::registro_data()
     const QByteArray nada;
     const QString ubic = QStringLiteral("Falta la ubicación del registro");
     const QString sin_foto = QStringLiteral("Falta la foto del registro");
-
-    QTest::newRow("completo: foto y ubicación")
-        << "multipart" << QStringList{"101", "19.4326", "-99.1332", "1", "", "11", "1"} << jpeg
-        << 200 << "1";
-    QTest::newRow("sucursal Ninguna")
-        << "multipart" << QStringList{"105", "19.5", "-99.0", "2", "", "", "1"} << jpeg << 200
-        << "1";
-    QTest::newRow("sin foto, por formulario")
-        << "formulario" << QStringList{"102", "19.4869", "-99.1544", "1", "", "12", "2"} << nada
-        << 200 << "1";
-    QTest::newRow("coordenada entera con .0")
-        << "formulario" << QStringList{"102", "19.0", "-99.0", "2", "", "12", "2"} << nada << 200
-        << "1";
-    QTest::newRow("sin ubicación, con foto")
-        << "multipart" << QStringList{"103", "", "", "2", "", "13", "3"} << jpeg << 200 << "1";
-    QTest::newRow("sin nada, por formulario")
-        << "formulario" << QStringList{"104", "", "", "1", "", "14", "4"} << nada << 200 << "1";
-    QTest::newRow("usuario desconocido")
-        << "formulario" << QStringList{"999", "", "", "1", "", "14", "4"} << nada << 200
-        << "El usuario no existe";
-    QTest::newRow("usuario que no es número")
-        << "formulario" << QStringList{"1 OR 1=1", "", "", "1", "", "", "4"} << nada << 200
-        << "El usuario no existe";
-    QTest::newRow("tipo de registro 3")
-        << "formulario" << QStringList{"104", "", "", "3", "", "14", "4"} << nada << 200
-        << "El tipo de registro no es válido";
-    QTest::newRow("checador 5") << "formulario" << QStringList{"104", "", "", "1", "", "14", "5"}
-                                << nada << 200 << "El tipo de checador no es válido";
+    // The client sends a photo by multipart and none by a form, always with status 200.
+    const auto caso = [&](const char *nombre, const char *forma, const QStringList &valores,
+                          const QString &respuesta) {
+        const bool con_foto = qstrcmp(forma, "multipart") == 0;
+        QTest::newRow(nombre) << QString::fromLatin1(forma) << valores << (con_foto ? jpeg : nada)
+                              << 200 << respuesta;
+    };
+    caso("completo: foto y ubicación", "multipart",
+         {"101", "19.4326", "-99.1332", "1", "", "11", "1"}, "1");
+    caso("sucursal Ninguna", "multipart", {"105", "19.5", "-99.0", "2", "", "", "1"}, "1");
+    caso("sin foto, por formulario", "formulario",
+         {"102", "19.4869", "-99.1544", "1", "", "12", "2"}, "1");
+    caso("coordenada entera con .0", "formulario", {"102", "19.0", "-99.0", "2", "", "12", "2"},
+         "1");
+    caso("sin ubicación, con foto", "multipart", {"103", "", "", "2", "", "13", "3"}, "1");
+    caso("sin nada, por formulario", "formulario", {"104", "", "", "1", "", "14", "4"}, "1");
+    caso("usuario desconocido", "formulario", {"999", "", "", "1", "", "14", "4"},
+         "El usuario no existe");
+    caso("usuario que no es número", "formulario", {"1 OR 1=1", "", "", "1", "", "", "4"},
+         "El usuario no existe");
+    caso("tipo de registro 3", "formulario", {"104", "", "", "3", "", "14", "4"},
+         "El tipo de registro no es válido");
+    caso("checador 5", "formulario", {"104", "", "", "1", "", "14", "5"},
+         "El tipo de checador no es válido");
     QTest::newRow("completo sin foto")
         << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
         << sin_foto;
-    QTest::newRow("completo por formulario")
-        << "formulario" << QStringList{"101", "19.4", "-99.1", "1", "", "11", "1"} << nada << 200
-        << sin_foto;
+    caso("completo por formulario", "formulario", {"101", "19.4", "-99.1", "1", "", "11", "1"},
+         sin_foto);
     QTest::newRow("foto vacía") << "multipart" << QStringList{"103", "", "", "1", "", "13", "3"}
                                 << QByteArray("") << 200 << sin_foto;
-    QTest::newRow("sin coordenadas")
-        << "formulario" << QStringList{"102", "", "", "1", "", "12", "2"} << nada << 200 << ubic;
-    QTest::newRow("latitud fuera de rango")
-        << "formulario" << QStringList{"102", "91", "-99.1", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("coordenada con coma")
-        << "formulario" << QStringList{"102", "19,4", "-99.1", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("coordenada no finita")
-        << "formulario" << QStringList{"102", "nan", "inf", "1", "", "12", "2"} << nada << 200
-        << ubic;
-    QTest::newRow("ubicación ilegible donde no se pide")
-        << "formulario" << QStringList{"104", "x", "", "1", "", "14", "4"} << nada << 200
-        << "La ubicación no es válida";
-    QTest::newRow("sucursal desconocida")
-        << "formulario" << QStringList{"104", "", "", "1", "", "99", "4"} << nada << 200
-        << "La sucursal no existe";
+    caso("sin coordenadas", "formulario", {"102", "", "", "1", "", "12", "2"}, ubic);
+    caso("latitud fuera de rango", "formulario", {"102", "91", "-99.1", "1", "", "12", "2"}, ubic);
+    caso("coordenada con coma", "formulario", {"102", "19,4", "-99.1", "1", "", "12", "2"}, ubic);
+    caso("coordenada no finita", "formulario", {"102", "nan", "inf", "1", "", "12", "2"}, ubic);
+    caso("ubicación ilegible donde no se pide", "formulario", {"104", "x", "", "1", "", "14", "4"},
+         "La ubicación no es válida");
+    caso("sucursal desconocida", "formulario", {"104", "", "", "1", "", "99", "4"},
+         "La sucursal no existe");
     // The stored branch decides what is required, not the clock type sent.
     const QString otro_checador =
         QStringLiteral("El tipo de checador no corresponde a la sucursal");
-    QTest::newRow("checador 4 en una sucursal de foto y ubicación")
-        << "formulario" << QStringList{"101", "", "", "1", "", "11", "4"} << nada << 200
-        << otro_checador;
-    QTest::newRow("checador 2 en una sucursal de foto")
-        << "formulario" << QStringList{"103", "19.4", "-99.1", "1", "", "13", "2"} << nada << 200
-        << otro_checador;
-    QTest::newRow("Ninguna con checador 4")
-        << "formulario" << QStringList{"105", "", "", "1", "", "", "4"} << nada << 200
-        << otro_checador;
-    QTest::newRow("Ninguna sin foto")
-        << "formulario" << QStringList{"105", "19.5", "-99.0", "1", "", "", "1"} << nada << 200
-        << sin_foto;
-    QTest::newRow("Ninguna sin ubicación")
-        << "multipart" << QStringList{"105", "", "", "1", "", "", "1"} << jpeg << 200 << ubic;
-    QTest::newRow("Ninguna de quien checa sin nada")
-        << "formulario" << QStringList{"104", "", "", "1", "", "", "1"} << nada << 200 << ubic;
-    QTest::newRow("Ninguna de quien tiene una sola sucursal")
-        << "multipart" << QStringList{"101", "19.4", "-99.1", "1", "", "", "1"} << jpeg << 200
-        << "1";
-    QTest::newRow("sucursal de otra empresa")
-        << "formulario" << QStringList{"104", "", "", "1", "", "22", "2"} << nada << 200
-        << "La sucursal no existe";
-    QTest::newRow("sucursal ajena de la misma empresa")
-        << "formulario" << QStringList{"102", "", "", "1", "", "14", "4"} << nada << 200
-        << "La sucursal no es del usuario";
-    QTest::newRow("sucursal elegida de la lista")
-        << "formulario" << QStringList{"105", "19.49", "-99.15", "2", "", "12", "2"} << nada << 200
-        << "1";
+    caso("checador 4 en una sucursal de foto y ubicación", "formulario",
+         {"101", "", "", "1", "", "11", "4"}, otro_checador);
+    caso("checador 2 en una sucursal de foto", "formulario",
+         {"103", "19.4", "-99.1", "1", "", "13", "2"}, otro_checador);
+    caso("Ninguna con checador 4", "formulario", {"105", "", "", "1", "", "", "4"}, otro_checador);
+    caso("Ninguna sin foto", "formulario", {"105", "19.5", "-99.0", "1", "", "", "1"}, sin_foto);
+    caso("Ninguna sin ubicación", "multipart", {"105", "", "", "1", "", "", "1"}, ubic);
+    caso("Ninguna de quien checa sin nada", "formulario", {"104", "", "", "1", "", "", "1"}, ubic);
+    caso("Ninguna de quien tiene una sola sucursal", "multipart",
+         {"101", "19.4", "-99.1", "1", "", "", "1"}, "1");
+    caso("sucursal de otra empresa", "formulario", {"104", "", "", "1", "", "22", "2"},
+         "La sucursal no existe");
+    caso("sucursal ajena de la misma empresa", "formulario", {"102", "", "", "1", "", "14", "4"},
+         "La sucursal no es del usuario");
+    caso("sucursal elegida de la lista", "formulario",
+         {"105", "19.49", "-99.15", "2", "", "12", "2"}, "1");
     QTest::newRow("multipart roto") << "roto" << QStringList{"104", "", "", "1", "", "14", "4"}
                                     << nada << 400 << "La solicitud no es válida";
 }
@@ -388,25 +309,11 @@ void PruebaRespuestas::registro()
 
 void PruebaRespuestas::aviso_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("es");
-    QTest::addColumn<QString>("respuesta");
-
-    QTest::newRow("entrada con aviso") << "101"
-                                       << "1"
-                                       << "1";
-    QTest::newRow("salida sin aviso") << "101"
-                                      << "2"
-                                      << "0";
-    QTest::newRow("usuario desconocido") << "999"
-                                         << "1"
-                                         << "0";
-    QTest::newRow("tipo desconocido") << "101"
-                                      << "3"
-                                      << "0";
-    QTest::newRow("sin usuario") << ""
-                                 << "1"
-                                 << "0";
+    tabla_de_textos({"usuario", "es", "respuesta"}, {{"entrada con aviso", "101", "1", "1"},
+                                                     {"salida sin aviso", "101", "2", "0"},
+                                                     {"usuario desconocido", "999", "1", "0"},
+                                                     {"tipo desconocido", "101", "3", "0"},
+                                                     {"sin usuario", "", "1", "0"}});
 }
 
 void PruebaRespuestas::aviso()
@@ -523,19 +430,11 @@ void PruebaRespuestas::diferencia_tras_medianoche()
 
 void PruebaRespuestas::registros_rechazados_data()
 {
-    QTest::addColumn<QString>("usuario");
-    QTest::addColumn<QString>("fecha");
-
-    QTest::newRow("usuario desconocido") << "999"
-                                         << "2024-03-12";
-    QTest::newRow("sin usuario") << ""
-                                 << "2024-03-12";
-    QTest::newRow("fecha sin ceros") << "101"
-                                     << "2024-3-12";
-    QTest::newRow("fecha imposible") << "101"
-                                     << "2024-02-30";
-    QTest::newRow("fecha con hora") << "101"
-                                    << "2024-03-12T00:00";
+    tabla_de_textos({"usuario", "fecha"}, {{"usuario desconocido", "999", "2024-03-12"},
+                                           {"sin usuario", "", "2024-03-12"},
+                                           {"fecha sin ceros", "101", "2024-3-12"},
+                                           {"fecha imposible", "101", "2024-02-30"},
+                                           {"fecha con hora", "101", "2024-03-12T00:00"}});
 }
 
 void PruebaRespuestas::registros_rechazados()
@@ -588,30 +487,31 @@ void PruebaRespuestas::rutas_data()
     QTest::addColumn<QByteArray>("tipo");
     QTest::addColumn<QByteArray>("contiene");
 
-    QTest::newRow("privacidad") << QByteArray("GET") << "/privacidad.php" << 200
-                                << QByteArray(tipo_html) << QByteArray("Aviso de privacidad");
-    QTest::newRow("descuentos") << QByteArray("GET") << "/descuentos_trabajadores.php" << 200
-                                << QByteArray(tipo_html)
-                                << QByteArray("Descuentos para trabajadores");
-    QTest::newRow("foto de perfil") << QByteArray("GET") << "/imagenes/foto-perfil.png" << 200
-                                    << QByteArray("image/png") << QByteArray("\x89PNG");
-    QTest::newRow("imagen de inicio de otra empresa")
-        << QByteArray("GET") << "/imagenes/login-espiga.png" << 200 << QByteArray("image/png")
-        << QByteArray("\x89PNG");
-    QTest::newRow("logo de otra empresa") << QByteArray("GET") << "/imagenes/logo-espiga.png" << 200
-                                          << QByteArray("image/png") << QByteArray("\x89PNG");
-    QTest::newRow("ruta desconocida") << QByteArray("GET") << "/pontix/php/otra.php" << 404
-                                      << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("barra final") << QByteArray("POST") << "/pontix/php/ingresar.php/" << 404
-                                 << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("punto no es comodín") << QByteArray("POST") << "/pontix/php/ingresarXphp" << 404
-                                         << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("GET a un POST") << QByteArray("GET") << "/pontix/php/ingresar.php" << 405
-                                   << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("POST a un GET") << QByteArray("POST") << "/php/mostrar_promos.php" << 405
-                                   << QByteArray(tipo_texto) << QByteArray();
-    QTest::newRow("cuerpo JSON") << QByteArray("POST") << "/pontix/php/ingresar.php" << 400
-                                 << QByteArray(tipo_texto) << QByteArray();
+    // Served by a GET with status 200, as the type named, holding a known part.
+    const auto servida = [](const char *nombre, const char *ruta, const char *tipo,
+                            const QByteArray &contiene) {
+        QTest::newRow(nombre) << QByteArray("GET") << QString::fromLatin1(ruta) << 200
+                              << QByteArray(tipo) << contiene;
+    };
+    // Refused with a status and a plain-text message.
+    const auto rechazada = [](const char *nombre, const char *metodo, const char *ruta,
+                              int estado) {
+        QTest::newRow(nombre) << QByteArray(metodo) << QString::fromLatin1(ruta) << estado
+                              << QByteArray(tipo_texto) << QByteArray();
+    };
+    servida("privacidad", "/privacidad.php", tipo_html, "Aviso de privacidad");
+    servida("descuentos", "/descuentos_trabajadores.php", tipo_html,
+            "Descuentos para trabajadores");
+    servida("foto de perfil", "/imagenes/foto-perfil.png", "image/png", "\x89PNG");
+    servida("imagen de inicio de otra empresa", "/imagenes/login-espiga.png", "image/png",
+            "\x89PNG");
+    servida("logo de otra empresa", "/imagenes/logo-espiga.png", "image/png", "\x89PNG");
+    rechazada("ruta desconocida", "GET", "/pontix/php/otra.php", 404);
+    rechazada("barra final", "POST", "/pontix/php/ingresar.php/", 404);
+    rechazada("punto no es comodín", "POST", "/pontix/php/ingresarXphp", 404);
+    rechazada("GET a un POST", "GET", "/pontix/php/ingresar.php", 405);
+    rechazada("POST a un GET", "POST", "/php/mostrar_promos.php", 405);
+    rechazada("cuerpo JSON", "POST", "/pontix/php/ingresar.php", 400);
 }
 
 void PruebaRespuestas::rutas()
@@ -627,6 +527,29 @@ void PruebaRespuestas::rutas()
     QCOMPARE(c.estado, estado);
     QCOMPARE(c.tipo_contenido, tipo);
     QVERIFY(c.cuerpo.contains(contiene));
+}
+
+void PruebaRespuestas::paginas_del_sitio()
+{
+    Banco b;
+    // Both pages are one frame filled in: whole documents, the title in its two places, no
+    // placeholder left, and a "%" of the content kept.
+    QString todas;
+    for (const auto &[ruta, titulo] :
+         {std::pair{"/privacidad.php", "Aviso de privacidad"},
+          std::pair{"/descuentos_trabajadores.php", "Descuentos para trabajadores"}}) {
+        const QString html = QString::fromUtf8(b.pedir("GET", QString::fromLatin1(ruta)).cuerpo);
+        QVERIFY2(html.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n"
+                                                "<meta charset=\"utf-8\">\n")),
+                 ruta);
+        QVERIFY2(html.endsWith(QStringLiteral("</body>\n</html>\n")), ruta);
+        QVERIFY2(html.contains(QStringLiteral("<title>%1</title>").arg(QString::fromUtf8(titulo))),
+                 ruta);
+        QVERIFY2(html.contains(QStringLiteral("<h1>%1</h1>").arg(QString::fromUtf8(titulo))), ruta);
+        todas += html;
+    }
+    QVERIFY(!todas.contains(QRegularExpression(QStringLiteral("%\\d"))));
+    QVERIFY(todas.contains(QStringLiteral("15&nbsp;% de descuento")));
 }
 
 void PruebaRespuestas::campo_repetido_el_ultimo()
@@ -884,25 +807,19 @@ void PruebaRespuestas::semilla_demo_completa()
 
 void PruebaRespuestas::semilla_rechazada_data()
 {
-    QTest::addColumn<QString>("buscar");
-    QTest::addColumn<QString>("poner");
-
-    QTest::newRow("nombre con ---") << "\"Sucursal Norte\""
-                                    << "\"Norte---Centro\"";
-    QTest::newRow("nombre con **") << "\"Sucursal Norte\""
-                                   << "\"Norte**2\"";
-    QTest::newRow("nombre con #") << "\"Sucursal Norte\""
-                                  << "\"Norte #2\"";
-    QTest::newRow("color que no es hexadecimal") << "\"#f2a900\""
-                                                 << "\"naranja\"";
-    QTest::newRow("sucursal inexistente") << "\"sucursal\": 12"
-                                          << "\"sucursal\": 77";
-    QTest::newRow("id de usuario repetido") << "\"id\": 102"
-                                            << "\"id\": 101";
-    QTest::newRow("tipo de checador 5") << "\"tipo_checador\": \"4\""
-                                        << "\"tipo_checador\": \"5\"";
-    QTest::newRow("JSON roto") << "\"historial\""
-                               << "historial";
+    // What to change in the demo seed: a text to look for, and what to put in its place.
+    tabla_de_textos(
+        {"buscar", "poner"},
+        {
+            {"nombre con ---", R"("Sucursal Norte")", R"("Norte---Centro")"},
+            {"nombre con **", R"("Sucursal Norte")", R"("Norte**2")"},
+            {"nombre con #", R"("Sucursal Norte")", R"("Norte #2")"},
+            {"color que no es hexadecimal", R"("#f2a900")", R"("naranja")"},
+            {"sucursal inexistente", R"("sucursal": 12)", R"("sucursal": 77)"},
+            {"id de usuario repetido", R"("id": 102)", R"("id": 101)"},
+            {"tipo de checador 5", R"("tipo_checador": "4")", R"("tipo_checador": "5")"},
+            {"JSON roto", R"("historial")", "historial"},
+        });
 }
 
 void PruebaRespuestas::semilla_rechazada()

@@ -5,6 +5,34 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <initializer_list>
+
+namespace {
+
+// Open strokes through points, on a 24 x 24 grid.
+void lineas(QPainterPath &p, std::initializer_list<std::initializer_list<QPointF>> trazos)
+{
+    for (const auto &trazo : trazos) {
+        p.moveTo(*trazo.begin());
+        for (auto punto = trazo.begin() + 1; punto != trazo.end(); ++punto)
+            p.lineTo(*punto);
+    }
+}
+
+// A person's shoulders: from the bottom left corner of caja up to the middle of its top edge and
+// down to the bottom right corner; the control points lie alto above the bottom corners and
+// ancho beside the top middle.
+void hombros(QPainterPath &p, const QRectF &caja, qreal alto, qreal ancho)
+{
+    const QPointF cima(caja.center().x(), caja.top());
+    p.moveTo(caja.bottomLeft());
+    p.cubicTo(caja.bottomLeft() - QPointF(0, alto), cima - QPointF(ancho, 0), cima);
+    p.cubicTo(cima + QPointF(ancho, 0), caja.bottomRight() - QPointF(0, alto), caja.bottomRight());
+    p.closeSubpath();
+}
+
+}  // namespace
+
 void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const QColor &color)
 {
     pintor.save();
@@ -20,32 +48,19 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
     case Simbolo::menu:
         relleno = false;
         pluma.setCapStyle(Qt::FlatCap);
-        for (const qreal y : {7.0, 12.0, 17.0}) {
-            p.moveTo(3, y);
-            p.lineTo(21, y);
-        }
+        lineas(p, {{{3, 7}, {21, 7}}, {{3, 12}, {21, 12}}, {{3, 17}, {21, 17}}});
         break;
     case Simbolo::atras:
         relleno = false;
-        p.moveTo(20, 12);
-        p.lineTo(5, 12);
-        p.moveTo(11.5, 5.5);
-        p.lineTo(5, 12);
-        p.lineTo(11.5, 18.5);
+        lineas(p, {{{20, 12}, {5, 12}}, {{11.5, 5.5}, {5, 12}, {11.5, 18.5}}});
         break;
     case Simbolo::cerrar:
         relleno = false;
-        p.moveTo(6, 6);
-        p.lineTo(18, 18);
-        p.moveTo(18, 6);
-        p.lineTo(6, 18);
+        lineas(p, {{{6, 6}, {18, 18}}, {{18, 6}, {6, 18}}});
         break;
     case Simbolo::persona:
         p.addEllipse(QPointF(12, 8), 4, 4);
-        p.moveTo(4, 20);
-        p.cubicTo(4, 14.5, 8, 13, 12, 13);
-        p.cubicTo(16, 13, 20, 14.5, 20, 20);
-        p.closeSubpath();
+        hombros(p, QRectF(4, 13, 16, 7), 5.5, 4);
         break;
     case Simbolo::candado: {
         QPainterPath arco;
@@ -82,16 +97,13 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
         pluma.setWidthF(1.8);
         pluma.setJoinStyle(Qt::RoundJoin);
         p.addRoundedRect(QRectF(3, 5, 18, 14), 1.5, 1.5);
-        p.moveTo(3.5, 6.5);
-        p.lineTo(12, 12.5);
-        p.lineTo(20.5, 6.5);
+        lineas(p, {{{3.5, 6.5}, {12, 12.5}, {20.5, 6.5}}});
         break;
     case Simbolo::movil:
         relleno = false;
         pluma.setWidthF(1.8);
         p.addRoundedRect(QRectF(6.5, 2, 11, 20), 2, 2);
-        p.moveTo(10.5, 18.5);
-        p.lineTo(13.5, 18.5);
+        lineas(p, {{{10.5, 18.5}, {13.5, 18.5}}});
         break;
     case Simbolo::telefono:
         // The material handset.
@@ -116,12 +128,7 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
         pluma.setWidthF(1.5);
         p.addEllipse(QPointF(12, 12), 9, 9);
         p.addEllipse(QPointF(12, 12), 4, 9);
-        p.moveTo(3, 12);
-        p.lineTo(21, 12);
-        p.moveTo(4.5, 7.5);
-        p.lineTo(19.5, 7.5);
-        p.moveTo(4.5, 16.5);
-        p.lineTo(19.5, 16.5);
+        lineas(p, {{{3, 12}, {21, 12}}, {{4.5, 7.5}, {19.5, 7.5}}, {{4.5, 16.5}, {19.5, 16.5}}});
         break;
     case Simbolo::edificio:
         // A block with its windows and door cut out, and a lower wing beside it.
@@ -166,10 +173,7 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
         } else {
             p.addEllipse(QPointF(12, 11), 2.5, 2.5);
             QPainterPath cara;
-            cara.moveTo(7, 18);
-            cara.cubicTo(7, 15, 9.5, 14.5, 12, 14.5);
-            cara.cubicTo(14.5, 14.5, 17, 15, 17, 18);
-            cara.closeSubpath();
+            hombros(cara, QRectF(7, 14.5, 10, 3.5), 3, 2.5);
             p.addPath(cara);
         }
         break;

@@ -291,24 +291,27 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
             [&estado] { estado.pulsar(ChecadorState::codigo_salida); });
     capas->addWidget(botones_);
 
-    espera_ubicacion_ = new QWidget(contenido);
-    espera_ubicacion_->setObjectName(u"tomando_ubicacion"_s);
-    auto *espera = new QVBoxLayout(espera_ubicacion_);
-    espera->setSpacing(12);
-    auto *texto = new QLabel(u"Tomando Ubicación"_s, espera_ubicacion_);
-    QFont letra(u"rregular"_s);
-    letra.setPixelSize(14);
-    texto->setFont(letra);
-    texto->setAlignment(Qt::AlignCenter);
-    espera->addWidget(texto, 0, Qt::AlignHCenter);
-    auto *barra = new QProgressBar(espera_ubicacion_);
-    barra->setObjectName(u"espera_ubicacion"_s);
-    barra->setAccessibleName(u"Tomando Ubicación"_s);
-    barra->setRange(0, 0);
-    barra->setTextVisible(false);
-    barra->setFixedSize(250, 10);
-    espera->addWidget(barra, 0, Qt::AlignHCenter);
-    capas->addWidget(espera_ubicacion_);
+    // Only where a fix is sent: the location wait in place of the buttons until one arrives.
+    if (estado.ubicacion()) {
+        espera_ubicacion_ = new QWidget(contenido);
+        espera_ubicacion_->setObjectName(u"tomando_ubicacion"_s);
+        auto *espera = new QVBoxLayout(espera_ubicacion_);
+        espera->setSpacing(12);
+        auto *texto = new QLabel(u"Tomando Ubicación"_s, espera_ubicacion_);
+        QFont letra(u"rregular"_s);
+        letra.setPixelSize(14);
+        texto->setFont(letra);
+        texto->setAlignment(Qt::AlignCenter);
+        espera->addWidget(texto, 0, Qt::AlignHCenter);
+        auto *barra = new QProgressBar(espera_ubicacion_);
+        barra->setObjectName(u"espera_ubicacion"_s);
+        barra->setAccessibleName(u"Tomando Ubicación"_s);
+        barra->setRange(0, 0);
+        barra->setTextVisible(false);
+        barra->setFixedSize(250, 10);
+        espera->addWidget(barra, 0, Qt::AlignHCenter);
+        capas->addWidget(espera_ubicacion_);
+    }
     capas->addStretch(1);
     desplazable->setWidget(contenido);
 
@@ -331,7 +334,8 @@ void VistaChecador::dibujar(const ChecadorState &s)
     if (camara_)
         camara_->mostrar(*s.camara());
     botones_->setVisible(s.botones_visibles());
-    espera_ubicacion_->setVisible(!s.botones_visibles());
+    if (espera_ubicacion_)
+        espera_ubicacion_->setVisible(!s.botones_visibles());
 }
 
 void VistaChecador::resizeEvent(QResizeEvent *evento)

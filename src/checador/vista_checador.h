@@ -98,7 +98,7 @@ private:
     QLabel *sucursal_;
     AreaCamara *camara_ = nullptr;
     QWidget *botones_;
-    QWidget *espera_ubicacion_;
+    QWidget *espera_ubicacion_ = nullptr;
     QWidget *pie_;
     Promos *promos_;
 };

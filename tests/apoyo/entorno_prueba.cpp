@@ -79,6 +79,15 @@ void EntornoPrueba::guardar(const QString &clave, const QString &valor)
     archivo.sync();
 }
 
+void EntornoPrueba::guardar_sesion(const QString &usuario, const QString &tipo,
+                                   const QString &sucursal, const QString &nombre_sucursal)
+{
+    guardar(u"usuario"_s, usuario);
+    guardar(u"tipo_checador"_s, tipo);
+    guardar(u"sucursal"_s, sucursal);
+    guardar(u"nsucursal"_s, nombre_sucursal);
+}
+
 std::optional<QString> EntornoPrueba::guardado(const QString &clave) const
 {
     QSettings archivo(archivo_preferencias(), QSettings::IniFormat);

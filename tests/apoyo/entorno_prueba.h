@@ -32,6 +32,10 @@ public:
 
     // Writes a preference before the screen under test opens (as an earlier run would have).
     void guardar(const QString &clave, const QString &valor);
+    // What the sign-in of a user stores before a clock-in screen opens: who, the clock type and
+    // the branch with its name.
+    void guardar_sesion(const QString &usuario, const QString &tipo, const QString &sucursal,
+                        const QString &nombre_sucursal);
     // What the store holds now, read from a fresh instance on the same file.
     std::optional<QString> guardado(const QString &clave) const;
     QString archivo_preferencias() const;

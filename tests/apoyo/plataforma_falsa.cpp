@@ -11,6 +11,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 // Long enough for any test; a held operation is let go by the test.
 constexpr std::chrono::minutes limite_retencion{5};
+
+// A request is counted and turns the permission into the scripted answer.
+EstadoPermiso pedir(EstadoPermiso &estado, EstadoPermiso tras_pedir, int &pedidos)
+{
+    ++pedidos;
+    estado = tras_pedir;
+    return estado;
+}
 }  // namespace
 
 void Retencion::soltar()
@@ -150,9 +158,7 @@ QCoro::Task<EstadoPermiso> PermisosFalsos::estado_camara()
 
 QCoro::Task<EstadoPermiso> PermisosFalsos::pedir_camara()
 {
-    ++pedidos_camara;
-    camara = camara_tras_pedir;
-    co_return camara;
+    co_return pedir(camara, camara_tras_pedir, pedidos_camara);
 }
 
 QCoro::Task<EstadoPermiso> PermisosFalsos::estado_almacenamiento()
@@ -162,9 +168,7 @@ QCoro::Task<EstadoPermiso> PermisosFalsos::estado_almacenamiento()
 
 QCoro::Task<EstadoPermiso> PermisosFalsos::pedir_almacenamiento()
 {
-    ++pedidos_almacenamiento;
-    almacenamiento = almacenamiento_tras_pedir;
-    co_return almacenamiento;
+    co_return pedir(almacenamiento, almacenamiento_tras_pedir, pedidos_almacenamiento);
 }
 
 bool LanzadorFalso::puede_abrir(const QUrl &direccion) const

@@ -44,10 +44,7 @@ private slots:
         const QString nombre = clase.ruta.mid(1).toString();
 
         PantallasPrueba e;
-        e.guardar(u"usuario"_s, u"u77"_s);
-        e.guardar(u"tipo_checador"_s, tipo);
-        e.guardar(u"sucursal"_s, u"17"_s);
-        e.guardar(u"nsucursal"_s, u"Matriz Centro"_s);
+        e.guardar_sesion(u"u77"_s, tipo, u"17"_s, u"Matriz Centro"_s);
         e.servidor.guion(u"/tikoradesktop/php/subir_media.php"_s, Guion::texto("1"));
         // The notice comes late, so the final message is seen alone first.
         Guion aviso = Guion::texto(R"({"respuesta":"1","titulo":"¡Buen día!","coltit":"#ffffff",)"

@@ -6,6 +6,7 @@
 #include "checador/checador.h"
 #include "checador/envio.h"
 #include "checador/ubicacion_checador.h"
+#include "checadores_esperados.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 
@@ -29,10 +30,7 @@ const QString ruta_aviso = u"/tikoradesktop/php/avisero.php"_s;
 struct Banco : PantallasPrueba {
     explicit Banco(const QString &tipo)
     {
-        guardar(u"usuario"_s, u"u77"_s);
-        guardar(u"tipo_checador"_s, tipo);
-        guardar(u"sucursal"_s, u"17"_s);
-        guardar(u"nsucursal"_s, u"Centro"_s);
+        guardar_sesion(u"u77"_s, tipo, u"17"_s, u"Centro"_s);
         servidor.guion(ruta_registro, Guion::texto("1"));
         servidor.guion(ruta_aviso, Guion::texto(R"({"respuesta":"0"})", "application/json"));
     }
@@ -213,10 +211,13 @@ void PruebaChecador::registro_completo_data()
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("ruta");
     QTest::addColumn<QString>("boton");
-    QTest::newRow("completo, entrada") << u"1"_s << u"/completo"_s << u"entrada"_s;
-    QTest::newRow("sinfoto, salida") << u"2"_s << u"/sinfoto"_s << u"salida"_s;
-    QTest::newRow("sinubicacion, entrada") << u"3"_s << u"/sinubicacion"_s << u"entrada"_s;
-    QTest::newRow("sinnada, salida") << u"4"_s << u"/sinnada"_s << u"salida"_s;
+    // Entrada and Salida take turns, so each press is seen on two of the screens.
+    bool entrada = true;
+    for (const auto &[tipo, ruta] : checadores_esperados) {
+        const QString boton = entrada ? u"entrada"_s : u"salida"_s;
+        QTest::newRow(qPrintable(ruta.mid(1) + u", "_s + boton)) << tipo << ruta << boton;
+        entrada = !entrada;
+    }
 }
 
 void PruebaChecador::registro_completo()

@@ -34,10 +34,7 @@ private slots:
     void menu()
     {
         PantallasPrueba e;
-        e.guardar(u"usuario"_s, u"101"_s);
-        e.guardar(u"tipo_checador"_s, u"1"_s);
-        e.guardar(u"sucursal"_s, u"11"_s);
-        e.guardar(u"nsucursal"_s, u"Matriz Centro"_s);
+        e.guardar_sesion(u"101"_s, u"1"_s, u"11"_s, u"Matriz Centro"_s);
         e.guardar(u"cfondo"_s, u"0b4f6c"_s);
         e.guardar(u"imglogo"_s, u"imagenes/logo.png"_s);
         QWidget *pagina = e.abrir(u"/completo"_s);

@@ -1,4 +1,5 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
+#include "checadores_esperados.h"
 #include "cuenta/menu.h"
 #include "ingreso/home.h"
 #include "pagina_con_menu.h"
@@ -381,10 +382,8 @@ void PruebaMenu::en_los_cuatro_checadores_data()
 {
     QTest::addColumn<QString>("ruta");
     QTest::addColumn<QString>("tipo");
-    QTest::newRow("/completo") << u"/completo"_s << u"1"_s;
-    QTest::newRow("/sinfoto") << u"/sinfoto"_s << u"2"_s;
-    QTest::newRow("/sinubicacion") << u"/sinubicacion"_s << u"3"_s;
-    QTest::newRow("/sinnada") << u"/sinnada"_s << u"4"_s;
+    for (const auto &[tipo, ruta] : checadores_esperados)
+        QTest::newRow(qPrintable(ruta)) << ruta << tipo;
 }
 
 // The real clock-in screens: their bar's menu button opens the menu from the left, in the

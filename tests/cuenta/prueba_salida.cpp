@@ -1,6 +1,7 @@
 // Sign-out, then a restart of the program, on the real preference file and the real credential
 // store. Run through tests/nucleo/llavero.sh, which gives it an unlocked keyring of its own.
 #include "app/rutas.h"
+#include "checadores_esperados.h"
 #include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "pagina_con_menu.h"
@@ -45,10 +46,10 @@ struct Ejecucion {
     {
         navegador.usar_entorno(entorno);
         registrar_rutas(navegador);
-        for (const QString &ruta :
-             {u"/completo"_s, u"/sinfoto"_s, u"/sinubicacion"_s, u"/sinnada"_s})
-            navegador.registrar(
-                ruta, [](Entorno &en, QWidget *padre) { return new PaginaConMenu(en, padre); });
+        for (const ChecadorEsperado &checador : checadores_esperados)
+            navegador.registrar(checador.ruta, [](Entorno &en, QWidget *padre) {
+                return new PaginaConMenu(en, padre);
+            });
         ventana.resize(Ventana::tamano);
         ventana.show();
         navegador.reemplazar(u"/home"_s);

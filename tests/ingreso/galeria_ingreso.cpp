@@ -2,6 +2,7 @@
 #include "galeria.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
+#include "pagina_de_error.h"
 #include "pantallas_prueba.h"
 
 #include <QLineEdit>
@@ -44,14 +45,7 @@ private slots:
         guardar(e, u"ingreso_cargando"_s);
         e.dialogos.cerrar_loading();
 
-        QString pagina =
-            u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head>\n"
-            "<body>\n<h1>Internal Server Error</h1>\n"_s;
-        for (int i = 0; i < 30; ++i)
-            pagina += u"<p>Warning: mysqli_connect(): (HY000/2002) Connection refused in "
-                      "/var/www/html/pontix/php/ingresar.php on line %1</p>\n"_s.arg(10 + i);
-        pagina += u"</body></html>"_s;
-        (void)e.dialogos.mensaje(pagina);
+        (void)e.dialogos.mensaje(pagina_de_error(30));
         guardar(e, u"ingreso_mensaje_error"_s);
     }
 

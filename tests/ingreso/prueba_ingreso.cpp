@@ -1,5 +1,6 @@
 // The sign-in screen and the branch selection, driven as a person would, against a scripted
 // loopback service.
+#include "checadores_esperados.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
 #include "nucleo/tipo_checador.h"
@@ -136,10 +137,8 @@ void PruebaIngreso::ruta_de_tipo_data()
 {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<QString>("ruta");
-    QTest::newRow("1") << u"1"_s << u"/completo"_s;
-    QTest::newRow("2") << u"2"_s << u"/sinfoto"_s;
-    QTest::newRow("3") << u"3"_s << u"/sinubicacion"_s;
-    QTest::newRow("4") << u"4"_s << u"/sinnada"_s;
+    for (const auto &[tipo, ruta] : checadores_esperados)
+        QTest::newRow(qPrintable(tipo)) << tipo << ruta;
     QTest::newRow("7") << u"7"_s << QString();
     QTest::newRow("vacío") << QString() << QString();
     QTest::newRow("con espacio") << u"1 "_s << QString();
@@ -158,10 +157,8 @@ void PruebaIngreso::reenvio_por_tipo_guardado_data()
     QTest::addColumn<QString>("tipo");     // "-" = absent
     QTest::addColumn<QString>("pagina");   // the page on top afterwards
 
-    QTest::newRow("1 completo") << u"u1"_s << u"1"_s << u"/completo"_s;
-    QTest::newRow("2 sinfoto") << u"u1"_s << u"2"_s << u"/sinfoto"_s;
-    QTest::newRow("3 sinubicacion") << u"u1"_s << u"3"_s << u"/sinubicacion"_s;
-    QTest::newRow("4 sinnada") << u"u1"_s << u"4"_s << u"/sinnada"_s;
+    for (const auto &[tipo, ruta] : checadores_esperados)
+        QTest::newRow(qPrintable(tipo + u' ' + ruta.mid(1))) << u"u1"_s << tipo << ruta;
     QTest::newRow("usuario vacío") << u""_s << u"2"_s << u"home"_s;
     QTest::newRow("sin usuario") << u"-"_s << u"2"_s << u"home"_s;
     QTest::newRow("tipo fuera de tabla") << u"u1"_s << u"7"_s << u"home"_s;

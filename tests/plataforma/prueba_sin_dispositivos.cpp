@@ -1,9 +1,8 @@
+#include "modulo_ausente.h"
 #include "plataforma/camaras.h"
 #include "plataforma/carga_dispositivos.h"
 #include "plataforma/ubicacion.h"
-#include "salida_capturada.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,11 +46,8 @@ private slots:
         QFETCH(QString, motivo);
         QTemporaryDir vacia;
         QVERIFY(vacia.isValid());
-        if (!contenido.isNull()) {
-            QFile archivo(vacia.filePath(QString::fromUtf8(ARCHIVO_DISPOSITIVOS)));
-            QVERIFY(archivo.open(QIODevice::WriteOnly));
-            archivo.write(contenido);
-        }
+        QVERIFY(poner_en_lugar_del_modulo(vacia.filePath(QString::fromUtf8(ARCHIVO_DISPOSITIVOS)),
+                                          contenido));
         buscar_dispositivos_en({vacia.path()});
 
         SalidaCapturada salida;
@@ -78,11 +74,7 @@ private slots:
         QCOMPARE(esperar(ubicacion->posicion_actual(std::chrono::seconds(1))).error(),
                  sin_ubicacion);
 
-        const std::optional<QString> escrito = salida.texto();
-        if (!escrito)
-            return;
-        QCOMPARE(escrito->count(linea_consola), 1);
-        QVERIFY2(escrito->contains(motivo), qPrintable(*escrito));
+        una_linea_de_consola(salida, linea_consola, motivo);
     }
 
     // A failed load is tried again at the next use once the module can be found.

@@ -1,6 +1,6 @@
+#include "modulo_ausente.h"
 #include "nucleo/configuracion.h"
 #include "red/servicio.h"
-#include "salida_capturada.h"
 #include "shell/imagenes.h"
 
 #include <QFile>
@@ -71,10 +71,8 @@ private slots:
         const QString ruta = carpeta.filePath(QString::fromUtf8(ARCHIVO_RED));
         if (contenido == "dispositivos") {
             QVERIFY(QFile::copy(QString::fromUtf8(MODULO_DISPOSITIVOS), ruta));
-        } else if (!contenido.isNull()) {
-            QFile archivo(ruta);
-            QVERIFY(archivo.open(QIODevice::WriteOnly));
-            archivo.write(contenido);
+        } else {
+            QVERIFY(poner_en_lugar_del_modulo(ruta, contenido));
         }
         buscar_red_en({carpeta.path()});
 
@@ -100,11 +98,7 @@ private slots:
         QVERIFY(imagenes.imagen(cerrada).isNull());
         QCOMPARE(listas.count(), 0);
 
-        const std::optional<QString> escrito = salida.texto();
-        if (!escrito)
-            return;
-        QCOMPARE(escrito->count(linea_consola), 1);
-        QVERIFY2(escrito->contains(motivo), qPrintable(*escrito));
+        una_linea_de_consola(salida, linea_consola, motivo);
     }
 
     // A failed load is tried again at the next request once the module can be found.

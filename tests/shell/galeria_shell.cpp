@@ -1,5 +1,6 @@
 #include "banco.h"
 #include "galeria.h"
+#include "pagina_de_error.h"
 
 #include "shell/controles.h"
 #include "shell/diseno.h"
@@ -89,19 +90,6 @@ QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto)
     co_await dialogos->confirmar(std::move(texto));
 }
 
-QString pagina_de_error()
-{
-    QString html =
-        u"<!DOCTYPE html>\n<html><head><title>500 Internal Server Error</title></head><body>\n"_s
-        u"<h1>Internal Server Error</h1>\n<p>The server encountered an internal error or "_s
-        u"misconfiguration and was unable to complete your request.</p>\n"_s;
-    for (int i = 0; i < 30; ++i)
-        html += u"<p>#"_s + QString::number(i)
-                + u" /var/www/html/pontix/php/ingresar.php(42): mysqli_connect()</p>\n"_s;
-    return html
-           + u"<hr><address>Apache/2.4.57 (Debian) Server at 127.0.0.1 Port 80</address>\n</body></html>"_s;
-}
-
 }  // namespace
 
 class GaleriaShell : public QObject {
@@ -162,7 +150,7 @@ void GaleriaShell::dialogos()
     if (que == u"carga")
         banco.dialogos.mostrar_loading();
     else if (que == u"mensaje")
-        mensaje_en(&banco.dialogos, pagina_de_error());
+        mensaje_en(&banco.dialogos, pagina_de_error(30));
     else if (que == u"mensaje_corto")
         mensaje_en(&banco.dialogos, u"Tu Entrada se registró correctamente"_s);
     else

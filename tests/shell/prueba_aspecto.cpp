@@ -36,6 +36,24 @@ QByteArray png_de(QSize tamano, QColor color)
     return bytes;
 }
 
+// The pictures the program ships: their size in the package and, for those that also ship ready
+// to draw, the box they are shown in (none for the others).
+struct Recurso {
+    const char *fila;
+    QString nombre;
+    QSize tamano;
+    QSize caja;
+};
+
+const Recurso recursos[] = {
+    {"logo", u"logo"_s, {480, 120}, {120, 40}},
+    {"login", u"login"_s, {316, 237}, {316, QWIDGETSIZE_MAX}},
+    {"login, high density", u"login@2x"_s, {632, 474}, {}},
+    {"entrada", u"btnentrada"_s, {360, 120}, {237, 79}},
+    {"salida", u"btnsalida"_s, {360, 120}, {238, 79}},
+    {"foto de perfil", u"foto-perfil"_s, {400, 400}, {}},
+};
+
 }  // namespace
 
 class PruebaAspecto : public QObject {
@@ -67,12 +85,9 @@ void PruebaAspecto::recursos_empaquetados_data()
     QTest::addColumn<QString>("ruta");
     QTest::addColumn<QSize>("tamano");
 
-    QTest::newRow("logo") << u":/assets/logo.png"_s << QSize(480, 120);
-    QTest::newRow("login") << u":/assets/login.png"_s << QSize(316, 237);
-    QTest::newRow("login, high density") << u":/assets/login@2x.png"_s << QSize(632, 474);
-    QTest::newRow("entrada") << u":/assets/btnentrada.png"_s << QSize(360, 120);
-    QTest::newRow("salida") << u":/assets/btnsalida.png"_s << QSize(360, 120);
-    QTest::newRow("foto de perfil") << u":/assets/foto-perfil.png"_s << QSize(400, 400);
+    for (const Recurso &recurso : recursos)
+        QTest::newRow(recurso.fila)
+            << QString(u":/assets/"_s + recurso.nombre + u".png"_s) << recurso.tamano;
 }
 
 void PruebaAspecto::recursos_empaquetados()
@@ -300,7 +315,6 @@ void PruebaAspecto::empaquetada_al_tamano_mostrado()
     QCOMPARE(etiqueta.height(), caja.height() != QWIDGETSIZE_MAX ? caja.height() : logico.height());
 }
 
-QTEST_MAIN(PruebaAspecto)
 // The pictures of the first screens also ship ready to draw at the size they are shown: whole,
 // uncompressed, the very pixels of their PNG decoded for that size (a picture drawn again and not
 // written again would show here), and that is what is shown.
@@ -308,10 +322,10 @@ void PruebaAspecto::listas_para_pintar_data()
 {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QSize>("caja");
-    QTest::newRow("login") << u"login"_s << QSize(316, QWIDGETSIZE_MAX);
-    QTest::newRow("logo") << u"logo"_s << QSize(120, 40);
-    QTest::newRow("entrada") << u"btnentrada"_s << QSize(237, 79);
-    QTest::newRow("salida") << u"btnsalida"_s << QSize(238, 79);
+    for (const Recurso &recurso : recursos) {
+        if (recurso.caja.isValid())
+            QTest::newRow(recurso.fila) << recurso.nombre << recurso.caja;
+    }
 }
 
 void PruebaAspecto::listas_para_pintar()
@@ -358,4 +372,5 @@ void PruebaAspecto::campo_de_texto()
     QVERIFY(sin_marco.grab().toImage().pixelColor(100, 0) != QColor(0xbd, 0xbd, 0xbd));
 }
 
+QTEST_MAIN(PruebaAspecto)
 #include "prueba_aspecto.moc"

@@ -2,6 +2,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "banco.h"
+#include "pagina_de_error.h"
 
 #include "shell/estilo.h"
 
@@ -79,6 +80,16 @@ QCoro::Task<> confirmar_en(Dialogos *dialogos, QString texto, std::optional<bool
     *respuesta = co_await dialogos->confirmar(std::move(texto));
 }
 
+// The window on screen with the test routes registered.
+struct BancoCapas : Banco {
+    BancoCapas() { registrar_pruebas(navegador); }
+    // The start of most tests: the window shown and page /a alone on the stack.
+    bool en_a() { return expuesta && navegador.reemplazar(u"/a"_s); }
+    // A message awaited as a screen awaits it; mensaje_cerrado once it has ended.
+    void mensaje(QString texto) { mensaje_en(&dialogos, std::move(texto), &mensaje_cerrado); }
+    bool mensaje_cerrado = false;
+};
+
 template <typename T = QWidget>
 T *buscar(QWidget &raiz, const QString &nombre)
 {
@@ -142,11 +153,9 @@ void PruebaCapas::navegacion()
     QFETCH(QStringList, paginas);
     QFETCH(int, muertas);
 
-    Banco banco;
+    BancoCapas banco;
     QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
     int cambios = 0;
-    bool mensaje_cerrado = false;
     connect(&banco.navegador, &Navegador::cambio, this, [&cambios] { ++cambios; });
     for (const QString &paso : std::as_const(pasos)) {
         const QString orden = paso.section(u' ', 0, 0);
@@ -164,7 +173,7 @@ void PruebaCapas::navegacion()
         else if (orden == u"carga")
             banco.dialogos.mostrar_loading();
         else if (orden == u"mensaje")
-            mensaje_en(&banco.dialogos, u"hola"_s, &mensaje_cerrado);
+            banco.mensaje(u"hola"_s);
         else
             QFAIL(qPrintable(u"paso desconocido "_s + paso));
     }
@@ -193,10 +202,8 @@ void PruebaCapas::navegacion()
 
 void PruebaCapas::ruta_desconocida_no_abre_nada()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    QVERIFY(banco.navegador.reemplazar(u"/a"_s));
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     QVERIFY(!banco.navegador.reemplazar(u"/nada"_s));
     QVERIFY(!banco.navegador.empujar(u"/nada"_s));
     QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
@@ -230,15 +237,12 @@ void PruebaCapas::peticion_atras()
     QFETCH(QString, gesto);
     QFETCH(QStringList, quedan);
 
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
-    bool cerrado = false;
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     if (encima == u"mensaje" || encima == u"carga")
         banco.navegador.empujar(u"/b"_s);
     if (encima == u"mensaje")
-        mensaje_en(&banco.dialogos, u"hola"_s, &cerrado);
+        banco.mensaje(u"hola"_s);
     else if (encima == u"carga")
         banco.dialogos.mostrar_loading();
     else if (!encima.isEmpty())
@@ -257,15 +261,13 @@ void PruebaCapas::peticion_atras()
     if (auto *propia = dynamic_cast<PaginaPrueba *>(banco.navegador.actual());
         propia && encima == u"/propia")
         QCOMPARE(propia->atras_propios, 1);
-    QVERIFY(!cerrado);
+    QVERIFY(!banco.mensaje_cerrado);
 }
 
 void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     auto *pagina = static_cast<PaginaPrueba *>(banco.navegador.actual());
     banco.dialogos.mostrar_loading();
     QCOMPARE(banco.dialogos.cargas_abiertas(), 1);
@@ -291,27 +293,22 @@ void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
 
 void PruebaCapas::cerrar_carga_sin_ninguna_no_hace_nada()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
-    bool cerrado = false;
-    mensaje_en(&banco.dialogos, u"sigue"_s, &cerrado);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    banco.mensaje(u"sigue"_s);
     banco.dialogos.cerrar_loading();
     banco.dialogos.cerrar_loading();
     borrar_pendientes();
     QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
     QVERIFY(buscar(banco.ventana, u"dialogo_mensaje"_s));
     QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
-    QVERIFY(!cerrado);
+    QVERIFY(!banco.mensaje_cerrado);
 }
 
 void PruebaCapas::cargas_apiladas_se_cierran_de_la_mas_reciente()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     banco.dialogos.mostrar_loading();
     QWidget *primera = banco.ventana.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last();
     banco.dialogos.mostrar_loading();
@@ -336,20 +333,10 @@ void PruebaCapas::cargas_apiladas_se_cierran_de_la_mas_reciente()
 
 void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
-    QString pagina_error =
-        u"<html><head><title>500 Internal Server Error</title></head><body>"_s
-        u"<h1>Internal Server Error</h1><p>The server encountered an <b>internal</b> error "_s
-        u"&amp; could not complete your request.</p><img src=\"file:///etc/passwd\">"_s;
-    for (int i = 0; i < 80; ++i)
-        pagina_error += u"<p>Línea de traza número "_s + QString::number(i)
-                        + u" en /var/www/ingresar.php</p>\n"_s;
-    pagina_error += u"</body></html>"_s;
-    bool cerrado = false;
-    mensaje_en(&banco.dialogos, pagina_error, &cerrado);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    const QString pagina_error = pagina_de_error(80);
+    banco.mensaje(pagina_error);
 
     QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
     QVERIFY(dialogo);
@@ -370,23 +357,20 @@ void PruebaCapas::mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra()
     QCOMPARE(banco.ventana.childAt(5, 5), dialogo);
     QTest::mouseClick(&banco.ventana, Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
-    QVERIFY(!cerrado);
+    QVERIFY(!banco.mensaje_cerrado);
     QVERIFY(banco.navegador.contiene(dialogo));
 
     QTest::mouseClick(aceptar, Qt::LeftButton);
-    QTRY_VERIFY(cerrado);
+    QTRY_VERIFY(banco.mensaje_cerrado);
     QVERIFY(!banco.navegador.contiene(dialogo));
     QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
 }
 
 void PruebaCapas::mensaje_con_teclado()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
-    bool cerrado = false;
-    mensaje_en(&banco.dialogos, u"Listo"_s, &cerrado);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    banco.mensaje(u"Listo"_s);
     QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
     // The focus is inside the dialog, on its button.
     QCOMPARE(banco.ventana.focusWidget(), buscar(*dialogo, u"boton_aceptar"_s));
@@ -394,26 +378,23 @@ void PruebaCapas::mensaje_con_teclado()
     QWidget *texto = buscar(*dialogo, u"texto_mensaje"_s);
     QTest::keyClick(texto, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    QVERIFY(!cerrado);
+    QVERIFY(!banco.mensaje_cerrado);
     QTest::keyClick(texto, Qt::Key_Return);
-    QTRY_VERIFY(cerrado);
+    QTRY_VERIFY(banco.mensaje_cerrado);
 }
 
 void PruebaCapas::dialogos_terminan_al_reemplazar_la_pila()
 {
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
-    bool cerrado = false;
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     std::optional<bool> respuesta;
-    mensaje_en(&banco.dialogos, u"uno"_s, &cerrado);
+    banco.mensaje(u"uno"_s);
     confirmar_en(&banco.dialogos, u"dos"_s, &respuesta);
     banco.dialogos.mostrar_loading();
 
     banco.navegador.reemplazar(u"/b"_s);
     borrar_pendientes();
-    QTRY_VERIFY(cerrado);
+    QTRY_VERIFY(banco.mensaje_cerrado);
     QTRY_VERIFY(respuesta.has_value());
     QCOMPARE(*respuesta, false);
     QCOMPARE(banco.dialogos.cargas_abiertas(), 0);
@@ -437,10 +418,8 @@ void PruebaCapas::confirmar()
     QFETCH(QString, accion);
     QFETCH(bool, esperada);
 
-    Banco banco;
-    QVERIFY(banco.expuesta);
-    registrar_pruebas(banco.navegador);
-    banco.navegador.reemplazar(u"/a"_s);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     std::optional<bool> respuesta;
     confirmar_en(&banco.dialogos, u"Realmente quieres registrar tu Entrada"_s, &respuesta);
     QWidget *dialogo = buscar(banco.ventana, u"dialogo_confirmar"_s);
@@ -479,9 +458,8 @@ void PruebaCapas::hoja_compartida_en_cada_capa_menos_la_que_no_la_usa()
     public:
         bool con_hoja() const override { return false; }
     };
-    Banco banco;
-    registrar_pruebas(banco.navegador);
-    QVERIFY(banco.navegador.reemplazar(u"/a"_s));
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
     auto *dialogo = new QLabel(u"diálogo"_s);
     dialogo->setStyleSheet(u"QLabel { color: red; }"_s);
     banco.navegador.empujar_dialogo(dialogo);

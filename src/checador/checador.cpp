@@ -199,7 +199,14 @@ QString ChecadorState::texto_exito() const
     return u"Tu "_s + nombre_registro.value_or(QString()) + u" se registró correctamente"_s;
 }
 
-QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
+QCoro::Task<> ChecadorState::subir()
+{
+    if (tipo.foto)
+        return subir_imagen();
+    return subir_registro();
+}
+
+QCoro::Task<> ChecadorState::subir_imagen()
 {
     Entorno &e = entorno_;
     mostrar_loading();
@@ -220,8 +227,7 @@ QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
     }
 
     e.dialogos.cerrar_loading();
-    if (linea_respuesta)
-        consola(u"Respuesta:"_s + *texto);
+    respuesta_imagen(*texto);
     if (*texto == u"1"_s) {
         avisero();
         mensaje_final(texto_exito());
@@ -245,7 +251,7 @@ QCoro::Task<> ChecadorState::subir_imagen(bool linea_respuesta)
     camara_->soltar_foto();
 }
 
-QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
+QCoro::Task<> ChecadorState::subir_registro()
 {
     Entorno &e = entorno_;
     mostrar_loading();
@@ -270,8 +276,12 @@ QCoro::Task<> ChecadorState::subir_registro(bool texto_propio)
     cerrar_loading_si_hay();
     const Falla falla = resultado->falla();
     consola(texto_de_falla(falla));
-    const bool propio = texto_propio && falla.tipo != Falla::Tipo::tiempo_agotado;
-    mensaje_final(propio ? falla.texto : texto_de_falla(falla));
+    mensaje_final(texto_falla_registro(falla));
+}
+
+QString ChecadorState::texto_falla_registro(const Falla &falla) const
+{
+    return falla.tipo == Falla::Tipo::tiempo_agotado ? texto_de_falla(falla) : falla.texto;
 }
 
 void ChecadorState::avisero()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/intento.h"
 #include "nucleo/tipo_checador.h"
 #include "shell/pantalla.h"
 
@@ -60,17 +61,20 @@ public:
 protected:
     ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent);
 
-    // "Aceptar" of the confirm dialog: subir_imagen or subir_registro.
-    virtual QCoro::Task<> subir() = 0;
     // The application is back in the foreground: a new location check where a fix is sent.
     virtual void al_volver();
+    // The answer to a picture's upload, before its final message.
+    virtual void respuesta_imagen(const QString &) {}
+    // The final message of a failed form request: the failure's own description, or
+    // "Connection Timeout" for an expiry.
+    virtual QString texto_falla_registro(const Falla &falla) const;
 
-    // Multipart upload with the picture; with linea_respuesta, "Respuesta:" and the answer on the
-    // console.
-    QCoro::Task<> subir_imagen(bool linea_respuesta);
-    // Form request; with texto_propio a transport failure shows its own description, else
-    // "Http Connection Error".
-    QCoro::Task<> subir_registro(bool texto_propio);
+    // "Aceptar" of the confirm dialog: subir_imagen where a picture is taken, else subir_registro.
+    QCoro::Task<> subir();
+    // Multipart upload with the picture.
+    QCoro::Task<> subir_imagen();
+    // Form request.
+    QCoro::Task<> subir_registro();
     // The notice check after an accepted registration; not waited for.
     void avisero();
 

@@ -1,10 +1,14 @@
 #include "checador/completo.h"
 
+#include "base/consola.h"
+
+using namespace Qt::StringLiterals;
+
 CompletoState::CompletoState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"1"), parent)
 {}
 
-QCoro::Task<> CompletoState::subir()
+void CompletoState::respuesta_imagen(const QString &respuesta)
 {
-    return subir_imagen(true);
+    consola(u"Respuesta:"_s + respuesta);
 }

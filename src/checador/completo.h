@@ -10,7 +10,7 @@ public:
     CompletoState(Entorno &entorno, QObject *parent);
 
 protected:
-    QCoro::Task<> subir() override;
+    void respuesta_imagen(const QString &respuesta) override;
 };
 
 class Completo : public Checador<CompletoState> {

@@ -1,10 +1,12 @@
 #include "checador/sinfoto.h"
 
+#include "red/resultado.h"
+
 SinFotoState::SinFotoState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"2"), parent)
 {}
 
-QCoro::Task<> SinFotoState::subir()
+QString SinFotoState::texto_falla_registro(const Falla &falla) const
 {
-    return subir_registro(false);
+    return texto_de_falla(falla);
 }

@@ -9,7 +9,7 @@ public:
     SinFotoState(Entorno &entorno, QObject *parent);
 
 protected:
-    QCoro::Task<> subir() override;
+    QString texto_falla_registro(const Falla &falla) const override;
 };
 
 class SinFoto : public Checador<SinFotoState> {

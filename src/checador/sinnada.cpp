@@ -8,11 +8,6 @@ SinNadaState::SinNadaState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"4"), parent)
 {}
 
-QCoro::Task<> SinNadaState::subir()
-{
-    return subir_registro(true);
-}
-
 void SinNadaState::al_volver()
 {
     consola(u"regreso"_s);

@@ -9,7 +9,6 @@ public:
     SinNadaState(Entorno &entorno, QObject *parent);
 
 protected:
-    QCoro::Task<> subir() override;
     void al_volver() override;
 };
 

@@ -22,8 +22,3 @@ QCoro::Task<bool> SinUbicacionState::getPermission()
         co_await permisos.pedir_almacenamiento();
     co_return !self.isNull();
 }
-
-QCoro::Task<> SinUbicacionState::subir()
-{
-    return subir_imagen(false);
-}

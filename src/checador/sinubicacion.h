@@ -11,9 +11,6 @@ public:
 
     // The camera and storage permissions: asked for when denied; the answers do not matter.
     QCoro::Task<bool> getPermission() override;
-
-protected:
-    QCoro::Task<> subir() override;
 };
 
 class SinUbicacion : public Checador<SinUbicacionState> {

@@ -17,8 +17,8 @@ class UbicacionChecador;
 // press of "Entrada" or "Salida", the confirm dialog, the final message, the two ways of sending
 // a registration and the notice check after it. The clock type decides the blocks a screen
 // composes (UbicacionChecador where a fix is sent, CamaraChecador where a picture is taken), and
-// the blocks what it does at start, on a press and back in the foreground; each screen's state
-// says how it sends and whatever else is its own.
+// the blocks decide what it does at start, on a press, to send and back in the foreground. Each
+// screen's state overrides only what is its own.
 //
 // One registration at a time: from a press until its final message is shown, a second press
 // sends nothing; it only shows the loading overlay again.

@@ -57,8 +57,8 @@ void ChecadorState::iniciar()
     // The camera's start-up checks the permissions first.
     if (camara_)
         sin_esperar(camara_->inicio());
-    else if (ubicacion_)
-        sin_esperar(getPermission());
+    else
+        revisar_ubicacion();
     connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
     sin_esperar(mostrar_campos());
 }
@@ -71,6 +71,11 @@ QCoro::Task<bool> ChecadorState::getPermission()
 }
 
 void ChecadorState::al_volver()
+{
+    revisar_ubicacion();
+}
+
+void ChecadorState::revisar_ubicacion()
 {
     if (ubicacion_)
         sin_esperar(getPermission());
@@ -127,8 +132,7 @@ void ChecadorState::pulsar(const QString &codigo)
 
 QCoro::Task<> ChecadorState::registrar(QString nombre)
 {
-    if (ubicacion_)
-        sin_esperar(ubicacion_->getPermission(camara_ != nullptr));
+    revisar_ubicacion();
     if (camara_)
         co_await foto(std::move(nombre));
     else

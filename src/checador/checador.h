@@ -80,6 +80,8 @@ protected:
 
 private:
     QCoro::Task<> mostrar_mensaje_final(QString texto);
+    // A new location check where a fix is sent, not waited for.
+    void revisar_ubicacion();
     // The press, after the kind is set: a new location check where a fix is sent, a picture
     // where one is taken, then the confirm dialog.
     QCoro::Task<> registrar(QString nombre);

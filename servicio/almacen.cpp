@@ -101,7 +101,7 @@ void poner(bool &campo, const QVariant &v)
 
 void poner(QDateTime &campo, const QVariant &v)
 {
-    campo = QDateTime::fromString(v.toString(), formato_momento);
+    campo = QDateTime::fromString(v.toString(), Qt::ISODate);  // formato_momento, parsed faster
 }
 
 void poner(std::optional<QTime> &campo, const QVariant &v)

@@ -581,11 +581,18 @@ Contestacion Atencion::registros(const Peticion &, const Formulario &f)
         return para_empresa(empresa_de(usuario), {200, tipo_json, "null"});
 
     QJsonArray lista;
+    QHash<qint64, std::optional<Sucursal>> sucursales;  // a day's records name one or two
     for (const Evento &e : eventos) {
         const bool entrada = e.tipo == QLatin1String("1");
         const Diferencia d = calcular_diferencia(
             e.momento, entrada ? usuario->entrada : usuario->salida, entrada, usuario->tolerancia);
-        const auto s = e.sucursal ? almacen_.sucursal(*e.sucursal) : std::nullopt;
+        std::optional<Sucursal> s;
+        if (e.sucursal) {
+            auto it = sucursales.find(*e.sucursal);
+            if (it == sucursales.end())
+                it = sucursales.insert(*e.sucursal, almacen_.sucursal(*e.sucursal));
+            s = *it;
+        }
         QString direccion = s ? s->direccion : QString();
         if (direccion.isEmpty() && e.latitud && e.longitud)
             direccion =

@@ -62,6 +62,10 @@ void bajar_prioridad()
 
 int main(int argc, char *argv[])
 {
+    // Without TZ, the C library checks /etc/localtime again on every local-time conversion: a
+    // dozen file lookups for one day's records. Naming the same file once makes it read it once.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tikora-servicio"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));

@@ -25,9 +25,7 @@ class UbicacionChecador;
 class ChecadorState : public Estado {
     Q_OBJECT
 public:
-    // The registration kinds: code and name.
-    static inline const QString codigo_entrada = QStringLiteral("1");
-    static inline const QString codigo_salida = QStringLiteral("2");
+    // "Entrada" or "Salida" for a registration kind's code (envio.h).
     static QString nombre_de(const QString &codigo);
 
     bool cargando = true;

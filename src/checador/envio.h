@@ -16,6 +16,10 @@ struct DatosRegistro {
     QString tipo_checador;           // value7
 };
 
+// The registration kinds as value4 sends them.
+inline const QString codigo_entrada = QStringLiteral("1");
+inline const QString codigo_salida = QStringLiteral("2");
+
 Campos campos_registro(const DatosRegistro &datos);
 
 // A coordinate as the service reads it: plain decimal with a point, the shortest digits that read

@@ -3,6 +3,7 @@
 #include "base/tarea.h"
 #include "checador/camara_checador.h"
 #include "checador/checador.h"
+#include "checador/envio.h"
 #include "cuenta/menu.h"
 #include "plataforma/vista_camara.h"
 #include "promociones/promos.h"
@@ -286,9 +287,9 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     auto *fila = fila_de_columnas({{nullptr, 3}, {entrada, 3}, {nullptr, 2}, {salida, 3}});
     botones_->setLayout(fila);
     connect(entrada, &QAbstractButton::clicked, &estado,
-            [&estado] { estado.pulsar(ChecadorState::codigo_entrada); });
+            [&estado] { estado.pulsar(codigo_entrada); });
     connect(salida, &QAbstractButton::clicked, &estado,
-            [&estado] { estado.pulsar(ChecadorState::codigo_salida); });
+            [&estado] { estado.pulsar(codigo_salida); });
     capas->addWidget(botones_);
 
     // Only where a fix is sent: the location wait in place of the buttons until one arrives.

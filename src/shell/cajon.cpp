@@ -29,6 +29,8 @@ Cajon::Cajon(QWidget *pagina, Lado lado, QWidget *contenido)
 {
     setObjectName(QStringLiteral("cajon"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // No click, double click or wheel turn reaches the page below.
+    setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     hide();
 
@@ -136,11 +138,6 @@ void Cajon::paintEvent(QPaintEvent *)
     pintor.fillRect(franja, degradado);
 }
 
-void Cajon::mousePressEvent(QMouseEvent *evento)
-{
-    evento->accept();
-}
-
 void Cajon::mouseReleaseEvent(QMouseEvent *evento)
 {
     evento->accept();
@@ -149,16 +146,6 @@ void Cajon::mouseReleaseEvent(QMouseEvent *evento)
         || (evento->button() == Qt::LeftButton
             && !panel_->geometry().contains(evento->position().toPoint())))
         cerrar();
-}
-
-void Cajon::mouseDoubleClickEvent(QMouseEvent *evento)
-{
-    evento->accept();
-}
-
-void Cajon::wheelEvent(QWheelEvent *evento)
-{
-    evento->accept();
 }
 
 void Cajon::keyPressEvent(QKeyEvent *evento)

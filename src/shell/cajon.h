@@ -35,10 +35,7 @@ signals:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
-    void mousePressEvent(QMouseEvent *evento) override;
     void mouseReleaseEvent(QMouseEvent *evento) override;
-    void mouseDoubleClickEvent(QMouseEvent *evento) override;
-    void wheelEvent(QWheelEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
     bool focusNextPrevChild(bool siguiente) override;
 

@@ -59,14 +59,14 @@ QSize Indicador::sizeHint() const
     return {2 * radio_ + 4, 2 * radio_ + 4};
 }
 
-void Indicador::showEvent(QShowEvent *)
+bool Indicador::event(QEvent *evento)
 {
-    giro_->start();
-}
-
-void Indicador::hideEvent(QHideEvent *)
-{
-    giro_->stop();
+    // It turns only while shown.
+    if (evento->type() == QEvent::Show)
+        giro_->start();
+    else if (evento->type() == QEvent::Hide)
+        giro_->stop();
+    return QWidget::event(evento);
 }
 
 void Indicador::paintEvent(QPaintEvent *)
@@ -280,7 +280,8 @@ void BotonIcono::paintEvent(QPaintEvent *)
         pintor.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
     const QRectF caja(QRectF(rect()).center() - QPointF(12, 12), QSizeF(24, 24));
-    pintar_icono(pintor, caja, icono_, color_);
+    static constexpr Simbolo simbolos[] = {Simbolo::menu, Simbolo::atras, Simbolo::cerrar};
+    pintar_simbolo(pintor, caja, simbolos[static_cast<int>(icono_)], color_);
 }
 
 void BotonIcono::keyReleaseEvent(QKeyEvent *evento)
@@ -298,11 +299,4 @@ void BotonIcono::focusOutEvent(QFocusEvent *evento)
 {
     foco_teclado_ = false;
     QToolButton::focusOutEvent(evento);
-}
-
-void BotonIcono::pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono,
-                              const QColor &color)
-{
-    static constexpr Simbolo simbolos[] = {Simbolo::menu, Simbolo::atras, Simbolo::cerrar};
-    pintar_simbolo(pintor, caja, simbolos[static_cast<int>(icono)], color);
 }

@@ -31,9 +31,8 @@ public:
                        const QColor &color);
 
 protected:
+    bool event(QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
-    void showEvent(QShowEvent *evento) override;
-    void hideEvent(QHideEvent *evento) override;
 
 private:
     int radio_;
@@ -88,9 +87,6 @@ public:
     QColor color() const { return color_; }
     Icono icono() const { return icono_; }
     QSize sizeHint() const override { return {48, 48}; }
-
-    static void pintar_icono(QPainter &pintor, const QRectF &caja, Icono icono,
-                             const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *evento) override;

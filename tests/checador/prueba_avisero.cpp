@@ -1,5 +1,6 @@
 // The notice check and the notice window, against a scripted loopback service.
 #include "base/tarea.h"
+#include "casos.h"
 #include "checador/avisero.h"
 #include "entorno_prueba.h"
 #include "salida_capturada.h"
@@ -251,13 +252,9 @@ void PruebaAvisero::colores()
 
 void PruebaAvisero::ventana_sobre_el_mensaje_final_data()
 {
-    QTest::addColumn<QString>("como");
-    QTest::newRow("Cerrar") << u"cerrar_aviso"_s;
-    QTest::newRow("control del encabezado") << u"boton_cerrar"_s;
-    QTest::newRow("Escape") << u"escape"_s;
-    QTest::newRow("Escape desde el texto") << u"escape_texto"_s;
-    QTest::newRow("Enter sobre Cerrar") << u"enter"_s;
-    QTest::newRow("Espacio sobre Cerrar") << u"espacio"_s;
+    // "Cerrar", the header's close control, Escape on the window and on its text, Enter and
+    // Space on "Cerrar".
+    casos("como", {"cerrar_aviso", "boton_cerrar", "escape", "escape_texto", "enter", "espacio"});
 }
 
 void PruebaAvisero::ventana_sobre_el_mensaje_final()

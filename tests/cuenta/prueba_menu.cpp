@@ -1,7 +1,9 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
+#include "casos.h"
 #include "checadores_esperados.h"
 #include "cuenta/menu.h"
 #include "ingreso/home.h"
+#include "nucleo/claves.h"
 #include "pagina_con_menu.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
@@ -12,6 +14,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -40,18 +43,22 @@ struct ConMenu {
 
     static QList<std::pair<QString, QString>> guardado_inicial()
     {
-        return {{u"correo"_s, u"ana@example.com"_s},
-                {u"idempresa"_s, u"DEMO"_s},
-                {u"usuario"_s, u"u77"_s},
-                {u"cfondo"_s, u"FF0000"_s},
-                {u"cboton"_s, u"00FF00"_s},
-                {u"ctxtboton"_s, u"000000"_s},
-                {u"ciconos"_s, u"FFFFFF"_s},
-                {u"imglogin"_s, u""_s},
-                {u"imglogo"_s, u"imagenes/logo.png"_s},
-                {u"tipo_checador"_s, u"4"_s},
-                {u"sucursal"_s, u"17"_s},
-                {u"nsucursal"_s, u"Centro"_s}};
+        const std::pair<Clave, QString> valores[] = {{Clave::correo, u"ana@example.com"_s},
+                                                     {Clave::idempresa, u"DEMO"_s},
+                                                     {Clave::usuario, u"u77"_s},
+                                                     {Clave::cfondo, u"FF0000"_s},
+                                                     {Clave::cboton, u"00FF00"_s},
+                                                     {Clave::ctxtboton, u"000000"_s},
+                                                     {Clave::ciconos, u"FFFFFF"_s},
+                                                     {Clave::imglogin, u""_s},
+                                                     {Clave::imglogo, u"imagenes/logo.png"_s},
+                                                     {Clave::tipo_checador, u"4"_s},
+                                                     {Clave::sucursal, u"17"_s},
+                                                     {Clave::nsucursal, u"Centro"_s}};
+        QList<std::pair<QString, QString>> guardado;
+        for (const auto &[clave, valor] : valores)
+            guardado.append({nombre(clave), valor});
+        return guardado;
     }
 
     template <typename T = QWidget>
@@ -91,6 +98,22 @@ struct ConMenu {
     QString arriba() const { return e.pagina_actual(); }
 };
 
+// The presses, double clicks and wheel turns that reach the widget it filters.
+class RatonVisto : public QObject {
+public:
+    QList<QEvent::Type> vistos;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        const auto tipo = evento->type();
+        if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick
+            || tipo == QEvent::Wheel)
+            vistos.append(tipo);
+        return false;
+    }
+};
+
 // The colour the header is drawn in, from a picture of it.
 QColor color_cabecera(QWidget *cabecera)
 {
@@ -109,6 +132,7 @@ private slots:
     void historia_dos_veces_da_dos_calendarios();
     void cerrar_sin_hacer_nada_data();
     void cerrar_sin_hacer_nada();
+    void el_raton_no_pasa_a_la_pagina();
     void teclado();
     void cabecera_data();
     void cabecera();
@@ -234,11 +258,8 @@ void PruebaMenu::historia_dos_veces_da_dos_calendarios()
 
 void PruebaMenu::cerrar_sin_hacer_nada_data()
 {
-    QTest::addColumn<QString>("como");
-    QTest::newRow("clic al lado") << u"clic"_s;
-    QTest::newRow("Escape") << u"escape"_s;
-    QTest::newRow("Alt+Izquierda") << u"atras"_s;
-    QTest::newRow("botón atrás del ratón") << u"raton_atras"_s;
+    // A click beside the panel, Escape, Alt+Left and the mouse's back button.
+    casos("como", {"clic", "escape", "atras", "raton_atras"});
 }
 
 void PruebaMenu::cerrar_sin_hacer_nada()
@@ -262,6 +283,29 @@ void PruebaMenu::cerrar_sin_hacer_nada()
     QCOMPARE(m.e.navegador.paginas().size(), 1);
     QVERIFY(m.e.plataforma.lanzador.abiertas.isEmpty());
     QCOMPARE(m.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
+}
+
+// Presses, double clicks and wheel turns on the open drawer, on its panel or beside it, never
+// reach the page below.
+void PruebaMenu::el_raton_no_pasa_a_la_pagina()
+{
+    ConMenu m;
+    QVERIFY(m.abrir());
+    RatonVisto debajo;
+    m.pagina->installEventFilter(&debajo);
+    Cajon *cajon = m.cajon();
+    const QPoint en_el_panel(50, 600);
+    QTest::mousePress(cajon, Qt::LeftButton, {}, en_el_panel);
+    QTest::mouseRelease(cajon, Qt::LeftButton, {}, en_el_panel);
+    QTest::mouseDClick(cajon, Qt::LeftButton, {}, en_el_panel);
+    for (const QPoint punto : {en_el_panel, QPoint(Cajon::ancho_panel + 100, 300)}) {
+        QWidget *bajo = cajon->childAt(punto) ? cajon->childAt(punto) : cajon;
+        QWheelEvent giro(bajo->mapFrom(cajon, QPointF(punto)), cajon->mapToGlobal(QPointF(punto)),
+                         {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bajo, &giro);
+    }
+    QVERIFY(cajon->abierto());
+    QCOMPARE(debajo.vistos, QList<QEvent::Type>());
 }
 
 void PruebaMenu::teclado()

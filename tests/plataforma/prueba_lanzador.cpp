@@ -59,22 +59,15 @@ private slots:
         QCOMPARE(navegador_.abiertas, abre ? QList<QUrl>{url} : QList<QUrl>{});
     }
 
-    // Only a settings page name reaches the command shell.
-    void ajustes_rechazados_data()
-    {
-        QTest::addColumn<QString>("direccion");
-        QTest::newRow("command after it") << u"ms-settings:privacy-location & calc"_s;
-        QTest::newRow("second command") << u"ms-settings:privacy-location|calc"_s;
-        QTest::newRow("quote") << u"ms-settings:\"privacy\""_s;
-        QTest::newRow("web address") << u"https://tikora.example/"_s;
-        QTest::newRow("empty") << QString();
-    }
-
+    // Only a settings page name reaches the command shell: not a command after it, a second
+    // command, a quote, a web address or nothing.
     void ajustes_rechazados()
     {
-        QFETCH(QString, direccion);
         auto lanzador = crear_lanzador();
-        QVERIFY(!QCoro::waitFor(lanzador->abrir_ajustes(direccion)));
+        for (const QString &direccion :
+             {u"ms-settings:privacy-location & calc"_s, u"ms-settings:privacy-location|calc"_s,
+              u"ms-settings:\"privacy\""_s, u"https://tikora.example/"_s, QString()})
+            QVERIFY2(!QCoro::waitFor(lanzador->abrir_ajustes(direccion)), qPrintable(direccion));
         QVERIFY(navegador_.abiertas.isEmpty());
     }
 

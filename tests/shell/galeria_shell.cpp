@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "casos.h"
 #include "galeria.h"
 #include "pagina_de_error.h"
 
@@ -134,11 +135,7 @@ void GaleriaShell::marcos()
 
 void GaleriaShell::dialogos_data()
 {
-    QTest::addColumn<QString>("que");
-    QTest::newRow("carga") << u"carga"_s;
-    QTest::newRow("mensaje") << u"mensaje"_s;
-    QTest::newRow("mensaje corto") << u"mensaje_corto"_s;
-    QTest::newRow("confirmar") << u"confirmar"_s;
+    casos("que", {"carga", "mensaje", "mensaje_corto", "confirmar"});
 }
 
 void GaleriaShell::dialogos()

@@ -9,6 +9,8 @@
 #include <QStyleHints>
 #include <QToolButton>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -137,11 +139,12 @@ void MesCalendario::poner_seleccionado(QDate dia)
 
 void MesCalendario::poner_colores_hoy(const QColor &disco, const QColor &numeral)
 {
-    if (color_hoy_ == disco && color_texto_hoy_ == numeral)
-        return;
-    color_hoy_ = disco;
-    color_texto_hoy_ = numeral;
-    update();
+    // Every redraw of the screen sets them: the month is painted again only when they change.
+    if (std::tie(color_hoy_, color_texto_hoy_) != std::tie(disco, numeral)) {
+        color_hoy_ = disco;
+        color_texto_hoy_ = numeral;
+        update();
+    }
 }
 
 void MesCalendario::mostrar_mes(QDate dia)

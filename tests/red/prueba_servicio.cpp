@@ -213,6 +213,12 @@ private slots:
         QTest::newRow("404 with a body")
             << Metodo::post << Guion::texto("sin ruta", "text/plain", 404) << 404
             << QByteArray("sin ruta") << true;
+        // Qt files 400 and 418 under protocol errors and 407 under proxy errors, 401 under the
+        // content errors; each is still the server's answer.
+        for (int estado : {400, 401, 407, 418})
+            QTest::newRow(qPrintable(QString::number(estado) + u" with a body"_s))
+                << Metodo::post << Guion::texto("rechazo", "text/plain", estado) << estado
+                << QByteArray("rechazo") << true;
         QTest::newRow("500 with a body") << Metodo::get << Guion::texto("falla", "text/plain", 500)
                                          << 500 << QByteArray("falla") << true;
         QTest::newRow("multipart 503")

@@ -111,13 +111,19 @@ QByteArray entre_comillas(const QString &texto)
     return '"' + valor + '"';
 }
 
-// A 4xx/5xx answer arrives with one of these errors; every other error is the transport's.
-bool es_error_de_estado(QNetworkReply::NetworkError error)
+// A 4xx/5xx answer arrives with the error Qt gives its status: a content or server error, except
+// 400 and 418 (ProtocolInvalidOperationError) and 407 (ProxyAuthenticationRequiredError). Any other
+// error, also after a status arrived, is the transport's: the connection broke in the body.
+bool es_error_de_estado(QNetworkReply::NetworkError error, int estado)
 {
+    if (estado < 400)
+        return false;
     return (error >= QNetworkReply::ContentAccessDenied
             && error <= QNetworkReply::UnknownContentError)
            || (error >= QNetworkReply::InternalServerError
-               && error <= QNetworkReply::UnknownServerError);
+               && error <= QNetworkReply::UnknownServerError)
+           || error == QNetworkReply::ProtocolInvalidOperationError
+           || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
 // The one place that waits for a reply: the whole-exchange limit, the limit on a connection on
@@ -167,7 +173,8 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite, Limite inact
     // Qt has no text of its own for that; it is what it says for the same close otherwise.
     if (error == QNetworkReply::ContentReSendError)
         co_return Falla{Falla::Tipo::transporte, QStringLiteral("Connection closed")};
-    if (error != QNetworkReply::NoError && !(estado.isValid() && es_error_de_estado(error)))
+    if (error != QNetworkReply::NoError
+        && !(estado.isValid() && es_error_de_estado(error, estado.toInt())))
         co_return Falla{Falla::Tipo::transporte, reply->errorString()};
 
     Respuesta respuesta;

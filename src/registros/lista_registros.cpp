@@ -1,6 +1,9 @@
 #include "registros/lista_registros.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -175,9 +178,42 @@ void DelegadoRegistro::pintar_entrada(QPainter &p, const QRect &caja, const Regi
     p.setPen(QPen(linea, 1));
     p.drawRect(fila.adjusted(0, 0, -1, -1));
     p.setPen(Qt::black);
-    // Up to two lines; a longer address is cut (the entry's tool tip holds it whole).
-    p.drawText(fila.adjusted(relleno_direccion, 4, -relleno_direccion, -4),
-               Qt::AlignCenter | Qt::TextWordWrap, *r.direccion);
+    // As many lines as fit; a longer address is cut with "…" (the tool tip holds it whole).
+    const QRect texto = fila.adjusted(relleno_direccion, 4, -relleno_direccion, -4);
+    const int alto_linea = p.fontMetrics().lineSpacing();
+    const QStringList lineas =
+        lineas_direccion(p.font(), texto.width(), texto.height() / alto_linea, *r.direccion);
+    int linea_y = texto.top() + (texto.height() - int(lineas.size()) * alto_linea) / 2;
+    for (const QString &l : lineas) {
+        p.drawText(QRect(texto.left(), linea_y, texto.width(), alto_linea),
+                   Qt::AlignCenter | Qt::TextSingleLine, l);
+        linea_y += alto_linea;
+    }
+}
+
+QStringList DelegadoRegistro::lineas_direccion(const QFont &fuente, int ancho, int caben,
+                                               const QString &texto)
+{
+    // Line breaks of the service's text count as spaces: the box has room for few lines.
+    QString plano = texto;
+    plano.replace(u'\n', u' ').replace(u'\r', u' ');
+    const QFontMetrics medidas(fuente);
+    QTextLayout maqueta(plano, fuente);
+    QTextOption opcion(Qt::AlignCenter);
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    maqueta.setTextOption(opcion);
+    QStringList lineas;
+    maqueta.beginLayout();
+    for (QTextLine l = maqueta.createLine(); l.isValid(); l = maqueta.createLine()) {
+        l.setLineWidth(ancho);
+        if (lineas.size() + 1 >= std::max(1, caben)) {
+            lineas << medidas.elidedText(plano.mid(l.textStart()).trimmed(), Qt::ElideRight, ancho);
+            break;
+        }
+        lineas << plano.mid(l.textStart(), l.textLength()).trimmed();
+    }
+    maqueta.endLayout();
+    return lineas;
 }
 
 void DelegadoRegistro::pintar_sustituto(QPainter &p, const QRect &caja) const

@@ -44,6 +44,10 @@ public:
     // Where the value of one of the four columns (0 "Registro" ... 3 "Sucursal") is drawn in an
     // entry given the item's rectangle.
     static QRect caja_valor(const QRect &item, int columna);
+    // The address as drawn: wrapped at words (anywhere inside a word too long for a line), at
+    // most `caben` lines, the last one ending in "…" when the text goes on.
+    static QStringList lineas_direccion(const QFont &fuente, int ancho, int caben,
+                                        const QString &texto);
 
 private:
     void pintar_entrada(QPainter &pintor, const QRect &caja, const Registro &r) const;

@@ -83,6 +83,8 @@ private slots:
     void respuesta_tras_cerrar();
     void colores_del_registro();
     void textos_del_servicio_sin_marcado();
+    void direccion_larga_data();
+    void direccion_larga();
 };
 
 void PruebaHistorial::ocupada_mientras_espera()
@@ -240,6 +242,39 @@ void PruebaHistorial::textos_del_servicio_sin_marcado()
     QTextDocument documento;
     documento.setHtml(entrada.data(Qt::ToolTipRole).toString());
     QVERIFY(documento.toPlainText().startsWith(u"<b>Ana</b> &amp; <img src=x>, "_s));
+}
+
+// An address is wrapped into the lines that fit its box; one that goes on is cut with "…" on
+// the last of them, and no line is wider than the box.
+void PruebaHistorial::direccion_larga_data()
+{
+    QTest::addColumn<QString>("direccion");
+    QTest::addColumn<int>("lineas");
+    QTest::addColumn<bool>("cortada");
+    QTest::newRow("short") << u"Av. Juárez 100"_s << 1 << false;
+    QTest::newRow("two lines") << u"Av. Juárez 100, Centro, 44100 Guadalajara, Jalisco"_s << 2
+                               << false;
+    QTest::newRow("long") << QString(u"Av. Juárez 100, Centro, "_s).repeated(8) << 2 << true;
+    QTest::newRow("one long word") << QString(u"x"_s).repeated(400) << 2 << true;
+    QTest::newRow("line breaks") << u"Av. Juárez 100\nCentro"_s << 1 << false;
+}
+
+void PruebaHistorial::direccion_larga()
+{
+    QFETCH(QString, direccion);
+    QFETCH(int, lineas);
+    QFETCH(bool, cortada);
+    QFont fuente(u"rmedium"_s);
+    fuente.setPixelSize(14);
+    const int ancho = 300;
+    const QStringList dibujadas = DelegadoRegistro::lineas_direccion(fuente, ancho, 2, direccion);
+    QCOMPARE(dibujadas.size(), lineas);
+    QCOMPARE(dibujadas.last().endsWith(u"…"_s), cortada);
+    const QFontMetrics medidas(fuente);
+    for (const QString &l : dibujadas)
+        QVERIFY2(medidas.horizontalAdvance(l) <= ancho, qPrintable(l));
+    if (!cortada)
+        QCOMPARE(dibujadas.join(u' '), QString(direccion).replace(u'\n', u' '));
 }
 
 QTEST_MAIN(PruebaHistorial)

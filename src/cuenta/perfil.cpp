@@ -47,7 +47,6 @@ QLabel *texto(const QString &nombre, const QFont &fuente, const QColor &color, Q
     etiqueta->setTextFormat(Qt::PlainText);
     etiqueta->setWordWrap(true);
     etiqueta->setAlignment(Qt::AlignCenter);
-    etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
     etiqueta->setFont(fuente);
     QPalette paleta = etiqueta->palette();
     paleta.setColor(QPalette::WindowText, color);

@@ -21,7 +21,7 @@ constexpr int filas = 6;         // the most weeks a month spans; shorter months
 constexpr int umbral_arrastre = 24;  // a horizontal move beyond this is a drag, not a tap
 constexpr int arrastre_pagina = 48;  // a drag at least this long changes the page
 
-const QColor negro(0x21, 0x21, 0x21);
+const QColor negro(Qt::black);
 const QColor gris(0x9e, 0x9e, 0x9e);
 const QColor tenue(0xdb, 0xdb, 0xdb);
 const QColor acento(0x21, 0x96, 0xf3);

@@ -190,6 +190,11 @@ void PruebaPerfil::respuesta()
         QCOMPARE(p.hijo<QLabel>(u"valor_direccion"_s)->textFormat(), Qt::PlainText);
         for (const QString &fila : filas)
             QVERIFY2(p.hijo(u"fila_"_s + fila)->isVisible(), qPrintable(fila));
+        // Nothing of the page reacts to the mouse or takes the focus: no text selection.
+        for (QLabel *etiqueta : p.hijo(u"cuerpo_perfil"_s)->findChildren<QLabel *>()) {
+            QVERIFY(!(etiqueta->textInteractionFlags() & Qt::TextSelectableByMouse));
+            QCOMPARE(etiqueta->focusPolicy(), Qt::NoFocus);
+        }
     } else {
         // Long enough for the answer to have been read; the screen stays busy for good.
         QTest::qWait(300);

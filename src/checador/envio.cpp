@@ -61,6 +61,9 @@ Intento<QString> texto_subida(const Respuesta &respuesta)
     const QJsonValue valor = documento.array().first();
     if (valor.isString())
         return valor.toString();
+    // A number as it was written: "1.0" or "1e0" is not the "1" of a completed registration.
+    if (valor.isDouble())
+        return texto.trimmed();
     const QByteArray compacto = QJsonDocument(QJsonArray{valor}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(compacto.mid(1, compacto.size() - 2));
 }

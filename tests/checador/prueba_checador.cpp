@@ -177,6 +177,8 @@ void PruebaChecador::respuesta_de_la_subida_data()
         << u"Sesión"_s;
     QTest::newRow("JSON número") << 200 << u"application/json"_s << QByteArray("1") << true
                                  << u"1"_s;
+    QTest::newRow("JSON número escrito de otro modo")
+        << 200 << u"application/json"_s << QByteArray(" 1.0\n") << true << u"1.0"_s;
     QTest::newRow("JSON texto") << 200 << u"application/json; charset=utf-8"_s
                                 << QByteArray("\"1\"") << true << u"1"_s;
     QTest::newRow("JSON objeto") << 200 << u"application/json"_s << QByteArray("{ \"a\": 1 }")

@@ -3,6 +3,7 @@
 #include "base/consola.h"
 #include "base/vivo.h"
 #include "nucleo/configuracion.h"
+#include "red/json.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
@@ -52,15 +53,6 @@ QString texto_json(const QJsonValue &valor)
     case QJsonValue::Undefined: break;
     }
     return u"null"_s;
-}
-
-// Qt reads only an object or an array at the top; a lone value such as "1" or 1 is JSON all the
-// same, and must count as "not an object" rather than "not JSON".
-bool es_json(const QByteArray &bytes)
-{
-    QJsonParseError error;
-    const QJsonDocument envuelto = QJsonDocument::fromJson('[' + bytes + ']', &error);
-    return error.error == QJsonParseError::NoError && envuelto.array().size() == 1;
 }
 
 // The notice body: the toolkit's rich-text subset, read-only, sized to its whole text (the page
@@ -144,18 +136,17 @@ QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
 LecturaAviso LecturaAviso::desde(const QString &texto)
 {
     LecturaAviso lectura;
-    const QByteArray bytes = texto.toUtf8();
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError && !es_json(bytes))
+    // A lone value such as "1" or 1 is JSON all the same: "not an object", not "not JSON".
+    const Intento<QJsonValue> documento = leer_json(texto);
+    if (!documento)
         return lectura;
-    if (!documento.isObject()) {
+    if (!documento->isObject()) {
         lectura.tipo = Tipo::falla;
         lectura.falla = texto_no_objeto;
         return lectura;
     }
 
-    const QJsonObject objeto = documento.object();
+    const QJsonObject objeto = documento->toObject();
     const QJsonValue respuesta = objeto.value(u"respuesta"_s);
     lectura.respuesta = texto_json(respuesta);
     if (!respuesta.isString() || respuesta.toString() != u"1"_s)

@@ -1,8 +1,9 @@
 #include "checador/envio.h"
 
+#include "red/json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QJsonValue>
 #include <QLocale>
 
@@ -51,14 +52,10 @@ Intento<QString> texto_subida(const Respuesta &respuesta)
     if (tipo.compare(u"application/json"_s, Qt::CaseInsensitive) != 0)
         return texto;
 
-    // Any JSON value, also a bare string or number: read as the one element of an array.
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson("[" + respuesta.cuerpo + "]", &error);
-    if (error.error != QJsonParseError::NoError || documento.array().size() != 1)
-        return Intento<QString>::fallo(error.error != QJsonParseError::NoError
-                                           ? error.errorString()
-                                           : u"La respuesta no es un valor JSON."_s);
-    const QJsonValue valor = documento.array().first();
+    const Intento<QJsonValue> documento = leer_json(texto);
+    if (!documento)
+        return Intento<QString>::fallo(documento.error());
+    const QJsonValue valor = *documento;
     if (valor.isString())
         return valor.toString();
     // A number as it was written: "1.0" or "1e0" is not the "1" of a completed registration.

@@ -5,6 +5,7 @@
 #include "base/vivo.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "red/json.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/entorno.h"
@@ -14,8 +15,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonParseError>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -148,18 +148,17 @@ QCoro::Task<> PerfilState::mostrardatos()
     }
     const Respuesta &respuesta = **resultado;
 
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(respuesta.texto.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        consola(u"Profile: the answer is not JSON: "_s + error.errorString());
+    const Intento<QJsonValue> documento = leer_json(respuesta.texto);
+    if (!documento) {
+        consola(u"Profile: the answer is not JSON: "_s + documento.error());
         co_return;
     }
     consola(respuesta.texto);
-    if (!documento.isObject()) {
+    if (!documento->isObject()) {
         consola(u"Profile: the answer is not a JSON object"_s);
         co_return;
     }
-    if (const QString fallo = tomar(documento.object()); !fallo.isEmpty()) {
+    if (const QString fallo = tomar(documento->toObject()); !fallo.isEmpty()) {
         consola(fallo);
         co_return;
     }

@@ -1,10 +1,9 @@
 #include "registros/registro.h"
 
+#include "red/json.h"
 #include "shell/diseno.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QJsonValue>
 
 #include <cctype>
@@ -88,14 +87,13 @@ Intento<Historia> leer_historial(const QString &texto)
     if (texto == u"null"_s)
         return Historia();
 
-    QJsonParseError error;
-    const QJsonDocument documento = QJsonDocument::fromJson(texto.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return Intento<Historia>::fallo(u"La respuesta no es JSON: "_s + error.errorString());
-    if (!documento.isArray())
+    const Intento<QJsonValue> documento = leer_json(texto);
+    if (!documento)
+        return Intento<Historia>::fallo(u"La respuesta no es JSON: "_s + documento.error());
+    if (!documento->isArray())
         return Intento<Historia>::fallo(u"La respuesta no es una lista de registros"_s);
 
-    const QJsonArray lista = documento.array();
+    const QJsonArray lista = documento->toArray();
     QList<Registro> registros;
     registros.reserve(lista.size());
     for (qsizetype i = 0; i < lista.size(); ++i) {

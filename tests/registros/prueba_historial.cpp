@@ -158,6 +158,8 @@ void PruebaHistorial::falla_data()
         "<html><body><h1>Internal Server Error</h1></body></html>", "text/html", 500);
     QTest::newRow("null con salto de línea") << Guion::texto("null\n");
     QTest::newRow("objeto JSON") << Guion::texto(R"({"respuesta":"0"})");
+    QTest::newRow("salto de línea sin escapar en un texto")
+        << Guion::texto("[" + registro("1", "Ana\nLópez") + "]", "application/json; charset=utf-8");
     QTest::newRow("id numérico") << Guion::texto(R"([{"id":7,"colre":"1","coldif":"2"}])");
     QTest::newRow("conexión cerrada sin respuesta") << Guion{.modo = Guion::Modo::cerrar};
     QTest::newRow("respuesta cortada")

@@ -1,0 +1,195 @@
+#include "red/json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+
+// A recursive-descent check of the JSON grammar; it builds nothing.
+class Revision {
+public:
+    explicit Revision(QStringView texto) : t_(texto) {}
+
+    // The first fault, or NoError when the whole text is one value.
+    QJsonParseError hacer()
+    {
+        espacios();
+        if (valor(0)) {
+            espacios();
+            if (i_ != t_.size())
+                fallar(QJsonParseError::GarbageAtEnd);
+        }
+        return falla_;
+    }
+
+private:
+    static constexpr int max_anidado = 512;  // below Qt's own limit
+
+    bool valor(int anidado)
+    {
+        if (anidado > max_anidado)
+            return fallar(QJsonParseError::DeepNesting);
+        if (i_ >= t_.size())
+            return fallar(QJsonParseError::IllegalValue);
+        const char16_t c = t_[i_].unicode();
+        switch (c) {
+        case u'{': return objeto(anidado);
+        case u'[': return lista(anidado);
+        case u'"': return texto();
+        case u't': return palabra(u"true");
+        case u'f': return palabra(u"false");
+        case u'n': return palabra(u"null");
+        default:
+            if (c == u'-' || (c >= u'0' && c <= u'9'))
+                return numero();
+            return fallar(QJsonParseError::IllegalValue);
+        }
+    }
+
+    bool objeto(int anidado)
+    {
+        ++i_;
+        espacios();
+        if (toma(u'}'))
+            return true;
+        do {
+            espacios();
+            if (i_ >= t_.size() || t_[i_] != u'"')
+                return fallar(QJsonParseError::IllegalValue);
+            if (!texto())
+                return false;
+            espacios();
+            if (!toma(u':'))
+                return fallar(QJsonParseError::MissingNameSeparator);
+            espacios();
+            if (!valor(anidado + 1))
+                return false;
+            espacios();
+        } while (toma(u','));
+        return toma(u'}') || fallar(QJsonParseError::UnterminatedObject);
+    }
+
+    bool lista(int anidado)
+    {
+        ++i_;
+        espacios();
+        if (toma(u']'))
+            return true;
+        do {
+            espacios();
+            if (!valor(anidado + 1))
+                return false;
+            espacios();
+        } while (toma(u','));
+        return toma(u']') || fallar(QJsonParseError::UnterminatedArray);
+    }
+
+    bool texto()
+    {
+        ++i_;
+        while (i_ < t_.size()) {
+            const char16_t c = t_[i_].unicode();
+            if (c == u'"') {
+                ++i_;
+                return true;
+            }
+            if (c < 0x20)  // a control character must be escaped
+                return fallar(QJsonParseError::IllegalValue);
+            ++i_;
+            if (c != u'\\')
+                continue;
+            if (i_ >= t_.size())
+                break;
+            const char16_t escapado = t_[i_++].unicode();
+            if (escapado == u'u') {
+                for (int k = 0; k < 4; ++k, ++i_) {
+                    if (i_ >= t_.size() || !isxdigit(t_[i_]))
+                        return fallar(QJsonParseError::IllegalEscapeSequence);
+                }
+            } else if (!QStringView(u"\"\\/bfnrt").contains(QChar(escapado))) {
+                return fallar(QJsonParseError::IllegalEscapeSequence);
+            }
+        }
+        return fallar(QJsonParseError::UnterminatedString);
+    }
+
+    // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+    bool numero()
+    {
+        toma(u'-');
+        if (!toma(u'0') && !digitos())
+            return fallar(QJsonParseError::IllegalNumber);
+        if (toma(u'.') && !digitos())
+            return fallar(QJsonParseError::IllegalNumber);
+        if (toma(u'e') || toma(u'E')) {
+            if (!toma(u'+'))
+                toma(u'-');
+            if (!digitos())
+                return fallar(QJsonParseError::IllegalNumber);
+        }
+        return true;
+    }
+
+    bool palabra(QStringView p)
+    {
+        if (!t_.sliced(i_).startsWith(p))
+            return fallar(QJsonParseError::IllegalValue);
+        i_ += p.size();
+        return true;
+    }
+
+    bool digitos()
+    {
+        const qsizetype inicio = i_;
+        while (i_ < t_.size() && t_[i_] >= u'0' && t_[i_] <= u'9')
+            ++i_;
+        return i_ > inicio;
+    }
+
+    static bool isxdigit(QChar c)
+    {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    }
+
+    void espacios()
+    {
+        while (i_ < t_.size()
+               && (t_[i_] == u' ' || t_[i_] == u'\t' || t_[i_] == u'\n' || t_[i_] == u'\r'))
+            ++i_;
+    }
+
+    bool toma(char16_t c)
+    {
+        if (i_ < t_.size() && t_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+
+    bool fallar(QJsonParseError::ParseError error)
+    {
+        falla_ = {int(i_), error};
+        return false;
+    }
+
+    QStringView t_;
+    qsizetype i_ = 0;
+    QJsonParseError falla_{0, QJsonParseError::NoError};
+};
+
+}  // namespace
+
+Intento<QJsonValue> leer_json(const QString &texto)
+{
+    if (const QJsonParseError falla = Revision(texto).hacer();
+        falla.error != QJsonParseError::NoError)
+        return Intento<QJsonValue>::fallo(falla.errorString());
+    // Qt reads only an object or an array at the top: the value is read as a list's one element.
+    QJsonParseError error;
+    const QJsonDocument envuelto = QJsonDocument::fromJson('[' + texto.toUtf8() + ']', &error);
+    if (error.error != QJsonParseError::NoError)
+        return Intento<QJsonValue>::fallo(error.errorString());
+    return envuelto.array().first();
+}

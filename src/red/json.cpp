@@ -49,12 +49,7 @@ private:
 
     bool objeto(int anidado)
     {
-        ++i_;
-        espacios();
-        if (toma(u'}'))
-            return true;
-        do {
-            espacios();
+        return secuencia(u'}', QJsonParseError::UnterminatedObject, [this, anidado] {
             if (i_ >= t_.size() || t_[i_] != u'"')
                 return fallar(QJsonParseError::IllegalValue);
             if (!texto())
@@ -63,26 +58,31 @@ private:
             if (!toma(u':'))
                 return fallar(QJsonParseError::MissingNameSeparator);
             espacios();
-            if (!valor(anidado + 1))
-                return false;
-            espacios();
-        } while (toma(u','));
-        return toma(u'}') || fallar(QJsonParseError::UnterminatedObject);
+            return valor(anidado + 1);
+        });
     }
 
     bool lista(int anidado)
     {
+        return secuencia(u']', QJsonParseError::UnterminatedArray,
+                         [this, anidado] { return valor(anidado + 1); });
+    }
+
+    // After "{" or "[": elements separated by commas, up to `cierre`.
+    template <typename Elemento>
+    bool secuencia(char16_t cierre, QJsonParseError::ParseError sin_cierre, Elemento elemento)
+    {
         ++i_;
         espacios();
-        if (toma(u']'))
+        if (toma(cierre))
             return true;
         do {
             espacios();
-            if (!valor(anidado + 1))
+            if (!elemento())
                 return false;
             espacios();
         } while (toma(u','));
-        return toma(u']') || fallar(QJsonParseError::UnterminatedArray);
+        return toma(cierre) || fallar(sin_cierre);
     }
 
     bool texto()

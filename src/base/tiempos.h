@@ -14,5 +14,6 @@ struct Tiempos {
     ms limite_credenciales{
         5'000};              // a credential store job that does not answer means "not remembered"
     ms limite_foto{10'000};  // writing one picture file
-    ms limite_ubicacion{30'000};  // one location fix from the platform
+    ms limite_ubicacion{30'000};  // one location request; one without a fix is made again
+    ms pausa_ubicacion{1'000};    //   after this pause
 };

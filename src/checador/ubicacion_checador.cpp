@@ -1,6 +1,7 @@
 #include "checador/ubicacion_checador.h"
 
 #include "base/consola.h"
+#include "base/dormir.h"
 #include "base/vivo.h"
 #include "checador/envio.h"
 #include "plataforma/lanzador.h"
@@ -59,10 +60,20 @@ QCoro::Task<bool> UbicacionChecador::getPermission(bool camara)
 
 QCoro::Task<bool> UbicacionChecador::getCurrentLocation()
 {
-    const auto posicion = co_await esperar_vivo(
-        this, entorno_.ubicacion.posicion_actual(entorno_.tiempos.limite_ubicacion));
-    if (!posicion)
-        co_return false;
+    // No time limit: a request that the platform ends without a fix is made again, after a pause
+    // (a source may give up at once), for as long as the screen lives.
+    std::optional<Intento<Posicion>> posicion;
+    for (;;) {
+        posicion = co_await esperar_vivo(
+            this, entorno_.ubicacion.posicion_actual(entorno_.tiempos.limite_ubicacion));
+        if (!posicion)
+            co_return false;
+        if (*posicion || posicion->falla().tipo != Falla::Tipo::tiempo_agotado)
+            break;
+        const bool sigue = co_await esperar_vivo(this, dormir(entorno_.tiempos.pausa_ubicacion));
+        if (!sigue)
+            co_return false;
+    }
     if (!*posicion) {
         consola(posicion->error());
         co_return false;

@@ -32,7 +32,8 @@ public:
     virtual QCoro::Task<bool> servicio_activo() = 0;
     virtual QCoro::Task<Intento<PermisoUbicacion>> permiso() = 0;
     // One current position with "high" accuracy (every positioning method the platform has,
-    // satellite included). A time-out, an error of the source or an invalid fix is a failure.
+    // satellite included). An error of the source or an invalid fix is a failure; no fix within
+    // `limite` is a failure of kind tiempo_agotado, so a caller without a limit can ask again.
     virtual QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) = 0;
 };
 

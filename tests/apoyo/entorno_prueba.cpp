@@ -20,6 +20,7 @@ Tiempos tiempos_de_prueba()
     t.limite_credenciales = 300ms;
     t.limite_foto = 2000ms;
     t.limite_ubicacion = 2000ms;
+    t.pausa_ubicacion = 10ms;
     return t;
 }
 

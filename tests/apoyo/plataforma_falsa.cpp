@@ -148,6 +148,10 @@ QCoro::Task<Intento<Posicion>> UbicacionFalsa::posicion_actual(std::chrono::mill
 {
     ++pedidos_posicion;
     co_await retener_posicion.pasar();
+    if (agotar_posiciones > 0) {
+        --agotar_posiciones;
+        co_return Falla{Falla::Tipo::tiempo_agotado, u"No se obtuvo la ubicación a tiempo."_s};
+    }
     co_return Intento<Posicion>(posicion);  // a copy: the script stays for the next call
 }
 

@@ -96,6 +96,7 @@ public:
     bool activo = true;
     Intento<PermisoUbicacion> permiso_actual{PermisoUbicacion::mientras_se_usa};
     Intento<Posicion> posicion{Posicion{20.6767, -103.3475}};
+    int agotar_posiciones = 0;  // this many requests end without a fix before `posicion`
     Retencion retener_posicion;
 
     int consultas_servicio = 0;

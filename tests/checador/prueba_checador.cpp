@@ -134,6 +134,7 @@ private slots:
     void banda_de_sucursal_data();
     void banda_de_sucursal();
     void ubicacion_apagada_abre_ajustes_y_espera();
+    void ubicacion_lenta_se_espera();
     void camara_sin_iniciar_solo_consola();
     void fallos_de_camara_data();
     void fallos_de_camara();
@@ -487,6 +488,22 @@ void PruebaChecador::ubicacion_apagada_abre_ajustes_y_espera()
         const QString consola = salida.texto().value_or(QString());
         QVERIFY(consola.contains(u"El servicio de ubicación está desactivado.\n"_s));
         QVERIFY(consola.contains(u"20.6767\n-103.3475\n"_s));
+    }
+}
+
+// The fix has no time limit: requests that the platform ends without one are made again, quietly,
+// and the camera of a photo variant starts once the fix is in.
+void PruebaChecador::ubicacion_lenta_se_espera()
+{
+    for (const QString &tipo : {u"2"_s, u"1"_s}) {
+        Banco c(tipo);
+        c.plataforma.ubicacion.agotar_posiciones = 2;
+        SalidaCapturada salida;
+        ChecadorState *estado = c.abrir_listo(tipo_checador(tipo)->ruta.toString());
+        QVERIFY2(estado, qPrintable(tipo));
+        QCOMPARE(c.plataforma.ubicacion.pedidos_posicion, 3);
+        QCOMPARE(*estado->ubicacion()->latitud, 20.6767);
+        QVERIFY(!salida.texto().value_or(QString()).contains(u"a tiempo"_s));
     }
 }
 

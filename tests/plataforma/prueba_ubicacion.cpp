@@ -82,7 +82,8 @@ private slots:
         }
     }
 
-    // A recording with no usable fix: the request fails with a text within its limit.
+    // A recording with no usable fix: the request fails with a text within its limit, as a time
+    // limit that passed, so that a caller may ask again.
     void sin_fijo()
     {
         const QString ruta = escribir(carpeta_, u"sin_fijo.nmea"_s,
@@ -92,6 +93,7 @@ private slots:
             esperar(ubicacion->posicion_actual(std::chrono::milliseconds(1'500)));
         QVERIFY(!fijo.ok());
         QVERIFY(!fijo.error().isEmpty());
+        QCOMPARE(fijo.falla().tipo, Falla::Tipo::tiempo_agotado);
     }
 
     // No source at all (the recording does not exist): service off, and every question fails.

@@ -145,8 +145,9 @@ public:
     {
         Promesa<> espera;
         auto *fuente = trabajo();
-        Intento<Posicion> resultado =
-            Intento<Posicion>::fallo(texto_error(QGeoPositionInfoSource::UpdateTimeoutError));
+        const Falla agotado{Falla::Tipo::tiempo_agotado,
+                            texto_error(QGeoPositionInfoSource::UpdateTimeoutError)};
+        Intento<Posicion> resultado = agotado;
         QObject::connect(fuente, &FuenteUbicacion::posicion, &espera,
                          [&](double latitud, double longitud, bool valida) {
                              resultado = valida ? Intento<Posicion>(Posicion{latitud, longitud})
@@ -155,7 +156,9 @@ public:
                              espera.cumplir();
                          });
         QObject::connect(fuente, &FuenteUbicacion::fallida, &espera, [&](int error) {
-            resultado = Intento<Posicion>::fallo(texto_error(error));
+            resultado = error == QGeoPositionInfoSource::UpdateTimeoutError
+                            ? agotado
+                            : Intento<Posicion>::fallo(texto_error(error));
             espera.cumplir();
         });
         const int ms = int(limite.count());

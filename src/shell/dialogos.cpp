@@ -114,7 +114,7 @@ protected:
         // A 60 x 60 square rounded with radius 100 is a disc.
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(Qt::white);
-        pintor.drawEllipse(QRectF(-30, -30, 60, 60));
+        pintor.drawEllipse(QPointF(0, 0), radio_disco, radio_disco);
         Indicador::pintar(pintor, QPointF(0, 0), 15, fase, Indicador::Forma::rayas,
                           QColor(0x6E, 0x6E, 0x73));
     }
@@ -122,7 +122,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *evento) override
     {
         evento->accept();
-        soltar();
+        // The backdrop closes it, the disc in the middle does not.
+        const QPointF desde_centro = evento->position() - QRectF(rect()).center();
+        if (QPointF::dotProduct(desde_centro, desde_centro) > radio_disco * radio_disco)
+            soltar();
     }
     void keyPressEvent(QKeyEvent *evento) override
     {
@@ -132,6 +135,8 @@ protected:
     }
 
 private:
+    static constexpr qreal radio_disco = 30;
+
     void soltar()
     {
         if (auto al_soltar = std::exchange(al_soltar_, nullptr))

@@ -275,8 +275,12 @@ void PruebaCapas::carga_se_cierra_al_soltar_sobre_el_fondo()
     QWidget *carga = buscar(banco.ventana, u"carga"_s);
     QVERIFY(carga);
     QCOMPARE(carga->geometry(), banco.ventana.rect());
-    // A press alone leaves it open; the click lands on the backdrop, not on the button below it.
-    const QPoint sobre_boton = pagina->boton->geometry().center();
+    // A click on the white disc in the middle leaves it open.
+    QTest::mouseClick(&banco.ventana, Qt::LeftButton, {}, banco.ventana.rect().center());
+    QCOMPARE(banco.dialogos.cargas_abiertas(), 1);
+    // A press alone leaves it open; the click lands on the backdrop, not on the button below it
+    // (away from the disc, which lies over the button's middle).
+    const QPoint sobre_boton = pagina->boton->geometry().topLeft() + QPoint(5, 5);
     QCOMPARE(banco.ventana.childAt(sobre_boton), carga);
     QTest::mousePress(&banco.ventana, Qt::LeftButton, {}, sobre_boton);
     QCOMPARE(banco.dialogos.cargas_abiertas(), 1);

@@ -9,6 +9,7 @@
 #include "checadores_esperados.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
+#include "sin_nombre.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -235,6 +236,7 @@ void PruebaChecador::registro_completo()
     SalidaCapturada salida;
     ChecadorState *estado = c.abrir_listo(ruta);
     QVERIFY(estado);
+    QCOMPARE(sin_nombre(c.navegador.actual()), QStringList());
     QVERIFY(c.hijo<QWidget>(u"banda_sucursal"_s)->isVisible());
     c.pulsar(boton);
     QVERIFY(c.responder(true));

@@ -8,6 +8,7 @@
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
+#include "sin_nombre.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -181,6 +182,7 @@ void PruebaMenu::entradas()
     m.e.plataforma.lanzador.puede = navegador_disponible;
     QVERIFY(m.abrir());
     QPointer<Cajon> cajon = m.cajon();
+    QCOMPARE(sin_nombre(cajon), QStringList());
 
     SalidaCapturada salida;
     QTest::mouseClick(m.entrada(entrada), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
+#include "sin_nombre.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -190,6 +191,7 @@ void PruebaPerfil::respuesta()
         QCOMPARE(p.hijo<QLabel>(u"valor_direccion"_s)->textFormat(), Qt::PlainText);
         for (const QString &fila : filas)
             QVERIFY2(p.hijo(u"fila_"_s + fila)->isVisible(), qPrintable(fila));
+        QCOMPARE(sin_nombre(perfil), QStringList());
         // Nothing of the page reacts to the mouse or takes the focus: no text selection.
         for (QLabel *etiqueta : p.hijo(u"cuerpo_perfil"_s)->findChildren<QLabel *>()) {
             QVERIFY(!(etiqueta->textInteractionFlags() & Qt::TextSelectableByMouse));

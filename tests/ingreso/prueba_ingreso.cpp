@@ -5,6 +5,7 @@
 #include "ingreso/layout_sucursales.h"
 #include "nucleo/tipo_checador.h"
 #include "pantallas_prueba.h"
+#include "sin_nombre.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -195,7 +196,9 @@ void PruebaIngreso::formulario_prellenado_y_password_del_llavero()
     p.e.guardar(u"correo"_s, u"ana@example.com"_s);
     p.e.guardar(u"idempresa"_s, u"DEMO"_s);
     p.e.credenciales.valor = u"s3cr3t+&="_s;
-    p.abrir_home();
+    Home *home = p.abrir_home();
+    // The fields' symbols are pictures, not unnamed buttons.
+    QCOMPARE(sin_nombre(home), QStringList());
     QCOMPARE(p.hijo<QLineEdit>(u"correo"_s)->text(), u"ana@example.com"_s);
     QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->text(), u"s3cr3t+&="_s);
     QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->echoMode(), QLineEdit::Password);
@@ -367,6 +370,7 @@ void PruebaIngreso::lista_de_sucursales()
         vistos << tarjeta->accessibleName();
     }
     QCOMPARE(vistos, nombres);
+    QCOMPARE(sin_nombre(lista_), QStringList());
     // The sign-in results are stored before the list opens; no branch yet.
     QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
     QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::nullopt);

@@ -4,6 +4,7 @@
 #include "registros/calendario.h"
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
+#include "sin_nombre.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -108,6 +109,7 @@ void PruebaCalendario::por_la_ruta()
     QCOMPARE(mes.mes(), QDate(hoy.year(), hoy.month(), 1));
     QCOMPARE(aspecto(mes, hoy), azul_blanco);
     QCOMPARE(calendario->findChild<QLabel *>(u"banda_titulo"_s)->text(), u"Calendario"_s);
+    QCOMPARE(sin_nombre(calendario), QStringList());
 
     // Height: the window's less 200; width: the middle eight tenths.
     QCOMPARE(mes.height(), e.ventana.height() - 200);

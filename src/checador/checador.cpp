@@ -265,8 +265,10 @@ QCoro::Task<> ChecadorState::subir_registro()
     if (!resultado)
         co_return;
 
-    if (const Respuesta *respuesta = resultado->si_valor()) {
+    const Respuesta *respuesta = resultado->si_valor();
+    if (respuesta)
         consola(u"Response status: "_s + QString::number(respuesta->estado));
+    if (respuesta && respuesta->texto_valido) {
         consola(u"Response body: "_s + respuesta->texto);
         cerrar_loading_si_hay();
         if (respuesta->texto == u"1"_s) {
@@ -277,8 +279,9 @@ QCoro::Task<> ChecadorState::subir_registro()
         }
         co_return;
     }
+    // No answer, or a malformed one: bytes that are not valid in the charset it names.
+    const Falla falla = respuesta ? Falla{Falla::Tipo::error, texto_ilegible} : resultado->falla();
     cerrar_loading_si_hay();
-    const Falla falla = resultado->falla();
     consola(texto_de_falla(falla));
     mensaje_final(texto_falla_registro(falla));
 }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QLocale>
+#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +48,10 @@ Intento<QString> texto_subida(const Respuesta &respuesta)
                                   : respuesta.error_http;
         return Intento<QString>::fallo(texto);
     }
-    const QString texto = QString::fromUtf8(respuesta.cuerpo);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = utf8.decode(respuesta.cuerpo);
+    if (utf8.hasError())
+        return Intento<QString>::fallo(texto_ilegible);
     const QString tipo = respuesta.tipo_contenido.section(u';', 0, 0).trimmed();
     if (tipo.compare(u"application/json"_s, Qt::CaseInsensitive) != 0)
         return texto;

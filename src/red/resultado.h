@@ -31,6 +31,9 @@ using Limite = std::optional<std::chrono::milliseconds>;
 // failure rather than its description.
 inline const QString texto_tiempo_agotado = QStringLiteral("Connection Timeout");
 inline const QString texto_error_conexion = QStringLiteral("Http Connection Error");
+// The description of an answer whose bytes are not valid in the charset it is read in.
+inline const QString texto_ilegible =
+    QStringLiteral("La respuesta no es texto válido en su juego de caracteres.");
 inline QString texto_de_falla(const Falla &falla)
 {
     return falla.tipo == Falla::Tipo::tiempo_agotado ? texto_tiempo_agotado : texto_error_conexion;

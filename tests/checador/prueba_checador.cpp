@@ -185,6 +185,8 @@ void PruebaChecador::respuesta_de_la_subida_data()
                                 << QByteArray("\"1\"") << true << u"1"_s;
     QTest::newRow("JSON objeto") << 200 << u"application/json"_s << QByteArray("{ \"a\": 1 }")
                                  << true << u"{\"a\":1}"_s;
+    QTest::newRow("no es UTF-8") << 200 << u"text/plain"_s << QByteArray("Sesi\xf3n") << false
+                                 << u"La respuesta no es texto válido en su juego de caracteres."_s;
     QTest::newRow("JSON roto") << 200 << u"application/json"_s << QByteArray("{") << false
                                << QString();
     QTest::newRow("500") << 500 << u"text/plain"_s << QByteArray("falla") << false << u"HTTP 500"_s;
@@ -358,6 +360,16 @@ void PruebaChecador::fallos_del_envio_data()
         << u"1"_s << Guion::texto("falla interna", "text/plain", 500) << u"*"_s
         << u"Internal Server Error"_s;
     QTest::newRow("completo, conexión cerrada") << u"1"_s << cierra << u"*"_s << QString();
+    // Bytes that are not UTF-8 in an answer that says it is: a malformed answer.
+    const Guion ilegible = Guion::texto("Sesi\xf3n", "text/plain; charset=utf-8");
+    QTest::newRow("sinfoto, respuesta ilegible")
+        << u"2"_s << ilegible << u"Http Connection Error"_s << u"Http Connection Error"_s;
+    QTest::newRow("sinnada, respuesta ilegible")
+        << u"4"_s << ilegible << u"La respuesta no es texto válido en su juego de caracteres."_s
+        << u"Response status: 200"_s;
+    QTest::newRow("sinubicacion, respuesta ilegible")
+        << u"3"_s << ilegible << u"La respuesta no es texto válido en su juego de caracteres."_s
+        << QString();
     QTest::newRow("sinubicacion, respuesta 0")
         << u"3"_s << Guion::texto("0") << u"0"_s << QString();
 }

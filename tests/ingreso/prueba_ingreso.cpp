@@ -5,6 +5,7 @@
 #include "ingreso/layout_sucursales.h"
 #include "nucleo/tipo_checador.h"
 #include "pantallas_prueba.h"
+#include "salida_capturada.h"
 #include "sin_nombre.h"
 
 #include <QCheckBox>
@@ -235,18 +236,22 @@ void PruebaIngreso::ingreso_fallido_data()
     QTest::addColumn<QByteArray>("cuerpo");
     QTest::addColumn<QByteArray>("tipo_contenido");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("estado");  // the status is only written to the console
 
     QTest::newRow("mensaje del servicio") << int(Guion::Modo::responder)
                                           << QByteArray("Contrase\xf1"
                                                         "a incorrecta##x")
-                                          << QByteArray() << u"Contraseña incorrecta"_s;
+                                          << QByteArray() << u"Contraseña incorrecta"_s << 200;
     QTest::newRow("página de error")
         << int(Guion::Modo::responder) << QByteArray("<html><b>500</b> Internal Error</html>")
-        << QByteArray("text/html; charset=UTF-8") << u"<html><b>500</b> Internal Error</html>"_s;
+        << QByteArray("text/html; charset=UTF-8") << u"<html><b>500</b> Internal Error</html>"_s
+        << 500;
+    QTest::newRow("400 con mensaje") << int(Guion::Modo::responder) << QByteArray("Faltan datos##0")
+                                     << QByteArray() << u"Faltan datos"_s << 400;
     QTest::newRow("sin respuesta")
-        << int(Guion::Modo::nunca) << QByteArray() << QByteArray() << u"Connection Timeout"_s;
-    QTest::newRow("conexión cerrada")
-        << int(Guion::Modo::cerrar) << QByteArray() << QByteArray() << u"Http Connection Error"_s;
+        << int(Guion::Modo::nunca) << QByteArray() << QByteArray() << u"Connection Timeout"_s << 0;
+    QTest::newRow("conexión cerrada") << int(Guion::Modo::cerrar) << QByteArray() << QByteArray()
+                                      << u"Http Connection Error"_s << 0;
 }
 
 void PruebaIngreso::ingreso_fallido()
@@ -255,15 +260,21 @@ void PruebaIngreso::ingreso_fallido()
     QFETCH(QByteArray, cuerpo);
     QFETCH(QByteArray, tipo_contenido);
     QFETCH(QString, mensaje);
+    QFETCH(int, estado);
 
     Pantallas p;
-    Guion guion = Guion::texto(cuerpo, tipo_contenido);
+    Guion guion = Guion::texto(cuerpo, tipo_contenido, estado ? estado : 200);
     guion.modo = Guion::Modo(modo);
     p.e.servidor.guion(ruta_ingreso, guion);
     p.abrir_home();
+    SalidaCapturada salida;
     p.ingresar(u"ana"_s, u"mal"_s, u"DEMO"_s);
 
     QTRY_COMPARE_WITH_TIMEOUT(p.e.texto_mensaje(), mensaje, 5000);
+    if (estado) {
+        const QString consola = salida.texto().value_or(QString());
+        QVERIFY2(consola.contains(u"Response status: %1\n"_s.arg(estado)), qPrintable(consola));
+    }
     QCOMPARE(p.e.dialogos.cargas_abiertas(), 0);
     QCOMPARE(p.pagina_actual(), u"home"_s);
     for (const QString &campo : {u"correo"_s, u"pass"_s, u"idemp"_s})

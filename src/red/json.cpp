@@ -104,7 +104,7 @@ private:
             const char16_t escapado = t_[i_++].unicode();
             if (escapado == u'u') {
                 for (int k = 0; k < 4; ++k, ++i_) {
-                    if (i_ >= t_.size() || !isxdigit(t_[i_]))
+                    if (i_ >= t_.size() || !es_hex(t_[i_]))
                         return fallar(QJsonParseError::IllegalEscapeSequence);
                 }
             } else if (!QStringView(u"\"\\/bfnrt").contains(QChar(escapado))) {
@@ -147,7 +147,7 @@ private:
         return i_ > inicio;
     }
 
-    static bool isxdigit(QChar c)
+    static bool es_hex(QChar c)
     {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     }

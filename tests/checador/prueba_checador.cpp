@@ -12,6 +12,7 @@
 #include "sin_nombre.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -130,6 +131,8 @@ private slots:
     void fallos_del_envio_data();
     void fallos_del_envio();
     void segunda_pulsacion_no_envia();
+    void registro_sin_raton_data();
+    void registro_sin_raton();
     void sin_reenvio_si_el_servicio_cierra();
 
     void banda_de_sucursal_data();
@@ -408,6 +411,44 @@ void PruebaChecador::fallos_del_envio()
     }
     if (!linea.isEmpty())
         QVERIFY2(salida.texto().value_or(QString()).contains(linea), qPrintable(linea));
+}
+
+void PruebaChecador::registro_sin_raton_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("sinnada, Enter") << u"4"_s << int(Qt::Key_Return);
+    QTest::newRow("completo, Espacio") << u"1"_s << int(Qt::Key_Space);
+}
+
+// A person without a mouse registers: Tab to "Salida", a key presses it, the keyboard confirms
+// and closes the final message.
+void PruebaChecador::registro_sin_raton()
+{
+    QFETCH(QString, tipo);
+    QFETCH(int, tecla);
+    Banco c(tipo);
+    ChecadorState *estado = c.abrir_listo(tipo_checador(tipo)->ruta.toString());
+    QVERIFY(estado);
+    c.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&c.ventana));
+
+    for (int i = 0; i < 10
+                    && !(QApplication::focusWidget()
+                         && QApplication::focusWidget()->objectName() == u"salida"_s);
+         ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &c.ventana,
+                        Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"salida"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    QTRY_VERIFY(c.dialogo(u"dialogo_confirmar"_s));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), u"boton_aceptar"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+    QTRY_COMPARE_WITH_TIMEOUT(c.texto_mensaje(), u"Tu Salida se registró correctamente"_s, 5000);
+    QCOMPARE(c.registros().size(), 1);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(c.texto_mensaje(), QString());
 }
 
 void PruebaChecador::segunda_pulsacion_no_envia()

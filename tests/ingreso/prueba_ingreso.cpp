@@ -8,6 +8,7 @@
 #include "salida_capturada.h"
 #include "sin_nombre.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,7 @@ private slots:
     void legado_password_se_mueve_al_llavero();
 
     void campos_en_orden_y_codificados();
+    void ingreso_sin_raton();
     void ingreso_fallido_data();
     void ingreso_fallido();
     void ingreso_con_una_sucursal_guarda_y_abre();
@@ -228,6 +230,33 @@ void PruebaIngreso::campos_en_orden_y_codificados()
     QCOMPARE(peticion.metodo, "POST");
     QCOMPARE(peticion.cabecera("Content-Type"), "application/x-www-form-urlencoded");
     QCOMPARE(peticion.cuerpo, "correo=a%C3%B1o%2B1%40x.mx&pass=a%26b%3Dc%20d&idemp=7");
+}
+
+// A person without a mouse signs in: typing moves on with Tab through the form in reading order,
+// and Space on "Ingresar" sends it.
+void PruebaIngreso::ingreso_sin_raton()
+{
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto("Usuario desconocido"));
+    p.abrir_home();
+    p.e.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.e.ventana));
+    p.hijo(u"correo"_s)->setFocus(Qt::TabFocusReason);
+    QStringList orden;
+    for (const QString &texto : {u"ana"_s, u"clave"_s, u"DEMO"_s, QString(), QString()}) {
+        QWidget *foco = QApplication::focusWidget();
+        orden << foco->objectName();
+        if (!texto.isEmpty())
+            QTest::keyClicks(foco, texto);
+        if (orden.size() < 5)
+            QTest::keyClick(foco, Qt::Key_Tab);
+    }
+    QCOMPARE(orden,
+             (QStringList{u"correo"_s, u"pass"_s, u"idemp"_s, u"recordar"_s, u"ingresar"_s}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(p.e.servidor.peticiones().size(), 1);
+    QCOMPARE(p.e.servidor.peticiones().first().cuerpo, "correo=ana&pass=clave&idemp=DEMO");
+    QTRY_COMPARE(p.e.texto_mensaje(), u"Usuario desconocido"_s);
 }
 
 void PruebaIngreso::ingreso_fallido_data()

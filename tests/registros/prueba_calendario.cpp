@@ -163,6 +163,10 @@ void PruebaCalendario::toque()
     QVERIFY(p.calendario);
     QCOMPARE(p.mes().mes(), QDate(2024, 3, 1));
     QCOMPARE(aspecto(p.mes(), QDate(2024, 3, 10)), azul_blanco);
+    // Weekdays and weekends of the month alike: black numerals, no disc.
+    for (int dia_del_mes : {6, 9})
+        QCOMPARE(aspecto(p.mes(), QDate(2024, 3, dia_del_mes)),
+                 u"del mes, sin disco, número #000000"_s);
     p.mes().mostrar_mes(pagina);
     const QString titulo = p.mes().titulo();
     p.tocar(dia);

@@ -62,10 +62,12 @@ void bajar_prioridad()
 
 int main(int argc, char *argv[])
 {
-    // Without TZ, the C library checks /etc/localtime again on every local-time conversion: a
-    // dozen file lookups for one day's records. Naming the same file once makes it read it once.
+#ifdef Q_OS_LINUX
+    // Without TZ, glibc checks /etc/localtime again on every local-time conversion: a dozen file
+    // lookups for one day's records. Naming the same file once makes it read it once.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tikora-servicio"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));

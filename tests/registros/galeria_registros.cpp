@@ -5,6 +5,7 @@
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
 
+#include <QListView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -76,14 +77,21 @@ private slots:
     void dia_con_registros()
     {
         EntornoPrueba e;
-        abrir_historial(
+        Historial *historial = abrir_historial(
             e, "[" + registro("Entrada", "09:04:13", "#1565c0", "+00:04", "#d32f2f") + ","
                    + registro("Salida", "18:00:41", "#6a1b9a", "00:00", "#2e7d32") + ","
                    + registro("Entrada", "19:30:02", "#1565c0", "-00:30", "#2e7d32",
                               "Calz. Vallejo 1250, Col. Industrial Vallejo, Azcapotzalco, "
-                              "Ciudad de México, C.P. 02300, frente a la estación del metro")
+                              "Ciudad de México, C.P. 02300, frente a la estación del metro, "
+                              "entre las calles Norte 45 y Poniente 128, edificio B, segundo "
+                              "piso, oficina 4, junto a la farmacia y a un lado del parque "
+                              "de la colonia, acceso por la puerta de carga del estacionamiento "
+                              "de proveedores")
                    + "]");
         guardar(e, u"historial_registros"_s);
+        // The last entry, whose address is longer than its box.
+        historial->findChild<QListView *>()->scrollToBottom();
+        guardar(e, u"historial_registros_final"_s);
     }
 
     void dia_sin_registros()

@@ -72,14 +72,8 @@ QCoro::Task<> MenuState::borrar_prefs()
 
 QCoro::Task<> MenuState::abrirliga()
 {
-    Lanzador &lanzador = entorno_.lanzador;
-    const QUrl direccion = entorno_.configuracion.sitio(u"/privacidad.php");
-    if (!lanzador.puede_abrir(direccion)) {
-        consola(u"Could not launch "_s + direccion.toString());
-        co_return;
-    }
-    // Whether the browser took it is not looked at.
-    co_await lanzador.abrir(direccion);
+    co_await abrir_en_navegador(entorno_.lanzador,
+                                entorno_.configuracion.sitio(u"/privacidad.php"));
 }
 
 void MenuState::perfil()

@@ -77,3 +77,13 @@ std::unique_ptr<Lanzador> crear_lanzador()
 {
     return std::make_unique<LanzadorQt>();
 }
+
+QCoro::Task<> abrir_en_navegador(Lanzador &lanzador, QUrl direccion)
+{
+    const QString texto = direccion.toString();
+    bool abierta = false;
+    if (lanzador.puede_abrir(direccion))
+        abierta = co_await lanzador.abrir(std::move(direccion));
+    if (!abierta)
+        consola(u"Could not launch "_s + texto);
+}

@@ -22,3 +22,8 @@ public:
 };
 
 std::unique_ptr<Lanzador> crear_lanzador();
+
+// A web page in the browser, as the menu and the promotions open theirs: when the launcher cannot
+// open the address, or finds nothing to open it with (no browser), the console gets
+// "Could not launch " and the address, and nothing else happens.
+QCoro::Task<> abrir_en_navegador(Lanzador &lanzador, QUrl direccion);

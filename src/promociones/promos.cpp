@@ -80,13 +80,8 @@ QCoro::Task<> PromosState::mostrar_promo()
 
 QCoro::Task<> PromosState::abrirliga()
 {
-    const QUrl direccion = entorno_.configuracion.sitio(u"/descuentos_trabajadores.php");
-    if (!entorno_.lanzador.puede_abrir(direccion)) {
-        consola(u"Could not launch "_s + direccion.toString());
-        co_return;
-    }
-    // Whether the browser took it is not looked at.
-    co_await entorno_.lanzador.abrir(direccion);
+    co_await abrir_en_navegador(entorno_.lanzador,
+                                entorno_.configuracion.sitio(u"/descuentos_trabajadores.php"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -185,7 +185,7 @@ bool LanzadorFalso::puede_abrir(const QUrl &direccion) const
 QCoro::Task<bool> LanzadorFalso::abrir(QUrl direccion)
 {
     abiertas.append(direccion);
-    co_return puede;
+    co_return puede &&abre;
 }
 
 QCoro::Task<bool> LanzadorFalso::abrir_ajustes(QString direccion)

@@ -128,6 +128,7 @@ public:
 class LanzadorFalso : public Lanzador {
 public:
     bool puede = true;       // what puede_abrir answers for http/https addresses
+    bool abre = true;        // what abrir answers for an address it may open (false: no browser)
     bool ajustes_ok = true;  // what abrir_ajustes answers
 
     mutable QList<QUrl> consultadas;  // every address asked about

@@ -238,20 +238,24 @@ void PruebaPromos::respuesta_tras_cerrar_el_panel()
 void PruebaPromos::abrirliga_data()
 {
     QTest::addColumn<QString>("como");
-    QTest::addColumn<bool>("puede");
-    QTest::newRow("clic") << u"clic"_s << true;
-    QTest::newRow("Enter") << u"enter"_s << true;
-    QTest::newRow("Espacio") << u"espacio"_s << true;
-    QTest::newRow("sin navegador") << u"clic"_s << false;
+    QTest::addColumn<bool>("puede");  // the launcher takes the address
+    QTest::addColumn<bool>("abre");   // and finds a browser for it
+    QTest::newRow("clic") << u"clic"_s << true << true;
+    QTest::newRow("Enter") << u"enter"_s << true << true;
+    QTest::newRow("Espacio") << u"espacio"_s << true << true;
+    QTest::newRow("dirección que no se puede abrir") << u"clic"_s << false << false;
+    QTest::newRow("sin navegador") << u"clic"_s << true << false;
 }
 
 void PruebaPromos::abrirliga()
 {
     QFETCH(QString, como);
     QFETCH(bool, puede);
+    QFETCH(bool, abre);
 
     Panel p;
     p.e.plataforma.lanzador.puede = puede;
+    p.e.plataforma.lanzador.abre = abre;
     p.e.servidor.guion(ruta_promos, Guion::texto("1"));
     p.preguntar();
     QWidget *boton = p.boton();
@@ -270,8 +274,7 @@ void PruebaPromos::abrirliga()
     QTest::qWait(20);
     QCOMPARE(p.e.plataforma.lanzador.abiertas, puede ? QList<QUrl>{pagina} : QList<QUrl>{});
     if (const auto escrito = salida.texto())
-        QCOMPARE(*escrito,
-                 puede ? QString() : u"Could not launch "_s + pagina.toString() + u"\n"_s);
+        QCOMPARE(*escrito, abre ? QString() : u"Could not launch "_s + pagina.toString() + u"\n"_s);
     QCOMPARE(p.e.texto_mensaje(), QString());
 }
 

@@ -1,6 +1,5 @@
 #include "cuenta/menu.h"
 
-#include "base/consola.h"
 #include "base/tarea.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"

@@ -4,8 +4,11 @@ set(tikora_assets
     assets/login.png
     assets/login@2x.png
     assets/btnentrada.png
+    assets/btnentrada@2x.png
     assets/btnsalida.png
-    assets/foto-perfil.png)
+    assets/btnsalida@2x.png
+    assets/foto-perfil.png
+    assets/foto-perfil@2x.png)
 list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
 # tikora_shell, so the resource is always there.

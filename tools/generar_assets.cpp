@@ -204,12 +204,14 @@ QImage login(int ancho)
     return imagen;
 }
 
-// A rounded button picture with an icon and a word.
-QImage boton(const QString &palabra, const QColor &claro, const QColor &oscuro, bool entrada)
+// A rounded button picture with an icon and a word, drawn on a 360 x 120 grid at escala.
+QImage boton(const QString &palabra, const QColor &claro, const QColor &oscuro, bool entrada,
+             int escala)
 {
-    QImage imagen = lienzo(360, 120);
+    QImage imagen = lienzo(360 * escala, 120 * escala);
     QPainter p(&imagen);
     preparar(p);
+    p.scale(escala, escala);
     const QRectF cuerpo(10, 8, 340, 98);
     QPainterPath forma;
     forma.addRoundedRect(cuerpo, 26, 26);
@@ -274,11 +276,13 @@ QImage boton(const QString &palabra, const QColor &claro, const QColor &oscuro, 
     return imagen;
 }
 
-QImage foto_perfil()
+// Drawn on a 400 x 400 grid at escala.
+QImage foto_perfil(int escala)
 {
-    QImage imagen = lienzo(400, 400);
+    QImage imagen = lienzo(400 * escala, 400 * escala);
     QPainter p(&imagen);
     preparar(p);
+    p.scale(escala, escala);
     QPainterPath circulo;
     circulo.addEllipse(QRectF(0, 0, 400, 400));
     p.setPen(Qt::NoPen);
@@ -366,11 +370,18 @@ int main(int argc, char **argv)
     bien &= guardar(logo(), ruta(u"logo.png"_s));
     bien &= guardar(login(316), ruta(u"login.png"_s));
     bien &= guardar(login(632), ruta(u"login@2x.png"_s));
-    bien &= guardar(boton(u"Entrada"_s, QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true),
-                    ruta(u"btnentrada.png"_s));
-    bien &= guardar(boton(u"Salida"_s, QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false),
-                    ruta(u"btnsalida.png"_s));
-    bien &= guardar(foto_perfil(), ruta(u"foto-perfil.png"_s));
+    // The pictures shown larger than their 1x file also come at twice that, as name@2x: the
+    // program takes it above 100 % display scale and only ever scales it down.
+    for (const int escala : {1, 2}) {
+        const QString sufijo = escala == 1 ? u".png"_s : u"@2x.png"_s;
+        bien &= guardar(
+            boton(u"Entrada"_s, QColor(0x4c, 0xaf, 0x50), QColor(0x2e, 0x7d, 0x32), true, escala),
+            ruta(u"btnentrada"_s + sufijo));
+        bien &= guardar(
+            boton(u"Salida"_s, QColor(0xef, 0x53, 0x50), QColor(0xc6, 0x28, 0x28), false, escala),
+            ruta(u"btnsalida"_s + sufijo));
+        bien &= guardar(foto_perfil(escala), ruta(u"foto-perfil"_s + sufijo));
+    }
 
     // Ready to draw at the size shown: the sign-in picture whole, the header's logo in its box of
     // 120 x 40, "Entrada" and "Salida" three twelfths of the 950-pixel window wide and one twelfth

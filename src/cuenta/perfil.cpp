@@ -63,10 +63,7 @@ public:
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(16, 14, 16, 14);
         fila->setSpacing(32);
-        auto *simbolo_ = new QLabel(this);
-        simbolo_->setPixmap(icono(simbolo, azul_oscuro).pixmap(QSize(24, 24), devicePixelRatioF()));
-        simbolo_->setFixedSize(24, 24);
-        fila->addWidget(simbolo_, 0, Qt::AlignVCenter);
+        fila->addWidget(new SimboloPintado(simbolo, azul_oscuro, 24, this), 0, Qt::AlignVCenter);
         valor_ = texto(u"valor_"_s + nombre, letra(16), gris_oscuro, this);
         valor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         fila->addWidget(valor_, 1);

@@ -209,37 +209,18 @@ namespace {
 // The symbol at the start of a field: painted, not a control, so that a screen reader meets the
 // field alone (QLineEdit::addAction would put an unnamed button there). Sized and placed as
 // QLineEdit places the icon of a leading action.
-class SimboloCampo : public QWidget {
-public:
-    SimboloCampo(Simbolo simbolo, QLineEdit *campo)
-        : QWidget(campo), simbolo_(simbolo),
-          lado_(campo->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, campo))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(lado_ + 6, lado_ + 2);
-        const int margen =
-            campo->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, campo);
-        auto *fila = new QHBoxLayout(campo);
-        fila->setContentsMargins(margen, 0, 0, 0);
-        fila->addWidget(this, 0, Qt::AlignVCenter);
-        fila->addStretch(1);
-        campo->setTextMargins(margen + width(), 0, 0, 0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        const QPointF esquina = QRectF(rect()).center() - QPointF(lado_, lado_) / 2;
-        pintar_simbolo(pintor, QRectF(esquina, QSizeF(lado_, lado_)), simbolo_,
-                       QColor(0x75, 0x75, 0x75));
-    }
-
-private:
-    Simbolo simbolo_;
-    int lado_;
-};
+void poner_simbolo(Simbolo simbolo, QLineEdit *campo)
+{
+    const int lado = campo->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, campo);
+    auto *dibujo = new SimboloPintado(simbolo, QColor(0x75, 0x75, 0x75), lado, campo);
+    dibujo->setFixedSize(lado + 6, lado + 2);
+    const int margen = campo->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, campo);
+    auto *fila = new QHBoxLayout(campo);
+    fila->setContentsMargins(margen, 0, 0, 0);
+    fila->addWidget(dibujo, 0, Qt::AlignVCenter);
+    fila->addStretch(1);
+    campo->setTextMargins(margen + dibujo->width(), 0, 0, 0);
+}
 
 QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, QWidget *padre)
 {
@@ -247,7 +228,7 @@ QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, Q
     edit->setObjectName(nombre);
     edit->setAccessibleName(pista);
     edit->setPlaceholderText(pista);
-    new SimboloCampo(simbolo, edit);
+    poner_simbolo(simbolo, edit);
     return edit;
 }
 

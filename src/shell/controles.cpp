@@ -6,12 +6,12 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsPixmapItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsScene>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -117,15 +117,17 @@ void Indicador::pintar(QPainter &pintor, QPointF centro, qreal radio, qreal fase
 
 namespace {
 
-// Qt's drop shadow, blurred once per outline instead of on every paint: a shadow depends only on
-// the widget's outline (its alpha), and the blur of a dialog card costs milliseconds. Every new
-// dialog has a new card of the same outline, so the shadows are shared. The widget itself is
-// painted fresh over its shadow each time.
+// The soft shadow of a rounded rectangle, blurred once and kept, instead of rendering the widget
+// off screen and blurring it on every paint. The blur is Qt's own drop shadow, made at the device
+// pixel ratio of what is painted on (so it is sharp at 150 or 200 %) as a nine-slice picture: a
+// rectangle just big enough to hold the rounded corners and the blur. A shadow of any size is
+// put together from its slices in device pixels, without seams, and kept in QPixmapCache; the
+// widget itself is painted as usual over it.
 class SombraFija : public QGraphicsEffect {
 public:
-    SombraFija(qreal desenfoque, qreal caida, int opacidad, QObject *parent)
-        : QGraphicsEffect(parent), desenfoque_(desenfoque), caida_(caida), opacidad_(opacidad),
-          margen_(qCeil(desenfoque) + qCeil(qAbs(caida)))
+    SombraFija(const Sombra &sombra, QObject *parent)
+        : QGraphicsEffect(parent), sombra_(sombra),
+          margen_(qCeil(sombra.desenfoque) + qCeil(qAbs(sombra.caida)))
     {}
 
     QRectF boundingRectFor(const QRectF &rect) const override
@@ -136,73 +138,106 @@ public:
 protected:
     void draw(QPainter *pintor) override
     {
-        QPoint posicion;
-        const QPixmap fuente =
-            sourcePixmap(Qt::DeviceCoordinates, &posicion, QGraphicsEffect::NoPad);
-        if (fuente.isNull())
-            return;
-        const QImage silueta = fuente.toImage().convertToFormat(QImage::Format_Alpha8);
-        const QString clave =
-            QStringLiteral("%1 %2 %3 %4x%5 %6")
-                .arg(desenfoque_)
-                .arg(caida_)
-                .arg(opacidad_)
-                .arg(silueta.width())
-                .arg(silueta.height())
-                .arg(qHashBits(silueta.constBits(), size_t(silueta.sizeInBytes())));
-        static QHash<QString, QImage> sombras;
-        auto hallada = sombras.constFind(clave);
-        if (hallada == sombras.cend()) {
-            if (sombras.size() >= 32)
-                sombras.clear();
-            hallada = sombras.insert(clave, sombra_de(fuente));
-        }
-        const QTransform antes = pintor->worldTransform();
-        pintor->setWorldTransform(QTransform());
-        pintor->drawImage(posicion - QPoint(margen_, margen_), *hallada);
-        pintor->drawPixmap(posicion, fuente);
-        pintor->setWorldTransform(antes);
+        const QRectF figura = sourceBoundingRect(Qt::LogicalCoordinates);
+        const qreal razon = pintor->device() ? pintor->device()->devicePixelRatio() : 1.0;
+        const QPixmap sombra = sombra_de(figura.size().toSize(), razon);
+        pintor->drawPixmap(figura.topLeft() - QPointF(margen_, margen_), sombra);
+        drawSource(pintor);
     }
 
 private:
-    // Qt's own drop shadow of the widget's outline, drawn once into an image with a margin.
-    QImage sombra_de(QPixmap fuente) const
+    // The shadow of a figure of tamano (logical pixels) with the margin around it, at razon.
+    QPixmap sombra_de(QSize tamano, qreal razon) const
     {
-        fuente.setDevicePixelRatio(1);
+        const int margen = qRound(margen_ * razon);
+        const QSize figura = (QSizeF(tamano) * razon).toSize();
+        const QString clave = QStringLiteral("sombra %1 %2 %3 %4 %5 %6x%7")
+                                  .arg(sombra_.desenfoque)
+                                  .arg(sombra_.caida)
+                                  .arg(sombra_.opacidad)
+                                  .arg(sombra_.radio)
+                                  .arg(razon)
+                                  .arg(figura.width())
+                                  .arg(figura.height());
+        QPixmap hecha;
+        if (QPixmapCache::find(clave, &hecha))
+            return hecha;
+
+        // The corner slice holds the rounded corner and everything the blur carries from it.
+        const int esquina = qCeil((sombra_.radio + sombra_.desenfoque) * razon) + 1;
+        const int lado = 2 * esquina + 1;
+        QImage imagen;
+        if (figura.width() < lado || figura.height() < lado) {
+            imagen = difuminada(figura, margen, razon);
+        } else {
+            const QImage pieza = difuminada(QSize(lado, lado), margen, razon);
+            imagen =
+                QImage(figura + QSize(2 * margen, 2 * margen), QImage::Format_ARGB32_Premultiplied);
+            imagen.fill(Qt::transparent);
+            QPainter p(&imagen);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            // Each axis in three parts: the first and last taken whole, the middle stretched
+            // from the one column (row) between them.
+            const int k = margen + esquina;
+            const int xs[] = {0, k, imagen.width() - k};
+            const int ws[] = {k, imagen.width() - 2 * k, k};
+            const int ys[] = {0, k, imagen.height() - k};
+            const int hs[] = {k, imagen.height() - 2 * k, k};
+            const int origen[] = {0, k, k + 1};
+            const int ancho_origen[] = {k, 1, k};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    p.drawImage(QRect(xs[i], ys[j], ws[i], hs[j]), pieza,
+                                QRect(origen[i], origen[j], ancho_origen[i], ancho_origen[j]));
+            }
+        }
+        hecha = QPixmap::fromImage(std::move(imagen));
+        hecha.setDevicePixelRatio(razon);
+        QPixmapCache::insert(clave, hecha);
+        return hecha;
+    }
+
+    // Qt's drop shadow of a rounded rectangle of figura device pixels, in a frame of margen,
+    // with the rectangle itself taken out (the widget covers it).
+    QImage difuminada(QSize figura, int margen, qreal razon) const
+    {
+        QPainterPath forma;
+        forma.addRoundedRect(QRectF(QPointF(), figura), sombra_.radio * razon,
+                             sombra_.radio * razon);
         QGraphicsScene escena;
-        QGraphicsPixmapItem *figura = escena.addPixmap(fuente);
-        auto *sombra = new QGraphicsDropShadowEffect;
-        sombra->setBlurRadius(desenfoque_);
-        sombra->setOffset(0, caida_);
-        sombra->setColor(QColor(0, 0, 0, opacidad_));
-        figura->setGraphicsEffect(sombra);
-        QImage imagen(fuente.size() + QSize(2 * margen_, 2 * margen_),
-                      QImage::Format_ARGB32_Premultiplied);
+        QGraphicsPathItem *pieza = escena.addPath(forma, Qt::NoPen, Qt::black);
+        auto *efecto = new QGraphicsDropShadowEffect;
+        efecto->setBlurRadius(sombra_.desenfoque * razon);
+        efecto->setOffset(0, sombra_.caida * razon);
+        efecto->setColor(QColor(0, 0, 0, sombra_.opacidad));
+        pieza->setGraphicsEffect(efecto);
+        QImage imagen(figura + QSize(2 * margen, 2 * margen), QImage::Format_ARGB32_Premultiplied);
         imagen.fill(Qt::transparent);
-        QPainter pintor(&imagen);
-        escena.render(&pintor, QRectF(imagen.rect()),
-                      QRectF(-margen_, -margen_, imagen.width(), imagen.height()));
+        QPainter p(&imagen);
+        escena.render(&p, QRectF(imagen.rect()),
+                      QRectF(-margen, -margen, imagen.width(), imagen.height()));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.fillPath(forma.translated(margen, margen), Qt::black);
         return imagen;
     }
 
-    qreal desenfoque_;
-    qreal caida_;
-    int opacidad_;
+    Sombra sombra_;
     int margen_;
 };
 
 }  // namespace
 
-void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad)
+void poner_sombra(QWidget *widget, const Sombra &sombra)
 {
-    widget->setGraphicsEffect(new SombraFija(desenfoque, caida, opacidad, widget));
+    widget->setGraphicsEffect(new SombraFija(sombra, widget));
 }
 
 Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     if (elevacion > 0)
-        poner_sombra(this, 8.0 * elevacion, elevacion, 70);
+        poner_sombra(this, {8.0 * elevacion, qreal(elevacion), 70, 8});
 }
 
 BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
@@ -219,7 +254,7 @@ BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent)
     setAccessibleName(texto);
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(true);
-    poner_sombra(this, 10, 2, 80);
+    poner_sombra(this, {10, 2, 80, 4});
 }
 
 void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)

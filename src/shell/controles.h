@@ -41,8 +41,15 @@ private:
     QVariantAnimation *giro_;
 };
 
-// The soft shadow of a raised material surface, cast downwards.
-void poner_sombra(QWidget *widget, qreal desenfoque, qreal caida, int opacidad);
+// The soft shadow of a raised material surface, cast downwards: a widget that paints itself as an
+// opaque rectangle with corners of radio (logical pixels).
+struct Sombra {
+    qreal desenfoque;
+    qreal caida;
+    int opacidad;
+    qreal radio;
+};
+void poner_sombra(QWidget *widget, const Sombra &sombra);
 
 // A white card with rounded corners and a soft shadow.
 class Tarjeta : public QFrame {

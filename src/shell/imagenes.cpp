@@ -209,6 +209,20 @@ void ImagenRed::limitar_alto(int alto)
     actualizar();
 }
 
+bool ImagenRed::event(QEvent *evento)
+{
+    // Qt tells every widget of a window that moved to another display; from Qt 6.6 also when the
+    // scale of its display changed.
+    const auto tipo = evento->type();
+    if (tipo == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || tipo == QEvent::DevicePixelRatioChange
+#endif
+    )
+        actualizar();
+    return QLabel::event(evento);
+}
+
 void ImagenRed::actualizar()
 {
     const QSize caja(ancho_, alto_max_ > 0 ? alto_max_ : QWIDGETSIZE_MAX);

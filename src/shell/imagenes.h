@@ -44,7 +44,8 @@ private:
     QSet<QUrl> fallidas_;
 };
 
-// A picture at an address, scaled to a fixed width keeping its aspect. Draws nothing while the
+// A picture at an address, scaled to a fixed width keeping its aspect, drawn for the display's
+// scale (again when the window moves to a display of another scale). Draws nothing while the
 // picture loads or when it failed, keeping its space.
 class ImagenRed : public QLabel {
     Q_OBJECT
@@ -54,6 +55,9 @@ public:
     // A tall picture is scaled down to fit this height; the empty space keeps it too.
     void limitar_alto(int alto);
     QUrl direccion() const { return direccion_; }
+
+protected:
+    bool event(QEvent *evento) override;
 
 private:
     void actualizar();

@@ -31,7 +31,7 @@ Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The material app bar's elevation: its shadow falls on what lies below.
-    poner_sombra(this, 10, 2, 90);
+    poner_sombra(this, {10, 2, 90, 0});
 
     auto *fila = new QHBoxLayout(this);
     fila->setSpacing(0);

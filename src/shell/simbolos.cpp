@@ -1,9 +1,7 @@
 #include "shell/simbolos.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <initializer_list>
 
@@ -186,36 +184,17 @@ void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const
     pintor.restore();
 }
 
-namespace {
-
-class Motor : public QIconEngine {
-public:
-    Motor(Simbolo simbolo, QColor color) : simbolo_(simbolo), color_(color) {}
-
-    void paint(QPainter *pintor, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        pintar_simbolo(*pintor, rect, simbolo_, color_);
-    }
-
-    QPixmap pixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override
-    {
-        QPixmap imagen(tamano);
-        imagen.fill(Qt::transparent);
-        QPainter pintor(&imagen);
-        paint(&pintor, QRect(QPoint(), tamano), modo, estado);
-        return imagen;
-    }
-
-    QIconEngine *clone() const override { return new Motor(simbolo_, color_); }
-
-private:
-    Simbolo simbolo_;
-    QColor color_;
-};
-
-}  // namespace
-
-QIcon icono(Simbolo simbolo, const QColor &color)
+SimboloPintado::SimboloPintado(Simbolo simbolo, const QColor &color, int lado, QWidget *parent)
+    : QWidget(parent), simbolo_(simbolo), color_(color), lado_(lado)
 {
-    return QIcon(new Motor(simbolo, color));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(lado, lado);
+}
+
+void SimboloPintado::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const QPointF esquina = QRectF(rect()).center() - QPointF(lado_, lado_) / 2;
+    pintar_simbolo(pintor, QRectF(esquina, QSizeF(lado_, lado_)), simbolo_, color_);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QIcon>
 #include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
@@ -30,4 +30,18 @@ enum class Simbolo {
 };
 
 void pintar_simbolo(QPainter &pintor, const QRectF &caja, Simbolo simbolo, const QColor &color);
-QIcon icono(Simbolo simbolo, const QColor &color);
+
+// A symbol of lado x lado centred in the widget, painted afresh at the display's scale: a
+// picture, not a control (it takes no mouse and no focus).
+class SimboloPintado : public QWidget {
+public:
+    SimboloPintado(Simbolo simbolo, const QColor &color, int lado, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
+private:
+    Simbolo simbolo_;
+    QColor color_;
+    int lado_;
+};

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 Ventana::Ventana(QWidget *parent) : QWidget(parent)
 {
@@ -37,27 +38,34 @@ QRect area_de_trabajo_actual()
     return area_de_trabajo(QCursor::pos(), monitores);
 }
 
-QPoint posicion_ventana(QSize tamano, const QRect &area)
+QRect geometria_ventana(const QRect &area, const QMargins &marco)
 {
-    if (tamano.width() > area.width() || tamano.height() > area.height())
-        return area.topLeft();
-    return {area.x() + (area.width() - tamano.width()) / 2,
-            area.y() + (area.height() - tamano.height()) / 2};
+    const QRect interior = area.marginsRemoved(marco);
+    if (interior.isEmpty())
+        return {area.topLeft() + QPoint(marco.left(), marco.top()), Ventana::tamano};
+    const QSize tamano = Ventana::tamano.boundedTo(interior.size());
+    const QSize con_marco = tamano.grownBy(marco);
+    return {area.x() + (area.width() - con_marco.width()) / 2 + marco.left(),
+            area.y() + (area.height() - con_marco.height()) / 2 + marco.top(), tamano.width(),
+            tamano.height()};
 }
 
 QCoro::Task<> preparar_ventana(QWidget &ventana, QRect area)
 {
     ventana.setWindowState(ventana.windowState()
                            & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    ventana.resize(Ventana::tamano);
-    ventana.move(posicion_ventana(Ventana::tamano, area));
-    ventana.setMinimumSize(Ventana::tamano);
-    ventana.setMaximumSize(Ventana::tamano);
-    ventana.setWindowState(ventana.windowState() & ~Qt::WindowFullScreen);
     // Transparent where nothing is drawn; the pages paint their own background. (A transparent
     // palette would be inherited by every page, so the window's own background is left unfilled.)
+    // Set before the native window is made, which chooses its pixel format by it.
     ventana.setAttribute(Qt::WA_TranslucentBackground);
     ventana.setAutoFillBackground(false);
+    // The frame (title bar, borders) is known once the native window exists; it must fit too.
+    ventana.winId();
+    const QMargins marco =
+        ventana.windowHandle() ? ventana.windowHandle()->frameMargins() : QMargins();
+    const QRect geometria = geometria_ventana(area, marco);
+    ventana.setFixedSize(geometria.size());
+    ventana.move(geometria.topLeft() - QPoint(marco.left(), marco.top()));
 
     ventana.show();
     ventana.raise();

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -26,11 +27,12 @@ struct Monitor {
 QRect area_de_trabajo(QPoint puntero, const QList<Monitor> &monitores);
 // The same for the real displays and mouse pointer, primary first.
 QRect area_de_trabajo_actual();
-// Centred in the area; at its top-left when the window does not fit, so its header stays reachable.
-QPoint posicion_ventana(QSize tamano, const QRect &area);
+// The window's own area (inside its frame) in the area: 950 x 750 where that fits with the frame,
+// else the largest size that fits (the pages scroll); the frame centred in the area.
+QRect geometria_ventana(const QRect &area, const QMargins &marco = {});
 
-// Brings the window out of full screen, maximised or minimised, sets 950 x 750 as its size and its
-// limits, centres it on the area, makes its background transparent, then shows and focuses it.
+// Brings the window out of full screen, maximised or minimised, gives it the fixed geometry of
+// geometria_ventana, makes its background transparent, then shows and focuses it.
 QCoro::Task<> preparar_ventana(QWidget &ventana, QRect area);
 // The same on the work area of the display under the mouse pointer.
 QCoro::Task<> preparar_ventana(QWidget &ventana);

@@ -51,7 +51,10 @@ const Recurso recursos[] = {
     {"login, high density", u"login@2x"_s, {632, 474}, {}},
     {"entrada", u"btnentrada"_s, {360, 120}, {237, 79}},
     {"salida", u"btnsalida"_s, {360, 120}, {238, 79}},
+    {"entrada, high density", u"btnentrada@2x"_s, {720, 240}, {}},
+    {"salida, high density", u"btnsalida@2x"_s, {720, 240}, {}},
     {"foto de perfil", u"foto-perfil"_s, {400, 400}, {}},
+    {"foto de perfil, high density", u"foto-perfil@2x"_s, {800, 800}, {}},
 };
 
 }  // namespace
@@ -285,6 +288,14 @@ void PruebaAspecto::empaquetada_al_tamano_mostrado_data()
         << u"qrc:/assets/logo.png"_s << QSize(120, 40) << 1.0 << QSize(120, 30);
     QTest::newRow("logo, tall box, ratio 1.5")
         << u"qrc:/assets/logo.png"_s << QSize(100, 40) << 1.5 << QSize(150, 38);
+    // Above 100 % the @2x file is taken, so the biggest boxes the screens show are never
+    // scaled up (the clock-in buttons, the profile picture of the profile and the camera area).
+    QTest::newRow("entrada, ratio 2")
+        << u"qrc:/assets/btnentrada.png"_s << QSize(237, 79) << 2.0 << QSize(474, 158);
+    QTest::newRow("salida, ratio 1.75")
+        << u"qrc:/assets/btnsalida.png"_s << QSize(237, 79) << 1.75 << QSize(415, 138);
+    QTest::newRow("foto de perfil, ratio 2")
+        << u"qrc:/assets/foto-perfil.png"_s << QSize(316, 400) << 2.0 << QSize(632, 632);
     QTest::newRow("not packaged") << u"qrc:/assets/no-existe.png"_s << sin_alto << 1.0 << QSize();
 }
 

@@ -29,23 +29,37 @@ private slots:
 void PruebaVentana::posicion_data()
 {
     QTest::addColumn<QRect>("area");
-    QTest::addColumn<QPoint>("esperada");
+    QTest::addColumn<QMargins>("marco");
+    QTest::addColumn<QRect>("esperada");
 
-    QTest::newRow("centrada") << QRect(0, 0, 1920, 1040) << QPoint(485, 145);
+    const QMargins sin_marco;
+    QTest::newRow("centrada") << QRect(0, 0, 1920, 1040) << sin_marco << QRect(485, 145, 950, 750);
     QTest::newRow("area desplazada (barra arriba)")
-        << QRect(1920, 40, 1280, 984) << QPoint(2085, 157);
-    QTest::newRow("justa") << QRect(10, 20, 950, 750) << QPoint(10, 20);
-    QTest::newRow("demasiado baja: arriba a la izquierda")
-        << QRect(0, 0, 1536, 700) << QPoint(0, 0);
-    QTest::newRow("demasiado estrecha: arriba a la izquierda")
-        << QRect(-900, 30, 900, 1000) << QPoint(-900, 30);
+        << QRect(1920, 40, 1280, 984) << sin_marco << QRect(2085, 157, 950, 750);
+    QTest::newRow("justa") << QRect(10, 20, 950, 750) << sin_marco << QRect(10, 20, 950, 750);
+    // 1920 x 1080 at 150 % with a 72-pixel taskbar.
+    QTest::newRow("150 %: baja, centrada")
+        << QRect(0, 0, 1280, 672) << sin_marco << QRect(165, 0, 950, 672);
+    QTest::newRow("estrecha y baja")
+        << QRect(-900, 30, 900, 500) << sin_marco << QRect(-900, 30, 900, 500);
+    // The frame fits too: the window's own area shrinks by it and the frame is centred.
+    QTest::newRow("con marco, cabe")
+        << QRect(0, 0, 1920, 1040) << QMargins(8, 31, 8, 8) << QRect(485, 156, 950, 750);
+    QTest::newRow("con marco, baja")
+        << QRect(0, 0, 1280, 672) << QMargins(8, 31, 8, 8) << QRect(165, 31, 950, 633);
+    QTest::newRow("sin area: 950 x 750 en su origen")
+        << QRect() << sin_marco << QRect(0, 0, 950, 750);
 }
 
 void PruebaVentana::posicion()
 {
     QFETCH(QRect, area);
-    QFETCH(QPoint, esperada);
-    QCOMPARE(posicion_ventana(Ventana::tamano, area), esperada);
+    QFETCH(QMargins, marco);
+    QFETCH(QRect, esperada);
+    const QRect geometria = geometria_ventana(area, marco);
+    QCOMPARE(geometria, esperada);
+    if (!area.isEmpty())
+        QVERIFY(area.contains(geometria.marginsAdded(marco)));
 }
 
 void PruebaVentana::area_del_puntero_data()
@@ -102,7 +116,7 @@ void PruebaVentana::preparar()
     QCOMPARE(ventana.size(), QSize(950, 750));
     QCOMPARE(ventana.minimumSize(), QSize(950, 750));
     QCOMPARE(ventana.maximumSize(), QSize(950, 750));
-    QCOMPARE(ventana.pos(), QPoint(1920 + 165, 30 + 122));
+    QCOMPARE(ventana.geometry().topLeft(), QPoint(1920 + 165, 30 + 122));
     QVERIFY(ventana.testAttribute(Qt::WA_TranslucentBackground));
 }
 
@@ -120,15 +134,16 @@ void PruebaVentana::preparar_en_la_pantalla_del_puntero()
     Ventana ventana;
     QCoro::waitFor(preparar_ventana(ventana));
     const QRect area = segunda->availableGeometry();
-    QCOMPARE(ventana.pos(),
+    QCOMPARE(ventana.geometry().topLeft(),
              area.topLeft() + QPoint((area.width() - 950) / 2, (area.height() - 750) / 2));
 
     QCursor::setPos(-50, -50);
     Ventana otra;
     QCoro::waitFor(preparar_ventana(otra));
     const QRect primaria = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(otra.pos(), primaria.topLeft()
-                             + QPoint((primaria.width() - 950) / 2, (primaria.height() - 750) / 2));
+    QCOMPARE(otra.geometry().topLeft(),
+             primaria.topLeft()
+                 + QPoint((primaria.width() - 950) / 2, (primaria.height() - 750) / 2));
 }
 
 void PruebaVentana::reanudada_data()

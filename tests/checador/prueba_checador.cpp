@@ -9,6 +9,7 @@
 #include "checadores_esperados.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
+#include "shell/ventana.h"
 #include "sin_nombre.h"
 
 #include <QAbstractButton>
@@ -146,6 +147,8 @@ private slots:
     void arranques_no_se_solapan();
     void fotos_sin_enviar_se_borran();
     void atras_cierra_el_programa();
+    void ventana_que_no_cabe_data();
+    void ventana_que_no_cabe();
 };
 
 void PruebaChecador::coordenadas_data()
@@ -680,6 +683,53 @@ void PruebaChecador::atras_cierra_el_programa()
     QVERIFY(c.ventana.isVisible());
     c.navegador.atras();
     QVERIFY(!c.ventana.isVisible());
+}
+
+void PruebaChecador::ventana_que_no_cabe_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("tamano");
+    // 1920 x 1080 and 1366 x 768 at 150 %, less a 72-pixel taskbar; the offscreen frame is 2
+    // pixels wide.
+    QTest::newRow("1920 x 1080") << QRect(0, 0, 1280, 672) << QSize(950, 668);
+    QTest::newRow("1366 x 768") << QRect(0, 0, 910, 440) << QSize(906, 436);
+}
+
+// The window fits the work area, centred; the promotions panel stays in sight at its foot and a
+// person reaches "Entrada" and "Salida" with Tab, the page scrolling to them.
+void PruebaChecador::ventana_que_no_cabe()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, tamano);
+    Banco c(u"1"_s);
+    c.servidor.guion(u"/php/mostrar_promos.php"_s, Guion::texto("1"));
+    QCoro::waitFor(preparar_ventana(c.ventana, area));
+    QCOMPARE(c.ventana.size(), tamano);
+    QVERIFY(area.contains(c.ventana.frameGeometry()));
+    QCOMPARE(c.ventana.frameGeometry().center(), area.center());
+    QVERIFY(c.abrir_listo(u"/completo"_s));
+    c.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&c.ventana));
+
+    const auto a_la_vista = [&c](const QWidget *w) {
+        const QRect en_ventana(w->mapTo(&c.ventana, QPoint()), w->size());
+        return w->isVisible() && c.ventana.rect().contains(en_ventana)
+               && w->visibleRegion().boundingRect() == w->rect();
+    };
+    auto *promos = c.hijo<QWidget>(u"ver_promociones"_s);
+    QVERIFY(promos);
+    QTRY_VERIFY(a_la_vista(promos));
+    for (const QString nombre : {u"entrada"_s, u"salida"_s}) {
+        for (int i = 0; i < 10
+                        && !(QApplication::focusWidget()
+                             && QApplication::focusWidget()->objectName() == nombre);
+             ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &c.ventana,
+                            Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), nombre);
+        QTRY_VERIFY(a_la_vista(QApplication::focusWidget()));
+    }
 }
 
 QTEST_MAIN(PruebaChecador)

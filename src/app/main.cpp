@@ -94,7 +94,10 @@ int main(int argc, char *argv[])
     // arguments it leaves are checked strictly then.
     opciones.parse(argumentos);
     if (opciones.isSet(ayuda)) {
-        consola(opciones.helpText().replace(u"<executable_name>"_s, u"tikora"_s).trimmed());
+        const QString ayuda_texto =
+            opciones.helpText().replace(u"<executable_name>"_s, u"tikora"_s).trimmed();
+        for (const QString &linea : ayuda_texto.split(u'\n'))
+            consola(linea);
         return 0;
     }
     if (opciones.isSet(version)) {

@@ -178,7 +178,7 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
     const auto resultado = co_await esperar_vivo(
         contexto,
         entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
-                              campos, entorno.tiempos.limite_peticion));
+                              campos, entorno.tiempos.limite_peticion, topes::aviso));
     if (!resultado)
         co_return;
 

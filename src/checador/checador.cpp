@@ -303,6 +303,9 @@ void ChecadorState::avisero()
 void ChecadorState::mensaje_final(QString texto)
 {
     registrando_ = false;
+    // An empty answer confirms nothing; the person must not be left with an empty dialog.
+    if (texto.trimmed().isEmpty())
+        texto = texto_sin_confirmar;
     sin_esperar(mostrar_mensaje_final(std::move(texto)));
 }
 

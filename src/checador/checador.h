@@ -25,6 +25,10 @@ class UbicacionChecador;
 class ChecadorState : public Estado {
     Q_OBJECT
 public:
+    // The final message of a registration whose answer carried no text.
+    static inline const QString texto_sin_confirmar =
+        QStringLiteral("El servicio no confirmó el registro.");
+
     // "Entrada" or "Salida" for a registration kind's code (envio.h).
     static QString nombre_de(const QString &codigo);
 

@@ -169,8 +169,10 @@ QCoro::Task<> HomeState::iniciar_sesion()
     if (!texto)
         co_return;
     const auto respuesta = RespuestaIngreso::desde(*texto);
+    // Nothing is stored for a clock type this program has no screen for.
+    const bool tipo_admitido = respuesta.con_lista() || ruta_de_tipo(respuesta.tipo_checador());
 
-    if (respuesta.exito() && respuesta.completa()) {
+    if (respuesta.exito() && respuesta.completa() && tipo_admitido) {
         const bool guardado =
             co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
                                                              idemp_enviado, respuesta.datos()));
@@ -188,8 +190,12 @@ QCoro::Task<> HomeState::iniciar_sesion()
                 e.navegador.reemplazar(*ruta);
         }
     } else {
-        sin_esperar(e.dialogos.mensaje_y_cerrar_carga(respuesta.exito() ? texto_incompleta
-                                                                        : respuesta.mensaje()));
+        QString mensaje = respuesta.mensaje();
+        if (respuesta.exito())
+            mensaje = respuesta.completa() ? texto_tipo_no_admitido : texto_incompleta;
+        else if (mensaje.trimmed().isEmpty())
+            mensaje = texto_sin_respuesta;
+        sin_esperar(e.dialogos.mensaje_y_cerrar_carga(mensaje));
     }
     vaciar_campos();
 }

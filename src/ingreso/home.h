@@ -53,6 +53,9 @@ class HomeState : public Estado {
 public:
     static inline const QString texto_incompleta = QStringLiteral(
         "La respuesta del servicio está incompleta. No se guardó ningún dato; inténtalo de nuevo.");
+    // A failed sign-in whose answer carries no message.
+    static inline const QString texto_sin_respuesta =
+        QStringLiteral("El servicio no envió ninguna respuesta. Inténtalo de nuevo.");
 
     HomeState(Entorno &entorno, QObject *parent);
 

@@ -5,6 +5,7 @@
 #include "ingreso/guardado.h"
 #include "nucleo/tipo_checador.h"
 #include "shell/controles.h"
+#include "shell/dialogos.h"
 #include "shell/entorno.h"
 #include "shell/marco.h"
 
@@ -25,9 +26,10 @@ Layout_SucursalesState::Layout_SucursalesState(Entorno &entorno, QStringList rec
 
 void Layout_SucursalesState::iniciar()
 {
-    // The service ends every entry with "---": the text after the last one is not an entry.
+    // The service ends every entry with "---": the blank text after the last one is not an entry
+    // (a list that does not end so keeps its last entry).
     QStringList lista = recibida_;
-    if (!lista.isEmpty())
+    if (!lista.isEmpty() && lista.last().trimmed().isEmpty())
         lista.removeLast();
     lista.prepend(u"Ninguna**1**"_s);
     sucursales = lista;
@@ -55,6 +57,11 @@ QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
     Entorno &e = entorno_;
     const QStringList piezas = separar(posicion);
     const QString &nombre = piezas[0], &tipo = piezas[1], &id = piezas[2];
+    // A clock type this program has no screen for: nothing stored, the list stays open.
+    if (!ruta_de_tipo(tipo)) {
+        sin_esperar(e.dialogos.mensaje(texto_tipo_no_admitido));
+        co_return;
+    }
     const bool guardada =
         co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(tipo, id, nombre));
     if (!guardada)

@@ -31,6 +31,10 @@ inline const TipoChecador *tipo_checador(QStringView codigo)
     return nullptr;
 }
 
+// Shown when a branch's clock type is none of the four: nothing of it is stored.
+inline const QString texto_tipo_no_admitido =
+    QStringLiteral("El tipo de checador de la sucursal no es compatible con esta aplicación.");
+
 // The route of the clock-in screen of a clock type; none for any other text.
 inline std::optional<QString> ruta_de_tipo(QStringView codigo)
 {

@@ -27,6 +27,15 @@ using Resultado = Intento<Respuesta>;
 using Campos = QList<std::pair<QString, QString>>;  // form fields, in the order they are sent
 using Limite = std::optional<std::chrono::milliseconds>;
 
+// The most bytes read of an answer, by what it carries (far more than the service sends): a
+// longer answer fails as a broken connection would, so that no answer can hold the window up.
+namespace topes {
+constexpr qsizetype mensaje = 64 * 1024;           // a text or a small JSON answer
+constexpr qsizetype aviso = 1024 * 1024;           // a notice, in HTML
+constexpr qsizetype registros = 16 * 1024 * 1024;  // the records of a day
+constexpr qsizetype imagen = 8 * 1024 * 1024;      // a picture
+}  // namespace topes
+
 // What the user sees of a request that got no answer, where the request shows the kind of
 // failure rather than its description.
 inline const QString texto_tiempo_agotado = QStringLiteral("Connection Timeout");

@@ -76,26 +76,27 @@ Red *Servicio::red()
     return d->red.get();
 }
 
-QCoro::Task<Resultado> Servicio::post(QUrl url, Campos campos, Limite limite)
+QCoro::Task<Resultado> Servicio::post(QUrl url, Campos campos, Limite limite, qsizetype tope)
 {
     Red *modulo = red();
-    return modulo ? decodificada(modulo->post(std::move(url), std::move(campos), limite))
+    return modulo ? decodificada(modulo->post(std::move(url), std::move(campos), limite, tope))
                   : sin_red();
 }
 
-QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite)
+QCoro::Task<Resultado> Servicio::get(QUrl url, Limite limite, qsizetype tope)
 {
     Red *modulo = red();
-    return modulo ? decodificada(modulo->get(std::move(url), limite)) : sin_red();
+    return modulo ? decodificada(modulo->get(std::move(url), limite, tope)) : sin_red();
 }
 
 QCoro::Task<Resultado> Servicio::multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                           Limite limite, Limite inactividad)
+                                           Limite limite, Limite inactividad, qsizetype tope)
 {
     Red *modulo = red();
-    return modulo ? decodificada(modulo->multipart(std::move(url), std::move(campos),
-                                                   std::move(ruta_archivo), limite, inactividad))
-                  : sin_red();
+    return modulo
+               ? decodificada(modulo->multipart(std::move(url), std::move(campos),
+                                                std::move(ruta_archivo), limite, inactividad, tope))
+               : sin_red();
 }
 
 QString Servicio::decodificar(const QByteArray &cuerpo, const QString &tipo_contenido, bool *valido)

@@ -27,13 +27,17 @@ public:
 
     const Configuracion &configuracion() const;
 
-    QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite = {});
-    QCoro::Task<Resultado> get(QUrl url, Limite limite = {});
+    // tope: the most bytes of the answer that are read (topes); beyond it the request is a
+    // transport failure, "Connection closed", with a console line.
+    QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite = {},
+                                qsizetype tope = topes::mensaje);
+    QCoro::Task<Resultado> get(QUrl url, Limite limite = {}, qsizetype tope = topes::mensaje);
     // The text parts in their order, then "file" streamed from ruta_archivo as
     // application/octet-stream, named after the text behind the last "/". inactividad: given up
     // (as a time-out) when no byte moves for that long.
     QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                     Limite limite = {}, Limite inactividad = {});
+                                     Limite limite = {}, Limite inactividad = {},
+                                     qsizetype tope = topes::mensaje);
 
     // Charset of a Content-Type from the built-in set (UTF-8/16/32, ISO-8859-1), else ISO-8859-1.
     static QString decodificar(const QByteArray &cuerpo, const QString &tipo_contenido,

@@ -1,6 +1,7 @@
 #include "registros/historial.h"
 
 #include "base/consola.h"
+#include "base/segundo_plano.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "nucleo/claves.h"
@@ -46,12 +47,17 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
     campos.append({u"fecha"_s, dia});
     const QUrl url = e.configuracion.servicio(u"/tikoradesktop/php/registros.php");
     // No time limit: the request waits as long as the connection lasts.
-    const auto resultado = co_await esperar_vivo(this, e.servicio.post(url, campos));
+    const auto resultado =
+        co_await esperar_vivo(this, e.servicio.post(url, campos, {}, topes::registros));
     if (!resultado)
         co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
     if (!*resultado)
         co_return resultado->falla();
-    co_return leer_historial((*resultado)->texto);
+    // A day's answer may run to megabytes: read on a worker thread, so the window stays live.
+    // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
+    const auto leer = [texto = (*resultado)->texto] { return leer_historial(texto); };
+    Intento<Historia> historia = co_await en_segundo_plano(leer);
+    co_return historia;
 }
 
 QCoro::Task<> HistorialState::cargar()

@@ -1,6 +1,7 @@
 #include "shell/dialogos.h"
 
 #include "base/promesa.h"
+#include "red/resultado.h"
 #include "shell/controles.h"
 #include "shell/navegador.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -18,6 +20,45 @@
 namespace {
 
 const QString titulo_dialogos = QStringLiteral("Tikora Desktop");
+
+// The message dialog lays out at most this much: the longest answer read as a message.
+constexpr qsizetype maximo_mensaje = topes::mensaje;
+// A run of this many characters without a space is no word a person reads.
+constexpr qsizetype largo_corrida = 64;
+constexpr qsizetype paso_corrida = 8;
+
+// The text as the message dialog lays it out. Qt's line breaking looks for the end of a word on
+// every line, so a long run without a space costs time that grows with the square of its length
+// (a second for 100 KiB): such a run gets an invisible break opportunity (U+200B) every few
+// characters, so it wraps at the edge in linear time. Ordinary words are left alone.
+QString texto_para_mostrar(const QString &mensaje)
+{
+    const QStringView texto = QStringView(mensaje).left(maximo_mensaje);
+    QString resultado;
+    resultado.reserve(texto.size() + texto.size() / paso_corrida + 1);
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype fin = inicio;
+        while (fin < texto.size() && !texto[fin].isSpace())
+            ++fin;
+        const QStringView corrida = texto.sliced(inicio, fin - inicio);
+        if (corrida.size() < largo_corrida) {
+            resultado += corrida;
+        } else {
+            for (qsizetype i = 0; i < corrida.size(); ++i) {
+                resultado += corrida[i];
+                if ((i + 1) % paso_corrida == 0 && !corrida[i].isHighSurrogate())
+                    resultado += QChar(0x200B);
+            }
+        }
+        for (; fin < texto.size() && texto[fin].isSpace(); ++fin)
+            resultado += texto[fin];
+        inicio = fin;
+    }
+    if (mensaje.size() > maximo_mensaje)
+        resultado += QChar(0x2026);
+    return resultado;
+}
 
 // A layer over the whole window: a dimmed backdrop that takes every click and keeps the
 // keyboard focus among its own controls, so nothing below can be used.
@@ -200,8 +241,11 @@ protected:
         setFocusProxy(aceptar);
     }
 
-    // The height the content wants at a given width.
-    virtual int alto_contenido(int ancho) const { return contenido_->heightForWidth(ancho); }
+    // The height the content wants at a given width, where it gets at most alto_max.
+    virtual int alto_contenido(int ancho, int /*alto_max*/) const
+    {
+        return contenido_->heightForWidth(ancho);
+    }
 
     void colocar()
     {
@@ -209,7 +253,8 @@ protected:
         const int ancho_contenido = ancho - 24 - 16;
         const int resto = 20 + 28 + 16 + 16 + 52;  // margins, title, spacing, actions
         const int alto_max = qMax(60, height() - 80 - resto);
-        contenido_->setFixedHeight(qMin(qMax(alto_contenido(ancho_contenido), 20), alto_max));
+        contenido_->setFixedHeight(
+            qMin(qMax(alto_contenido(ancho_contenido, alto_max), 20), alto_max));
         tarjeta_->setFixedWidth(ancho);
         tarjeta_->adjustSize();
         tarjeta_->move((width() - tarjeta_->width()) / 2, (height() - tarjeta_->height()) / 2);
@@ -254,18 +299,25 @@ public:
         texto_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         texto_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         texto_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        texto_->setPlainText(mensaje);
+        texto_->setPlainText(texto_para_mostrar(mensaje));
         auto *aceptar = new BotonTexto(QStringLiteral("Aceptar"));
         aceptar->setObjectName(QStringLiteral("boton_aceptar"));
         terminar_armado(texto_, aceptar, nullptr);
     }
 
 protected:
-    int alto_contenido(int ancho) const override
+    int alto_contenido(int ancho, int alto_max) const override
     {
         QTextDocument *doc = texto_->document();
         doc->setTextWidth(ancho);
-        return qCeil(doc->size().height()) + 2;
+        int alto = qCeil(doc->size().height()) + 2;
+        // Taller than the room: the scroll bar takes its width from the text, which is laid out
+        // at the width it is shown at (else its end would hide under the bar).
+        if (alto > alto_max) {
+            doc->setTextWidth(ancho - texto_->verticalScrollBar()->sizeHint().width());
+            alto = qCeil(doc->size().height()) + 2;
+        }
+        return alto;
     }
 
 private:

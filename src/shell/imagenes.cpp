@@ -89,7 +89,7 @@ QPixmap Imagenes::imagen(const QUrl &direccion)
 QCoro::Task<> Imagenes::traer(QUrl direccion, quint64 turno)
 {
     QPointer self(this);
-    const Resultado resultado = co_await servicio_.get(direccion, 90s);
+    const Resultado resultado = co_await servicio_.get(direccion, 90s, topes::imagen);
     // Emptied meanwhile, or asked again after that: only the latest fetch counts.
     if (!self || pendientes_.value(direccion) != turno)
         co_return;

@@ -378,6 +378,20 @@ void PruebaChecador::fallos_del_envio_data()
         << QString();
     QTest::newRow("sinubicacion, respuesta 0")
         << u"3"_s << Guion::texto("0") << u"0"_s << QString();
+    // An answer without text confirms nothing, and says so.
+    QTest::newRow("sinnada, respuesta vacía")
+        << u"4"_s << Guion::texto("") << ChecadorState::texto_sin_confirmar
+        << u"Response status: 200"_s;
+    QTest::newRow("sinfoto, solo espacios")
+        << u"2"_s << Guion::texto(" \r\n") << ChecadorState::texto_sin_confirmar << QString();
+    QTest::newRow("completo, respuesta vacía")
+        << u"1"_s << Guion::texto("") << ChecadorState::texto_sin_confirmar << QString();
+    // An answer longer than any message is given up as a broken connection.
+    const Guion enorme = Guion::texto(QByteArray(200 * 1024, 'x'));
+    QTest::newRow("sinnada, respuesta enorme")
+        << u"4"_s << enorme << u"Connection closed"_s << u"Respuesta demasiado grande"_s;
+    QTest::newRow("sinfoto, respuesta enorme")
+        << u"2"_s << enorme << u"Http Connection Error"_s << u"Respuesta demasiado grande"_s;
 }
 
 void PruebaChecador::fallos_del_envio()

@@ -281,6 +281,18 @@ void PruebaIngreso::ingreso_fallido_data()
         << int(Guion::Modo::nunca) << QByteArray() << QByteArray() << u"Connection Timeout"_s << 0;
     QTest::newRow("conexión cerrada") << int(Guion::Modo::cerrar) << QByteArray() << QByteArray()
                                       << u"Http Connection Error"_s << 0;
+    // Never an empty dialog: an answer without a message says so.
+    QTest::newRow("cuerpo vacío") << int(Guion::Modo::responder) << QByteArray() << QByteArray()
+                                  << HomeState::texto_sin_respuesta << 200;
+    QTest::newRow("mensaje vacío") << int(Guion::Modo::responder) << QByteArray(" ##detalle")
+                                   << QByteArray() << HomeState::texto_sin_respuesta << 200;
+    // A clock type with no screen in this program: nothing stored, the form stays.
+    QTest::newRow("tipo de checador 5")
+        << int(Guion::Modo::responder) << respuesta_exito("5", "0", "17") << QByteArray()
+        << texto_tipo_no_admitido << 200;
+    QTest::newRow("tipo de checador vacío")
+        << int(Guion::Modo::responder) << respuesta_exito("", "0", "17") << QByteArray()
+        << texto_tipo_no_admitido << 200;
 }
 
 void PruebaIngreso::ingreso_fallido()
@@ -348,19 +360,18 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
 void PruebaIngreso::recordar_desmarcado_guarda_vacios()
 {
     Pantallas p;
-    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito("9", "0", "17")));
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito("4", "0", "17")));
     p.abrir_home();
     QTest::mouseClick(p.hijo<QCheckBox>(u"recordar"_s), Qt::LeftButton, {}, QPoint(8, 8));
     QVERIFY(!p.hijo<QCheckBox>(u"recordar"_s)->isChecked());
     p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
-    // Clock type 9 opens nothing: the sign-in screen stays, with its results stored.
-    QTRY_COMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(u""_s));
-    QCOMPARE(p.pagina_actual(), u"home"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"/sinnada"_s);
+    QCOMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(u""_s));
     QCOMPARE(p.e.guardado(u"correo"_s), std::optional<QString>(u""_s));
     QCOMPARE(p.e.guardado(u"idempresa"_s), std::optional<QString>(u""_s));
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u""_s));
     QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
-    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(u"9"_s));
+    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(u"4"_s));
 }
 
 void PruebaIngreso::respuesta_incompleta_no_guarda()
@@ -383,8 +394,11 @@ void PruebaIngreso::lista_de_sucursales_data()
     QTest::newRow("dos sucursales") << QByteArray("Centro**2**17---Norte**4**18---")
                                     << QStringList{u"Ninguna"_s, u"Centro"_s, u"Norte"_s};
     QTest::newRow("vacía") << QByteArray() << QStringList{u"Ninguna"_s};
-    QTest::newRow("sin --- final: la última se descarta")
-        << QByteArray("Centro**2**17---Norte**4**18") << QStringList{u"Ninguna"_s, u"Centro"_s};
+    QTest::newRow("sin --- final: la última se queda")
+        << QByteArray("Centro**2**17---Norte**4**18")
+        << QStringList{u"Ninguna"_s, u"Centro"_s, u"Norte"_s};
+    QTest::newRow("--- final y un salto de línea")
+        << QByteArray("Centro**2**17---\n") << QStringList{u"Ninguna"_s, u"Centro"_s};
     QTest::newRow("entrada corta y texto con &")
         << QByteArray("Solo nombre---R&D**3---")
         << QStringList{u"Ninguna"_s, u"Solo nombre"_s, u"R&D"_s};
@@ -419,15 +433,14 @@ void PruebaIngreso::lista_de_sucursales()
 void PruebaIngreso::elegir_sucursal_data()
 {
     QTest::addColumn<int>("posicion");
-    QTest::addColumn<QStringList>("guardado");  // tipo_checador, sucursal, nsucursal
+    QTest::addColumn<QStringList>("guardado");  // tipo_checador, sucursal, nsucursal; or nothing
     QTest::addColumn<QString>("pagina");
 
     QTest::newRow("Ninguna") << 0 << QStringList{u"1"_s, u""_s, u"Ninguna"_s} << u"/completo"_s;
     QTest::newRow("Norte") << 2 << QStringList{u"4"_s, u"18"_s, u"Norte"_s} << u"/sinnada"_s;
-    QTest::newRow("tipo 7: la lista sigue")
-        << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s} << u"layout_sucursales"_s;
-    QTest::newRow("sin tipo ni id")
-        << 4 << QStringList{u""_s, u""_s, u"Solo"_s} << u"layout_sucursales"_s;
+    // A clock type with no screen in this program: a message, nothing stored, the list stays.
+    QTest::newRow("tipo 7") << 3 << QStringList() << u"layout_sucursales"_s;
+    QTest::newRow("sin tipo ni id") << 4 << QStringList() << u"layout_sucursales"_s;
 }
 
 void PruebaIngreso::elegir_sucursal()
@@ -447,6 +460,15 @@ void PruebaIngreso::elegir_sucursal()
     QTRY_VERIFY((tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(posicion))));
     QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
 
+    if (guardado.isEmpty()) {
+        QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
+        for (const QString &clave : {u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s})
+            QCOMPARE(p.e.guardado(clave), std::nullopt);
+        QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+        QTRY_COMPARE(p.e.texto_mensaje(), QString());
+        QCOMPARE(p.pagina_actual(), pagina);
+        return;
+    }
     QTRY_COMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(guardado[2]));
     QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(guardado[0]));
     QCOMPARE(p.e.guardado(u"sucursal"_s), std::optional<QString>(guardado[1]));

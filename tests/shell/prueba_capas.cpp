@@ -6,6 +6,7 @@
 
 #include "shell/estilo.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoroTask>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +117,8 @@ private slots:
     void cargas_apiladas_se_cierran_de_la_mas_reciente();
     void mensaje_muestra_texto_plano_y_clic_al_lado_no_cierra();
     void mensaje_con_teclado();
+    void mensaje_largo_sin_espacios_data();
+    void mensaje_largo_sin_espacios();
     void dialogos_terminan_al_reemplazar_la_pila();
     void confirmar_data();
     void confirmar();
@@ -385,6 +388,44 @@ void PruebaCapas::mensaje_con_teclado()
     QVERIFY(!banco.mensaje_cerrado);
     QTest::keyClick(texto, Qt::Key_Return);
     QTRY_VERIFY(banco.mensaje_cerrado);
+}
+
+void PruebaCapas::mensaje_largo_sin_espacios_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("visto");  // without the invisible break opportunities
+
+    const QString palabras = u"Internacionalización https://ejemplo.mx/a/b/c?d=1 "_s.repeated(3);
+    QTest::newRow("palabras largas intactas") << palabras << palabras;
+    const QString corrida(64 * 1024, u'x');
+    QTest::newRow("64 KiB sin espacios") << corrida << corrida;
+    QTest::newRow("más que el tope: cortado")
+        << QString(corrida + u"yyy"_s) << QString(corrida + u'…');
+    const QString emoji = u"😀"_s.repeated(40);  // surrogate pairs are never split
+    QTest::newRow("pares sustitutos") << emoji << emoji;
+}
+
+// A long run without a space is laid out wrapped at the edge, without a horizontal scroll, and
+// a text longer than any message is cut.
+void PruebaCapas::mensaje_largo_sin_espacios()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, visto);
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    banco.mensaje(texto);
+    QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
+    QVERIFY(dialogo);
+    auto *editor = buscar<QTextEdit>(*dialogo, u"texto_mensaje"_s);
+    QVERIFY(editor);
+    QString mostrado = editor->toPlainText();
+    if (texto.contains(u' '))
+        QVERIFY(!mostrado.contains(QChar(0x200B)));
+    QCOMPARE(mostrado.remove(QChar(0x200B)), visto);
+    QVERIFY(editor->document()->idealWidth() <= editor->viewport()->width());
+    QCOMPARE(editor->horizontalScrollBar()->maximum(), 0);
+    if (texto.size() > 1000)
+        QVERIFY(editor->document()->documentLayout()->documentSize().height() > 1000);
 }
 
 void PruebaCapas::dialogos_terminan_al_reemplazar_la_pila()

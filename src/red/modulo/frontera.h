@@ -15,14 +15,14 @@ class Red {
 public:
     virtual ~Red() = default;
 
-    virtual QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite) = 0;
-    virtual QCoro::Task<Resultado> get(QUrl url, Limite limite) = 0;
+    virtual QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite, qsizetype tope) = 0;
+    virtual QCoro::Task<Resultado> get(QUrl url, Limite limite, qsizetype tope) = 0;
     virtual QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo,
-                                             Limite limite, Limite inactividad) = 0;
+                                             Limite limite, Limite inactividad, qsizetype tope) = 0;
 };
 
 // Changes whenever anything above changes.
-constexpr int version_red = 2;
+constexpr int version_red = 3;
 
 // The module's entry points; the program resolves them by name and never links them.
 extern "C" {

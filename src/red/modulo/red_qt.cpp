@@ -1,5 +1,6 @@
 // The network module: every request of the program through QtNetwork.
 
+#include "base/consola.h"
 #include "red/modulo/frontera.h"
 
 #include <QCoroNetworkReply>
@@ -127,10 +128,12 @@ bool es_error_de_estado(QNetworkReply::NetworkError error, int estado)
 }
 
 // The one place that waits for a reply: the whole-exchange limit, the limit on a connection on
-// which no byte moves, the classification of the outcome and the reply's release. Both timers are
-// the reply's own waiter's (not the reply's transfer timeout, whose queued abort can reach a reply
-// already released), and precise: a coarse timer may fire half a second early.
-QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite, Limite inactividad = {})
+// which no byte moves, the cap on the answer's size, the classification of the outcome and the
+// reply's release. Both timers are the reply's own waiter's (not the reply's transfer timeout,
+// whose queued abort can reach a reply already released), and precise: a coarse timer may fire
+// half a second early.
+QCoro::Task<Resultado> esperar(QNetworkReply *reply, qsizetype tope, Limite limite,
+                               Limite inactividad = {})
 {
     // A reply aborted after its headers arrived still reports their status: the flag is the truth.
     bool agotado = false;
@@ -155,10 +158,22 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite, Limite inact
         quieto.start(*inactividad);
     }
 
+    // A longer answer is given up as soon as it is announced or its bytes pass the cap.
+    bool grande = false;
+    const auto vigilancia =
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&grande, reply, tope](qint64 recibidos, qint64 total) {
+                             if (!grande && qMax(recibidos, total) > tope) {
+                                 grande = true;
+                                 reply->abort();
+                             }
+                         });
+
     const QPointer<QNetworkReply> vigilada(reply);
     co_await reply;
     reloj.stop();
     quieto.stop();
+    QObject::disconnect(vigilancia);
     if (!vigilada)  // went with the manager
         co_return Falla{Falla::Tipo::transporte, QStringLiteral("Request dropped")};
     // Resumed inside the reply's finished(): it may only be released later.
@@ -166,6 +181,12 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, Limite limite, Limite inact
 
     if (agotado)
         co_return Falla{Falla::Tipo::tiempo_agotado, texto_tiempo_agotado};
+    if (grande) {
+        consola(QStringLiteral("Respuesta demasiado grande de %1: más de %2 bytes")
+                    .arg(reply->url().toDisplayString())
+                    .arg(tope));
+        co_return Falla{Falla::Tipo::transporte, QStringLiteral("Connection closed")};
+    }
 
     const QVariant estado = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
@@ -200,21 +221,21 @@ QByteArray formulario(const Campos &campos)
 // Owns the program's one QNetworkAccessManager; replies in flight go with it.
 class RedQt : public Red {
 public:
-    QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite) override
+    QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite, qsizetype tope) override
     {
         std::vector<CuerpoUnico::Trozo> trozos;
         trozos.emplace_back(formulario(campos));
         return enviar(url, QByteArrayLiteral("application/x-www-form-urlencoded"),
-                      std::move(trozos), limite, {});
+                      std::move(trozos), tope, limite, {});
     }
 
-    QCoro::Task<Resultado> get(QUrl url, Limite limite) override
+    QCoro::Task<Resultado> get(QUrl url, Limite limite, qsizetype tope) override
     {
-        return esperar(red_.get(peticion(url, true)), limite);
+        return esperar(red_.get(peticion(url, true)), tope, limite);
     }
 
     QCoro::Task<Resultado> multipart(QUrl url, Campos campos, QString ruta_archivo, Limite limite,
-                                     Limite inactividad) override
+                                     Limite inactividad, qsizetype tope) override
     {
         auto archivo = std::make_unique<QFile>(ruta_archivo);
         if (!archivo->open(QIODevice::ReadOnly))
@@ -239,14 +260,14 @@ public:
         trozos.emplace_back(std::move(archivo));
         trozos.emplace_back(QByteArray("\r\n--" + limite_partes + "--\r\n"));
         return enviar(url, "multipart/form-data; boundary=" + limite_partes, std::move(trozos),
-                      limite, inactividad);
+                      tope, limite, inactividad);
     }
 
 private:
     // A POST whose body is read once, streamed as the upload runs.
     QCoro::Task<Resultado> enviar(const QUrl &url, const QByteArray &tipo,
-                                  std::vector<CuerpoUnico::Trozo> trozos, Limite limite,
-                                  Limite inactividad)
+                                  std::vector<CuerpoUnico::Trozo> trozos, qsizetype tope,
+                                  Limite limite, Limite inactividad)
     {
         auto *cuerpo = new CuerpoUnico(std::move(trozos));
         QNetworkRequest solicitud = peticion(url, false);
@@ -255,7 +276,7 @@ private:
         solicitud.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         QNetworkReply *reply = red_.post(solicitud, cuerpo);
         cuerpo->setParent(reply);  // read while the upload lasts
-        return esperar(reply, limite, inactividad);
+        return esperar(reply, tope, limite, inactividad);
     }
 
     static QCoro::Task<Resultado> fallo_inmediato(QString texto)

@@ -386,10 +386,14 @@ private:
         case Fase::tamano_trozo:
         case Fase::fin_trozo:
         case Fase::remates: {
-            llenar(max_linea_trozo + 2);
-            const qsizetype nl = buffer_.indexOf('\n');
+            // The line and its CRLF are looked for in that many bytes only: the buffer may hold
+            // more, read together with the header.
+            const qsizetype ventana = max_linea_trozo + 2;
+            llenar(ventana);
+            const qsizetype nl =
+                QByteArrayView(buffer_).first(std::min(buffer_.size(), ventana)).indexOf('\n');
             if (nl < 0) {
-                if (buffer_.size() > max_linea_trozo)
+                if (buffer_.size() >= ventana)
                     rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
                 return fase_ == Fase::cerrando;
             }

@@ -175,6 +175,9 @@ void PruebaConexiones::limites_data()
         << get(promos, QByteArray("X: a\r\n").repeated(150)) << "431" << true;
     QTest::newRow("tamaño de trozo mal formado")
         << por_trozos(subir, "5\r\nvalue\r\nzz\r\n") << "400" << true;
+    QTest::newRow("línea de tamaño de trozo larga, en la misma lectura que la cabecera")
+        << por_trozos(subir, "5;" + QByteArray(2000, 'x') + "\r\nvalue\r\n0\r\n\r\n") << "400"
+        << true;
     QTest::newRow("trozo sin su fin de línea")
         << por_trozos(subir, "1\r\naXY\r\n0\r\n\r\n") << "400" << true;
     QTest::newRow("largo y trozos a la vez") << QByteArray(

@@ -109,6 +109,11 @@ int main(int argc, char *argv[])
          u"Connections open at once; beyond them an immediate 503 (default 512)."_s,
          u"N"_s,
          u"512"_s},
+        {{u"max-connections-per-address"_s},
+         u"Connections open at once from one client address; beyond them an immediate 503 "
+         "(default 32)."_s,
+         u"N"_s,
+         u"32"_s},
         {{u"max-requests"_s},
          u"Requests on one kept-alive connection before it is closed (default 1000)."_s,
          u"N"_s,
@@ -142,6 +147,7 @@ int main(int argc, char *argv[])
         return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
     for (const auto &[opcion, destino] :
          {std::pair{u"max-connections"_s, &limites.conexiones},
+          std::pair{u"max-connections-per-address"_s, &limites.conexiones_por_direccion},
           std::pair{u"max-requests"_s, &limites.peticiones_por_conexion}}) {
         *destino = opciones.value(opcion).toInt(&ok);
         if (!ok || *destino < 1)

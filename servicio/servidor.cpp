@@ -118,8 +118,11 @@ constexpr std::chrono::milliseconds pausa_vaciado{250};
 class Conexion : public QObject {
 public:
     Conexion(Servidor &servidor, QTcpSocket *socket)
-        : QObject(&servidor), servidor_(servidor), socket_(socket), limites_(servidor.limites_)
+        : QObject(&servidor), servidor_(servidor), socket_(socket), limites_(servidor.limites_),
+          direccion_(socket->peerAddress())
     {
+        ++servidor_.abiertas_;
+        ++servidor_.abiertas_por_direccion_[direccion_];
         socket_->setParent(this);
         // Qt stops reading from the system once this much waits unread: the client is held back
         // by TCP instead of filling our memory.
@@ -143,6 +146,8 @@ public:
     {
         *abandonada_ = true;
         --servidor_.abiertas_;
+        if (--servidor_.abiertas_por_direccion_[direccion_] <= 0)
+            servidor_.abiertas_por_direccion_.remove(direccion_);
     }
 
 private:
@@ -509,6 +514,7 @@ private:
     Servidor &servidor_;
     QTcpSocket *socket_;
     const Limites &limites_;
+    const QHostAddress direccion_;  // the client's, as counted against its cap
     QTimer reloj_;
     QElapsedTimer reloj_peticion_;  // from the request's first byte
     QElapsedTimer reloj_vaciado_;   // from a refusal
@@ -553,21 +559,27 @@ void Servidor::fijar_bitacora(Bitacora bitacora)
 void Servidor::nueva_conexion()
 {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
-        if (abiertas_ >= limites_.conexiones) {
-            // Told at once, and the socket given back, rather than left waiting in a queue.
-            socket->write(respuesta_http(
-                texto(503, QStringLiteral("El servicio tiene demasiadas conexiones abiertas")),
-                true));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
-            if (bitacora_)
-                bitacora_(linea_peticion({}, {}, 503, 0));
-            continue;
-        }
-        ++abiertas_;
-        new Conexion(*this, socket);
+        if (abiertas_ >= limites_.conexiones)
+            rehusar(socket, QStringLiteral("El servicio tiene demasiadas conexiones abiertas"));
+        else if (abiertas_por_direccion_.value(socket->peerAddress())
+                 >= limites_.conexiones_por_direccion)
+            rehusar(socket,
+                    QStringLiteral("El servicio tiene demasiadas conexiones abiertas desde tu "
+                                   "dirección"));
+        else
+            new Conexion(*this, socket);
     }
+}
+
+// Told at once, and the socket given back, rather than left waiting in a queue.
+void Servidor::rehusar(QTcpSocket *socket, const QString &mensaje)
+{
+    socket->write(respuesta_http(texto(503, mensaje), true));
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
+    if (bitacora_)
+        bitacora_(linea_peticion({}, {}, 503, 0));
 }
 
 std::variant<quint16, QString> Servidor::escuchar(const QHostAddress &direccion, quint16 puerto)

@@ -21,8 +21,11 @@ struct Cliente {
     QTcpSocket s;
     QByteArray recibido;
 
-    explicit Cliente(quint16 puerto)
+    // From another loopback address (127.0.0.2, ...) when given, so as to be another client.
+    explicit Cliente(quint16 puerto, const QHostAddress &origen = {})
     {
+        if (!origen.isNull())
+            s.bind(origen);
         s.connectToHost(QHostAddress::LocalHost, puerto);
         s.waitForConnected(espera_ms);
     }
@@ -127,6 +130,7 @@ private slots:
     void continuar_antes_del_cuerpo();
     void esperas_data();
     void esperas();
+    void tope_de_conexiones_data();
     void tope_de_conexiones();
     void formulario_enorme();
 
@@ -300,10 +304,25 @@ void PruebaConexiones::esperas()
     QCOMPARE(c.estados(), estados);
 }
 
+void PruebaConexiones::tope_de_conexiones_data()
+{
+    QTest::addColumn<QString>("opcion");
+    QTest::addColumn<QString>("otra_direccion");  // what a client at another address gets
+
+    QTest::newRow("en total") << "--max-connections"
+                              << "503";
+    QTest::newRow("por dirección: las demás direcciones siguen entrando")
+        << "--max-connections-per-address"
+        << "200";
+}
+
 void PruebaConexiones::tope_de_conexiones()
 {
+    QFETCH(QString, opcion);
+    QFETCH(QString, otra_direccion);
+
     ServicioEnMarcha s;
-    QVERIFY(s.iniciar({QStringLiteral("--max-connections"), QStringLiteral("4")}));
+    QVERIFY(s.iniciar({opcion, QStringLiteral("4")}));
     std::vector<std::unique_ptr<Cliente>> abiertas;
     for (int i = 0; i < 4; ++i) {
         abiertas.push_back(std::make_unique<Cliente>(s.puerto));
@@ -314,6 +333,11 @@ void PruebaConexiones::tope_de_conexiones()
     Cliente de_mas(s.puerto);
     QVERIFY(de_mas.cerrada());
     QCOMPARE(de_mas.estados(), QStringLiteral("503"));
+
+    Cliente de_otra(s.puerto, QHostAddress(QStringLiteral("127.0.0.2")));
+    de_otra.enviar(get(promos, "Connection: close\r\n"));
+    QVERIFY(de_otra.cerrada());
+    QCOMPARE(de_otra.estados(), otra_direccion);
 
     // One goes: there is room again.
     abiertas.front()->s.disconnectFromHost();

@@ -104,9 +104,10 @@ void PruebaProceso::ayuda()
     QVERIFY(p.waitForFinished(espera_ms));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray texto = p.readAllStandardOutput();
-    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos",
-                               "--max-body", "--estricto", "--max-connections", "--max-requests",
-                               "--header-timeout", "--body-timeout", "--idle-timeout"})
+    for (const char *opcion :
+         {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
+          "--estricto", "--max-connections", "--max-connections-per-address", "--max-requests",
+          "--header-timeout", "--body-timeout", "--idle-timeout"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 

@@ -103,6 +103,8 @@ qsizetype fin_de_cabecera(const QByteArray &b, qsizetype &desde)
     return -1;
 }
 
+const QString sin_memoria = QStringLiteral(
+    "El servicio está recibiendo demasiados datos; vuelve a intentarlo en un momento");
 constexpr qsizetype max_linea_trozo = 1024;               // a chunk-size line with its extensions
 constexpr qint64 max_pendiente_salida = 4 * 1024 * 1024;  // answers the client has not read yet
 // A refused client may still be sending: its bytes are read and dropped until it pauses (or for
@@ -145,6 +147,7 @@ public:
     ~Conexion() override
     {
         *abandonada_ = true;
+        soltar_cuerpo();
         --servidor_.abiertas_;
         if (--servidor_.abiertas_por_direccion_[direccion_] <= 0)
             servidor_.abiertas_por_direccion_.remove(direccion_);
@@ -349,6 +352,10 @@ private:
 
         if (largo && *largo > limites_.cuerpo)
             return rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
+        if (largo && !apartar_cuerpo(*largo))
+            return rechazar(503, sin_memoria);
+        if (largo)  // allocated once, not grown (and copied) as it comes
+            p_.cuerpo.reserve(*largo);
         faltan_ = largo.value_or(0);
         if (!trozos && faltan_ == 0)
             return atender();
@@ -446,6 +453,10 @@ private:
             rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
             return true;
         }
+        if (!apartar_cuerpo(n)) {
+            rechazar(503, sin_memoria);
+            return true;
+        }
         faltan_ = n;
         remates_ = 0;
         fase_ = n == 0 ? Fase::remates : Fase::trozo;
@@ -475,6 +486,7 @@ private:
         socket_->write(respuesta_http(c, cerrar_));
         anotar(metodo, ruta, c.estado);
         p_ = Peticion{};
+        soltar_cuerpo();
         if (cerrar_) {
             fase_ = Fase::cerrando;
             vaciando_ = true;
@@ -499,9 +511,27 @@ private:
         fase_ = Fase::cerrando;
         buffer_.clear();
         p_ = Peticion{};
+        soltar_cuerpo();
         socket_->readAll();
         reloj_vaciado_.start();
         esperar(pausa_vaciado);
+    }
+
+    // Takes `n` more bytes of the budget of all bodies for this request's body; false, and
+    // nothing taken, when they are not there.
+    bool apartar_cuerpo(qint64 n)
+    {
+        if (n > limites_.cuerpos_en_memoria - servidor_.cuerpos_apartados_)
+            return false;
+        servidor_.cuerpos_apartados_ += n;
+        apartado_ += n;
+        return true;
+    }
+
+    void soltar_cuerpo()
+    {
+        servidor_.cuerpos_apartados_ -= apartado_;
+        apartado_ = 0;
     }
 
     void anotar(const QByteArray &metodo, const QString &ruta, int estado)
@@ -522,8 +552,9 @@ private:
     QByteArray buffer_;       // read from the socket, not yet used
     qsizetype busqueda_ = 0;  // where the search for the header's end goes on
     Peticion p_;
-    qint64 faltan_ = 0;   // bytes of the body or of the chunk still to come
-    qint64 remates_ = 0;  // bytes of trailer fields
+    qint64 faltan_ = 0;    // bytes of the body or of the chunk still to come
+    qint64 remates_ = 0;   // bytes of trailer fields
+    qint64 apartado_ = 0;  // of the budget of all bodies, for this request's body
     int atendidas_ = 0;
     qint64 recibidos_ = 0;  // bytes taken from the socket
     bool cerrar_ = false;

@@ -21,7 +21,10 @@ class Conexion;
 // What one client may take of the service. Every request of a connection is held to them, also
 // the pipelined ones, whatever its line endings.
 struct Limites {
-    qint64 cuerpo = 10 * 1024 * 1024;    // larger: 413 before it is buffered
+    qint64 cuerpo = 10 * 1024 * 1024;  // larger: 413 before it is buffered
+    // All the bodies held at once, every connection together: a body that would go beyond gets a
+    // 503 before it is read. Without it memory is bounded only by connections times `cuerpo`.
+    qint64 cuerpos_en_memoria = 256 * 1024 * 1024;
     qsizetype cabecera = 16 * 1024;      // request line and header fields: 431 beyond
     int lineas_cabecera = 100;           // header fields: 431 beyond
     int peticiones_por_conexion = 1000;  // then the connection is closed after its answer
@@ -61,6 +64,7 @@ private:
     QString base_;  // "http://address:port", for a request without a usable Host
     std::unique_ptr<QTcpServer> tcp_;
     int abiertas_ = 0;
+    qint64 cuerpos_apartados_ = 0;  // of limites_.cuerpos_en_memoria
     QHash<QHostAddress, int> abiertas_por_direccion_;
 };
 

@@ -133,6 +133,7 @@ private slots:
     void tope_de_conexiones_data();
     void tope_de_conexiones();
     void formulario_enorme();
+    void cuerpos_en_memoria();
 
 private:
     ServicioEnMarcha servicio_;
@@ -363,6 +364,48 @@ void PruebaConexiones::formulario_enorme()
              + get(promos));
     c.esperar_respuestas(2);
     QCOMPARE(c.estados(), QStringLiteral("400 200"));
+}
+
+void PruebaConexiones::cuerpos_en_memoria()
+{
+    // Room for one whole body and a little more, whichever connections they come on.
+    ServicioEnMarcha s;
+    QVERIFY(s.iniciar({QStringLiteral("--max-body"), QStringLiteral("20000"),
+                       QStringLiteral("--max-body-memory"), QStringLiteral("30000")}));
+    const QByteArray grande = "usuario=101&fecha=2020-01-01&x=" + QByteArray(20000 - 31, 'a');
+    const QByteArray cabecera_grande =
+        post(registros, grande, "Expect: 100-continue\r\n").chopped(grande.size());
+
+    Cliente a_medias(s.puerto);
+    a_medias.enviar(post(registros, grande).chopped(10000));
+    QVERIFY(!a_medias.leer(500));  // the service holds its header and half its body
+
+    // Refused before a byte of the body is asked for or read.
+    Cliente otro(s.puerto);
+    otro.enviar(cabecera_grande);
+    QVERIFY(otro.cerrada());
+    QCOMPARE(otro.estados(), QStringLiteral("503"));
+    Cliente trozos(s.puerto);
+    trozos.enviar(por_trozos(registros, "4e20\r\n"));
+    QVERIFY(trozos.cerrada());
+    QCOMPARE(trozos.estados(), QStringLiteral("503"));
+
+    // What is left still takes a small request.
+    Cliente pequena(s.puerto);
+    pequena.enviar(post(registros, "usuario=101&fecha=" + hoy(), "Connection: close\r\n"));
+    QVERIFY(pequena.cerrada());
+    QCOMPARE(pequena.estados(), QStringLiteral("200"));
+
+    // Once answered, the body's room is free again.
+    a_medias.enviar(grande.right(10000));
+    a_medias.esperar_respuestas(1);
+    QCOMPARE(a_medias.estados(), QStringLiteral("200"));
+    Cliente despues(s.puerto);
+    despues.enviar(cabecera_grande);
+    despues.esperar_respuestas(1);
+    despues.enviar(grande);
+    despues.esperar_respuestas(2);
+    QCOMPARE(despues.estados(), QStringLiteral("100 200"));
 }
 
 QTEST_GUILESS_MAIN(PruebaConexiones)

@@ -466,6 +466,7 @@ private:
     void atender()
     {
         p_.abandonada = abandonada_;
+        p_.cliente = direccion_;
         fase_ = Fase::atendiendo;
         reloj_.stop();
         if (++atendidas_ >= limites_.peticiones_por_conexion)

@@ -378,7 +378,7 @@ void PruebaConexiones::cuerpos_en_memoria()
 
     Cliente a_medias(s.puerto);
     a_medias.enviar(post(registros, grande).chopped(10000));
-    QVERIFY(!a_medias.leer(500));  // the service holds its header and half its body
+    QVERIFY(!a_medias.leer(1500));  // the service holds its header and half its body
 
     // Refused before a byte of the body is asked for or read.
     Cliente otro(s.puerto);

@@ -159,7 +159,10 @@ int main(int argc, char *argv[])
                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
                     dir.filePath(QStringLiteral("carga.sqlite")), QStringLiteral("--seed"),
                     QStringLiteral(SEMILLA), QStringLiteral("--max-requests"),
-                    QStringLiteral("1000000")});
+                    QStringLiteral("1000000"),
+                    // Its clients stand for many people, all at one loopback address; a
+                    // run's connections may still be closing when the next run opens its own.
+                    QStringLiteral("--max-connections-per-address"), QStringLiteral("512")});
     if (!servicio.waitForStarted() || !servicio.waitForReadyRead(60000)) {
         std::fprintf(stderr, "tikora-servicio did not start\n");
         return 1;

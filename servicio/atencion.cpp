@@ -341,24 +341,29 @@ void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder respon
     if (!usuario)
         return responder(para_empresa(
             empresa, texto(200, QStringLiteral("El usuario no existe en esta empresa"))));
-    if (frenado(usuario->id)) {
-        consola(QStringLiteral(
-                    "ingreso: usuario %1 frenado, %2 contraseñas incorrectas en menos de %3 s")
+    const Intentos quien{usuario->id, p.cliente};
+    if (const auto segundos = espera(quien)) {
+        consola(QStringLiteral("ingreso: usuario %1 frenado desde %2, %3 s más")
                     .arg(usuario->id)
-                    .arg(max_fallos)
-                    .arg(ventana_fallos.count()));
+                    .arg(p.cliente.toString())
+                    .arg(*segundos));
+        const qint64 minutos = (*segundos + 59) / 60;
         return responder(para_empresa(
-            empresa, texto(200, QStringLiteral("Demasiados intentos con una contraseña incorrecta. "
-                                               "Espera un minuto y vuelve a intentarlo"))));
+            empresa,
+            texto(200, QStringLiteral("Demasiados intentos con una contraseña incorrecta. "
+                                      "Espera %1 y vuelve a intentarlo")
+                           .arg(minutos <= 1 ? QStringLiteral("un minuto")
+                                             : QStringLiteral("%1 minutos").arg(minutos)))));
     }
-    const auto luego = [this, p, empresa = *empresa, usuario = *usuario, responder](bool correcta) {
+    const auto luego = [this, p, quien, empresa = *empresa, usuario = *usuario,
+                        responder](bool correcta) {
         try {
             if (!correcta) {
-                anotar_fallo(usuario.id);
+                anotar_fallo(quien);
                 return responder(para_empresa(
                     empresa, texto(200, QStringLiteral("La contraseña es incorrecta"))));
             }
-            fallos_.remove(usuario.id);
+            fallos_.remove(quien);
             return responder(ingreso_aceptado(p, empresa, usuario));
         } catch (const ErrorOcupado &) {
             return responder(falla("ocupado"));
@@ -373,32 +378,50 @@ void Atencion::ingresar(const Peticion &p, const Formulario &f, Responder respon
         luego(verificar_contrasena(pass, usuario->clave));
 }
 
-bool Atencion::frenado(qint64 usuario)
+bool Atencion::olvidado(const Fallos &f, const QDateTime &ahora)
 {
-    auto it = fallos_.find(usuario);
-    if (it == fallos_.end())
-        return false;
-    const QDateTime limite = QDateTime::currentDateTimeUtc().addSecs(-ventana_fallos.count());
-    while (!it->isEmpty() && it->first() < limite)
-        it->removeFirst();
-    if (it->isEmpty()) {
-        fallos_.erase(it);
-        return false;
-    }
-    return it->size() >= max_fallos;
+    return f.hasta.addSecs(olvido.count()) < ahora;
 }
 
-void Atencion::anotar_fallo(qint64 usuario)
+std::optional<qint64> Atencion::espera(const Intentos &quien)
 {
-    QList<QDateTime> &lista = fallos_[usuario];
-    lista.append(QDateTime::currentDateTimeUtc());
-    if (lista.size() > max_fallos)
-        lista.removeFirst();
-    if (lista.size() == max_fallos)
-        consola(
-            QStringLiteral("ingreso: usuario %1 con %2 contraseñas incorrectas seguidas; se frena")
-                .arg(usuario)
-                .arg(max_fallos));
+    const auto it = fallos_.find(quien);
+    if (it == fallos_.end())
+        return std::nullopt;
+    const QDateTime ahora = reloj_();
+    if (olvidado(*it, ahora)) {
+        fallos_.erase(it);
+        return std::nullopt;
+    }
+    const qint64 ms = ahora.msecsTo(it->hasta);
+    if (it->seguidos < max_fallos || ms <= 0)
+        return std::nullopt;
+    return (ms + 999) / 1000;
+}
+
+void Atencion::anotar_fallo(const Intentos &quien)
+{
+    const QDateTime ahora = reloj_();
+    Fallos &f = fallos_[quien];
+    if (olvidado(f, ahora))
+        f.seguidos = 0;
+    ++f.seguidos;
+    f.hasta = ahora;
+    if (f.seguidos >= max_fallos) {
+        const qint64 segundos = std::min<qint64>(
+            primera_espera.count() << std::min(f.seguidos - max_fallos, 16), espera_maxima.count());
+        f.hasta = ahora.addSecs(segundos);
+        consola(QStringLiteral(
+                    "ingreso: usuario %1 desde %2 con %3 contraseñas incorrectas seguidas; espera "
+                    "%4 s")
+                    .arg(quien.first)
+                    .arg(quien.second.toString())
+                    .arg(f.seguidos)
+                    .arg(segundos));
+    }
+    // Addresses that went away leave nothing behind for long.
+    if (fallos_.size() > 4096)
+        fallos_.removeIf([&](const auto &par) { return olvidado(par.value(), ahora); });
 }
 
 Contestacion Atencion::ingreso_aceptado(const Peticion &p, const Empresa &empresa,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,7 @@ struct Peticion {
     // Set once nobody waits for the answer any more (the connection went): work still queued for
     // it is skipped.
     std::shared_ptr<const std::atomic<bool>> abandonada;
+    QHostAddress cliente;  // the address it came from
 };
 
 struct Contestacion {
@@ -65,10 +67,15 @@ public:
 
     void fijar_verificador(Verificador verificador) { verificador_ = std::move(verificador); }
 
-    // After this many wrong passwords for one account within `ventana_fallos`, further attempts are
-    // refused without checking until the oldest of them is out of the window.
+    // Wrong passwords are counted per account and client address, so that a guesser at one
+    // address never locks the owner out at another. After `max_fallos` in a row, that address's
+    // attempts at the account are refused without a check for `primera_espera`, and each wrong one
+    // after a wait doubles the next, up to `espera_maxima`. A right password starts the count
+    // again, and so does `olvido` without a wrong one once the wait is over.
     static constexpr int max_fallos = 5;
-    static constexpr std::chrono::seconds ventana_fallos{60};
+    static constexpr std::chrono::seconds primera_espera{60};
+    static constexpr std::chrono::seconds espera_maxima{3600};
+    static constexpr std::chrono::seconds olvido{15 * 60};
 
     // Strict: a request that strays from the client's forms (fields missing, extra, out of order,
     // or a value not in its form) is refused with a message that names the field, and logged.
@@ -115,8 +122,14 @@ private:
     void ingresar(const Peticion &p, const Formulario &f, Responder responder);
     Contestacion ingreso_aceptado(const Peticion &p, const Empresa &empresa,
                                   const Usuario &usuario);
-    bool frenado(qint64 usuario);
-    void anotar_fallo(qint64 usuario);
+    using Intentos = std::pair<qint64, QHostAddress>;  // an account, from one address
+    struct Fallos {
+        int seguidos = 0;  // wrong passwords in a row
+        QDateTime hasta;   // the end of the wait; the last wrong one's time before any wait
+    };
+    std::optional<qint64> espera(const Intentos &quien);  // seconds left, if it must wait
+    void anotar_fallo(const Intentos &quien);
+    static bool olvidado(const Fallos &f, const QDateTime &ahora);
     Contestacion registrar(const Peticion &p, const Formulario &f);
     Contestacion avisero(const Peticion &p, const Formulario &f);
     Contestacion registros(const Peticion &p, const Formulario &f);
@@ -134,7 +147,7 @@ private:
     Reloj reloj_;
     bool estricto_ = false;
     Verificador verificador_;
-    QHash<qint64, QList<QDateTime>> fallos_;  // recent wrong passwords per account
+    QHash<Intentos, Fallos> fallos_;
 };
 
 Contestacion texto(int estado, const QString &mensaje);

@@ -101,6 +101,11 @@ int main(int argc, char *argv[])
          u"Largest request body in bytes; larger ones get 413 (default 10485760)."_s,
          u"BYTES"_s,
          u"10485760"_s},
+        {{u"max-body-memory"_s},
+         u"Request bodies held in memory at once, all connections together; a body beyond them "
+         "gets 503 before it is read (default 268435456)."_s,
+         u"BYTES"_s,
+         u"268435456"_s},
         {{u"estricto"_s},
          u"Strict witness of the client: a request whose fields are missing, extra, out of order "
          "or not in the client's form is refused with a message naming the field, and the log "
@@ -109,6 +114,11 @@ int main(int argc, char *argv[])
          u"Connections open at once; beyond them an immediate 503 (default 512)."_s,
          u"N"_s,
          u"512"_s},
+        {{u"max-connections-per-address"_s},
+         u"Connections open at once from one client address; beyond them an immediate 503 "
+         "(default 32)."_s,
+         u"N"_s,
+         u"32"_s},
         {{u"max-requests"_s},
          u"Requests on one kept-alive connection before it is closed (default 1000)."_s,
          u"N"_s,
@@ -140,8 +150,16 @@ int main(int argc, char *argv[])
     limites.cuerpo = opciones.value(u"max-body"_s).toLongLong(&ok);
     if (!ok || limites.cuerpo < 1024)
         return fallo(QStringLiteral("--max-body must be a number of bytes, at least 1024"));
+    limites.cuerpos_en_memoria = opciones.value(u"max-body-memory"_s).toLongLong(&ok);
+    if (!ok
+        || (opciones.isSet(u"max-body-memory"_s) && limites.cuerpos_en_memoria < limites.cuerpo))
+        return fallo(QStringLiteral("--max-body-memory must be a number of bytes, at least "
+                                    "--max-body"));
+    // A larger --max-body alone still takes one such body.
+    limites.cuerpos_en_memoria = std::max(limites.cuerpos_en_memoria, limites.cuerpo);
     for (const auto &[opcion, destino] :
          {std::pair{u"max-connections"_s, &limites.conexiones},
+          std::pair{u"max-connections-per-address"_s, &limites.conexiones_por_direccion},
           std::pair{u"max-requests"_s, &limites.peticiones_por_conexion}}) {
         *destino = opciones.value(opcion).toInt(&ok);
         if (!ok || *destino < 1)

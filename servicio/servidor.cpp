@@ -103,6 +103,8 @@ qsizetype fin_de_cabecera(const QByteArray &b, qsizetype &desde)
     return -1;
 }
 
+const QString sin_memoria = QStringLiteral(
+    "El servicio está recibiendo demasiados datos; vuelve a intentarlo en un momento");
 constexpr qsizetype max_linea_trozo = 1024;               // a chunk-size line with its extensions
 constexpr qint64 max_pendiente_salida = 4 * 1024 * 1024;  // answers the client has not read yet
 // A refused client may still be sending: its bytes are read and dropped until it pauses (or for
@@ -118,8 +120,11 @@ constexpr std::chrono::milliseconds pausa_vaciado{250};
 class Conexion : public QObject {
 public:
     Conexion(Servidor &servidor, QTcpSocket *socket)
-        : QObject(&servidor), servidor_(servidor), socket_(socket), limites_(servidor.limites_)
+        : QObject(&servidor), servidor_(servidor), socket_(socket), limites_(servidor.limites_),
+          direccion_(socket->peerAddress())
     {
+        ++servidor_.abiertas_;
+        ++servidor_.abiertas_por_direccion_[direccion_];
         socket_->setParent(this);
         // Qt stops reading from the system once this much waits unread: the client is held back
         // by TCP instead of filling our memory.
@@ -142,7 +147,10 @@ public:
     ~Conexion() override
     {
         *abandonada_ = true;
+        soltar_cuerpo();
         --servidor_.abiertas_;
+        if (--servidor_.abiertas_por_direccion_[direccion_] <= 0)
+            servidor_.abiertas_por_direccion_.remove(direccion_);
     }
 
 private:
@@ -344,6 +352,10 @@ private:
 
         if (largo && *largo > limites_.cuerpo)
             return rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
+        if (largo && !apartar_cuerpo(*largo))
+            return rechazar(503, sin_memoria);
+        if (largo)  // allocated once, not grown (and copied) as it comes
+            p_.cuerpo.reserve(*largo);
         faltan_ = largo.value_or(0);
         if (!trozos && faltan_ == 0)
             return atender();
@@ -386,10 +398,14 @@ private:
         case Fase::tamano_trozo:
         case Fase::fin_trozo:
         case Fase::remates: {
-            llenar(max_linea_trozo + 2);
-            const qsizetype nl = buffer_.indexOf('\n');
+            // The line and its CRLF are looked for in that many bytes only: the buffer may hold
+            // more, read together with the header.
+            const qsizetype ventana = max_linea_trozo + 2;
+            llenar(ventana);
+            const qsizetype nl =
+                QByteArrayView(buffer_).first(std::min(buffer_.size(), ventana)).indexOf('\n');
             if (nl < 0) {
-                if (buffer_.size() > max_linea_trozo)
+                if (buffer_.size() >= ventana)
                     rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
                 return fase_ == Fase::cerrando;
             }
@@ -437,6 +453,10 @@ private:
             rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
             return true;
         }
+        if (!apartar_cuerpo(n)) {
+            rechazar(503, sin_memoria);
+            return true;
+        }
         faltan_ = n;
         remates_ = 0;
         fase_ = n == 0 ? Fase::remates : Fase::trozo;
@@ -446,6 +466,7 @@ private:
     void atender()
     {
         p_.abandonada = abandonada_;
+        p_.cliente = direccion_;
         fase_ = Fase::atendiendo;
         reloj_.stop();
         if (++atendidas_ >= limites_.peticiones_por_conexion)
@@ -466,6 +487,7 @@ private:
         socket_->write(respuesta_http(c, cerrar_));
         anotar(metodo, ruta, c.estado);
         p_ = Peticion{};
+        soltar_cuerpo();
         if (cerrar_) {
             fase_ = Fase::cerrando;
             vaciando_ = true;
@@ -490,9 +512,27 @@ private:
         fase_ = Fase::cerrando;
         buffer_.clear();
         p_ = Peticion{};
+        soltar_cuerpo();
         socket_->readAll();
         reloj_vaciado_.start();
         esperar(pausa_vaciado);
+    }
+
+    // Takes `n` more bytes of the budget of all bodies for this request's body; false, and
+    // nothing taken, when they are not there.
+    bool apartar_cuerpo(qint64 n)
+    {
+        if (n > limites_.cuerpos_en_memoria - servidor_.cuerpos_apartados_)
+            return false;
+        servidor_.cuerpos_apartados_ += n;
+        apartado_ += n;
+        return true;
+    }
+
+    void soltar_cuerpo()
+    {
+        servidor_.cuerpos_apartados_ -= apartado_;
+        apartado_ = 0;
     }
 
     void anotar(const QByteArray &metodo, const QString &ruta, int estado)
@@ -505,6 +545,7 @@ private:
     Servidor &servidor_;
     QTcpSocket *socket_;
     const Limites &limites_;
+    const QHostAddress direccion_;  // the client's, as counted against its cap
     QTimer reloj_;
     QElapsedTimer reloj_peticion_;  // from the request's first byte
     QElapsedTimer reloj_vaciado_;   // from a refusal
@@ -512,8 +553,9 @@ private:
     QByteArray buffer_;       // read from the socket, not yet used
     qsizetype busqueda_ = 0;  // where the search for the header's end goes on
     Peticion p_;
-    qint64 faltan_ = 0;   // bytes of the body or of the chunk still to come
-    qint64 remates_ = 0;  // bytes of trailer fields
+    qint64 faltan_ = 0;    // bytes of the body or of the chunk still to come
+    qint64 remates_ = 0;   // bytes of trailer fields
+    qint64 apartado_ = 0;  // of the budget of all bodies, for this request's body
     int atendidas_ = 0;
     qint64 recibidos_ = 0;  // bytes taken from the socket
     bool cerrar_ = false;
@@ -549,21 +591,27 @@ void Servidor::fijar_bitacora(Bitacora bitacora)
 void Servidor::nueva_conexion()
 {
     while (QTcpSocket *socket = tcp_->nextPendingConnection()) {
-        if (abiertas_ >= limites_.conexiones) {
-            // Told at once, and the socket given back, rather than left waiting in a queue.
-            socket->write(respuesta_http(
-                texto(503, QStringLiteral("El servicio tiene demasiadas conexiones abiertas")),
-                true));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
-            if (bitacora_)
-                bitacora_(linea_peticion({}, {}, 503, 0));
-            continue;
-        }
-        ++abiertas_;
-        new Conexion(*this, socket);
+        if (abiertas_ >= limites_.conexiones)
+            rehusar(socket, QStringLiteral("El servicio tiene demasiadas conexiones abiertas"));
+        else if (abiertas_por_direccion_.value(socket->peerAddress())
+                 >= limites_.conexiones_por_direccion)
+            rehusar(socket,
+                    QStringLiteral("El servicio tiene demasiadas conexiones abiertas desde tu "
+                                   "dirección"));
+        else
+            new Conexion(*this, socket);
     }
+}
+
+// Told at once, and the socket given back, rather than left waiting in a queue.
+void Servidor::rehusar(QTcpSocket *socket, const QString &mensaje)
+{
+    socket->write(respuesta_http(texto(503, mensaje), true));
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(espera_vaciado, socket, &QObject::deleteLater);
+    if (bitacora_)
+        bitacora_(linea_peticion({}, {}, 503, 0));
 }
 
 std::variant<quint16, QString> Servidor::escuchar(const QHostAddress &direccion, quint16 puerto)

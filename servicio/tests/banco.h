@@ -19,6 +19,7 @@
 struct Banco {
     QTemporaryDir dir;
     QDateTime ahora{QDate(2024, 3, 13), QTime(12, 0)};  // a Wednesday
+    QHostAddress cliente{QHostAddress::LocalHost};      // where the requests come from
     std::unique_ptr<servicio::Almacen> almacen;
     std::unique_ptr<servicio::Atencion> atencion;
 
@@ -49,8 +50,9 @@ struct Banco {
     servicio::Contestacion pedir(QByteArray metodo, QString ruta, QByteArray tipo = {},
                                  QByteArray cuerpo = {})
     {
-        return atencion->atender(
-            {metodo, ruta, tipo, cuerpo, QStringLiteral("http://127.0.0.1:8765")});
+        servicio::Peticion p{metodo, ruta, tipo, cuerpo, QStringLiteral("http://127.0.0.1:8765")};
+        p.cliente = cliente;
+        return atencion->atender(p);
     }
 
     // Form fields in order, UTF-8 and percent-encoded, as the client sends them.

@@ -21,8 +21,11 @@ struct Cliente {
     QTcpSocket s;
     QByteArray recibido;
 
-    explicit Cliente(quint16 puerto)
+    // From another loopback address (127.0.0.2, ...) when given, so as to be another client.
+    explicit Cliente(quint16 puerto, const QHostAddress &origen = {})
     {
+        if (!origen.isNull())
+            s.bind(origen);
         s.connectToHost(QHostAddress::LocalHost, puerto);
         s.waitForConnected(espera_ms);
     }
@@ -127,8 +130,10 @@ private slots:
     void continuar_antes_del_cuerpo();
     void esperas_data();
     void esperas();
+    void tope_de_conexiones_data();
     void tope_de_conexiones();
     void formulario_enorme();
+    void cuerpos_en_memoria();
 
 private:
     ServicioEnMarcha servicio_;
@@ -175,6 +180,9 @@ void PruebaConexiones::limites_data()
         << get(promos, QByteArray("X: a\r\n").repeated(150)) << "431" << true;
     QTest::newRow("tamaño de trozo mal formado")
         << por_trozos(subir, "5\r\nvalue\r\nzz\r\n") << "400" << true;
+    QTest::newRow("línea de tamaño de trozo larga, en la misma lectura que la cabecera")
+        << por_trozos(subir, "5;" + QByteArray(2000, 'x') + "\r\nvalue\r\n0\r\n\r\n") << "400"
+        << true;
     QTest::newRow("trozo sin su fin de línea")
         << por_trozos(subir, "1\r\naXY\r\n0\r\n\r\n") << "400" << true;
     QTest::newRow("largo y trozos a la vez") << QByteArray(
@@ -297,10 +305,25 @@ void PruebaConexiones::esperas()
     QCOMPARE(c.estados(), estados);
 }
 
+void PruebaConexiones::tope_de_conexiones_data()
+{
+    QTest::addColumn<QString>("opcion");
+    QTest::addColumn<QString>("otra_direccion");  // what a client at another address gets
+
+    QTest::newRow("en total") << "--max-connections"
+                              << "503";
+    QTest::newRow("por dirección: las demás direcciones siguen entrando")
+        << "--max-connections-per-address"
+        << "200";
+}
+
 void PruebaConexiones::tope_de_conexiones()
 {
+    QFETCH(QString, opcion);
+    QFETCH(QString, otra_direccion);
+
     ServicioEnMarcha s;
-    QVERIFY(s.iniciar({QStringLiteral("--max-connections"), QStringLiteral("4")}));
+    QVERIFY(s.iniciar({opcion, QStringLiteral("4")}));
     std::vector<std::unique_ptr<Cliente>> abiertas;
     for (int i = 0; i < 4; ++i) {
         abiertas.push_back(std::make_unique<Cliente>(s.puerto));
@@ -311,6 +334,11 @@ void PruebaConexiones::tope_de_conexiones()
     Cliente de_mas(s.puerto);
     QVERIFY(de_mas.cerrada());
     QCOMPARE(de_mas.estados(), QStringLiteral("503"));
+
+    Cliente de_otra(s.puerto, QHostAddress(QStringLiteral("127.0.0.2")));
+    de_otra.enviar(get(promos, "Connection: close\r\n"));
+    QVERIFY(de_otra.cerrada());
+    QCOMPARE(de_otra.estados(), otra_direccion);
 
     // One goes: there is room again.
     abiertas.front()->s.disconnectFromHost();
@@ -336,6 +364,48 @@ void PruebaConexiones::formulario_enorme()
              + get(promos));
     c.esperar_respuestas(2);
     QCOMPARE(c.estados(), QStringLiteral("400 200"));
+}
+
+void PruebaConexiones::cuerpos_en_memoria()
+{
+    // Room for one whole body and a little more, whichever connections they come on.
+    ServicioEnMarcha s;
+    QVERIFY(s.iniciar({QStringLiteral("--max-body"), QStringLiteral("20000"),
+                       QStringLiteral("--max-body-memory"), QStringLiteral("30000")}));
+    const QByteArray grande = "usuario=101&fecha=2020-01-01&x=" + QByteArray(20000 - 31, 'a');
+    const QByteArray cabecera_grande =
+        post(registros, grande, "Expect: 100-continue\r\n").chopped(grande.size());
+
+    Cliente a_medias(s.puerto);
+    a_medias.enviar(post(registros, grande).chopped(10000));
+    QVERIFY(!a_medias.leer(1500));  // the service holds its header and half its body
+
+    // Refused before a byte of the body is asked for or read.
+    Cliente otro(s.puerto);
+    otro.enviar(cabecera_grande);
+    QVERIFY(otro.cerrada());
+    QCOMPARE(otro.estados(), QStringLiteral("503"));
+    Cliente trozos(s.puerto);
+    trozos.enviar(por_trozos(registros, "4e20\r\n"));
+    QVERIFY(trozos.cerrada());
+    QCOMPARE(trozos.estados(), QStringLiteral("503"));
+
+    // What is left still takes a small request.
+    Cliente pequena(s.puerto);
+    pequena.enviar(post(registros, "usuario=101&fecha=" + hoy(), "Connection: close\r\n"));
+    QVERIFY(pequena.cerrada());
+    QCOMPARE(pequena.estados(), QStringLiteral("200"));
+
+    // Once answered, the body's room is free again.
+    a_medias.enviar(grande.right(10000));
+    a_medias.esperar_respuestas(1);
+    QCOMPARE(a_medias.estados(), QStringLiteral("200"));
+    Cliente despues(s.puerto);
+    despues.enviar(cabecera_grande);
+    despues.esperar_respuestas(1);
+    despues.enviar(grande);
+    despues.esperar_respuestas(2);
+    QCOMPARE(despues.estados(), QStringLiteral("100 200"));
 }
 
 QTEST_GUILESS_MAIN(PruebaConexiones)

@@ -1,6 +1,6 @@
 // The real tikora-servicio's passwords and data: sign-ins checked beside other requests, a guesser
-// slowed down, a database locked by another process, photos without a record, and registrations
-// that survive kill -9 exactly once.
+// slowed down at its own address only, a database locked by another process, photos without a
+// record, and registrations that survive kill -9 exactly once.
 
 #include "servicio_en_marcha.h"
 
@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -42,6 +43,24 @@ QByteArray cuerpo_de(QNetworkReply *r)
 QByteArray ingreso(const char *correo, const char *pass)
 {
     return QByteArray("correo=") + correo + "&pass=" + pass + "&idemp=1000";
+}
+
+// A sign-in from another loopback address (127.0.0.2, ...), over a socket of its own: the body of
+// its answer.
+QByteArray ingreso_desde(quint16 puerto, const char *direccion, const QByteArray &formulario)
+{
+    QTcpSocket s;
+    s.bind(QHostAddress(QString::fromLatin1(direccion)));
+    s.connectToHost(QHostAddress::LocalHost, puerto);
+    s.waitForConnected(espera_ms);
+    s.write("POST /pontix/php/ingresar.php HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+            + QByteArray::number(formulario.size()) + "\r\n\r\n" + formulario);
+    QByteArray respuesta;
+    while (s.waitForReadyRead(espera_ms))
+        respuesta += s.readAll();
+    respuesta += s.readAll();
+    return respuesta.mid(respuesta.indexOf("\r\n\r\n") + 4);
 }
 
 // Ana's registration with a photo, told apart by its latitude.
@@ -109,12 +128,16 @@ void PruebaDatos::contrasenas_frenadas()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("carla@tikora.demo", "adivina123"))),
                  QByteArray("La contraseña es incorrecta"));
-    // The sixth is refused without a check, the right password too, for about a minute.
+    // From this address the sixth is refused without a check, the right password too, for about a
+    // minute.
     const QByteArray frenado =
         "Demasiados intentos con una contraseña incorrecta. Espera un minuto y vuelve a intentarlo";
     QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("carla@tikora.demo", "carla1234"))),
              frenado);
     QCOMPARE(cuerpo_de(enviar_formulario(red, url, ingreso("1003", "adivina123"))), frenado);
+    // The owner at another address is not held back by the guesser at this one.
+    QVERIFY(ingreso_desde(s.puerto, "127.0.0.2", ingreso("carla@tikora.demo", "carla1234"))
+                .startsWith("1##103##"));
     // Another account is not affected.
     QVERIFY(cuerpo_de(enviar_formulario(red, url, ingreso("ana@tikora.demo", "ana1234")))
                 .startsWith("1##101##"));

@@ -104,9 +104,10 @@ void PruebaProceso::ayuda()
     QVERIFY(p.waitForFinished(espera_ms));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray texto = p.readAllStandardOutput();
-    for (const char *opcion : {"--port", "--db", "--seed", "--address", "--fotos", "--promos",
-                               "--max-body", "--estricto", "--max-connections", "--max-requests",
-                               "--header-timeout", "--body-timeout", "--idle-timeout"})
+    for (const char *opcion :
+         {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
+          "--max-body-memory", "--estricto", "--max-connections", "--max-connections-per-address",
+          "--max-requests", "--header-timeout", "--body-timeout", "--idle-timeout"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 
@@ -211,6 +212,9 @@ void PruebaProceso::arranques_fallidos_data()
     QTest::newRow("puerto no numérico") << QStringList{"--port", "x"} << QByteArray("--port");
     QTest::newRow("dirección inválida")
         << QStringList{"--address", "localhost:1"} << QByteArray("--address");
+    QTest::newRow("memoria de cuerpos menor que un cuerpo")
+        << QStringList{"--max-body", "20000", "--max-body-memory", "10000"}
+        << QByteArray("--max-body-memory");
     QTest::newRow("puerto ocupado") << QStringList{"--port", "OCUPADO"} << QByteArray("escuchar");
 }
 

@@ -70,6 +70,7 @@ private slots:
     void ingreso_data();
     void ingreso();
     void lista_de_sucursales();
+    void contrasenas_frenadas_por_direccion();
     void registro_data();
     void registro();
     void aviso_data();
@@ -155,6 +156,53 @@ void PruebaRespuestas::ingreso()
     QCOMPARE(piezas[9], rama);
     if (rama != QLatin1String("1"))
         QCOMPARE(piezas[10], sucursal);
+}
+
+void PruebaRespuestas::contrasenas_frenadas_por_direccion()
+{
+    Banco b;
+    const auto intento = [&b](const char *direccion, const char *pass) {
+        b.cliente = QHostAddress(QString::fromLatin1(direccion));
+        return b
+            .post(ingresar, {{"correo", "carla@tikora.demo"}, {"pass", pass}, {"idemp", "1000"}})
+            .cuerpo;
+    };
+    const auto entra = [&](const char *direccion) {
+        return intento(direccion, "carla1234").startsWith("1##103##");
+    };
+    const auto espera = [](const QByteArray &cuanto) -> QByteArray {
+        return "Demasiados intentos con una contraseña incorrecta. Espera " + cuanto
+               + " y vuelve a intentarlo";
+    };
+    const QByteArray incorrecta = "La contraseña es incorrecta";
+    const char *const adivino = "10.0.0.66";
+    const char *const duena = "10.0.0.7";
+
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(intento(adivino, "adivina"), incorrecta);
+    QCOMPARE(intento(adivino, "carla1234"), espera("un minuto"));  // not even checked
+    QVERIFY(entra(duena));
+
+    // Each wrong one after a wait doubles the next wait, up to an hour.
+    int minutos = 1;
+    for (int siguiente : {2, 4, 8, 16, 32, 60, 60}) {
+        b.ahora = b.ahora.addSecs(minutos * 60 + 1);
+        QCOMPARE(intento(adivino, "adivina"), incorrecta);
+        QCOMPARE(intento(adivino, "carla1234"), espera(QByteArray::number(siguiente) + " minutos"));
+        minutos = siguiente;
+    }
+    QVERIFY(entra(duena));
+
+    // The right password once the wait is over starts the count again ...
+    b.ahora = b.ahora.addSecs(3600);
+    QVERIFY(entra(adivino));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(intento(adivino, "adivina"), incorrecta);
+    QCOMPARE(intento(adivino, "adivina"), espera("un minuto"));
+    // ... and so does a quarter of an hour without a wrong one after the wait.
+    b.ahora = b.ahora.addSecs(60 + 15 * 60 + 1);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(intento(adivino, "adivina"), incorrecta);
 }
 
 void PruebaRespuestas::lista_de_sucursales()

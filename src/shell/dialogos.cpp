@@ -3,6 +3,7 @@
 #include "base/promesa.h"
 #include "shell/controles.h"
 #include "shell/navegador.h"
+#include "shell/ventana.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,8 +17,6 @@
 #include <memory>
 
 namespace {
-
-const QString titulo_dialogos = QStringLiteral("Tikora Desktop");
 
 // A layer over the whole window: a dimmed backdrop that takes every click and keeps the
 // keyboard focus among its own controls, so nothing below can be used.
@@ -157,11 +156,11 @@ public:
         : CapaModal(nombre, 138), espera_(std::move(espera)), quitar_(std::move(quitar)),
           tarjeta_(new Tarjeta(this, 12))
     {
-        setAccessibleName(titulo_dialogos);
+        setAccessibleName(nombre_programa);
         auto *columna = new QVBoxLayout(tarjeta_);
         columna->setContentsMargins(24, 20, 16, 8);
         columna->setSpacing(16);
-        auto *titulo = new QLabel(titulo_dialogos, tarjeta_);
+        auto *titulo = new QLabel(nombre_programa, tarjeta_);
         titulo->setObjectName(QStringLiteral("titulo_dialogo"));
         titulo->setProperty("clase", QStringLiteral("titulo_dialogo"));
         titulo->setTextFormat(Qt::PlainText);

@@ -188,10 +188,17 @@ QCoro::Task<> HomeState::iniciar_sesion()
                 e.navegador.reemplazar(*ruta);
         }
     } else {
-        sin_esperar(e.dialogos.mensaje_y_cerrar_carga(respuesta.exito() ? texto_incompleta
-                                                                        : respuesta.mensaje()));
+        sin_esperar(avisar_fallo(respuesta.exito() ? texto_incompleta : respuesta.mensaje()));
     }
     vaciar_campos();
+}
+
+QCoro::Task<> HomeState::avisar_fallo(QString texto)
+{
+    const bool visto =
+        co_await esperar_vivo(this, entorno_.dialogos.mensaje_y_cerrar_carga(std::move(texto)));
+    if (visto)
+        emit fallo_visto();
 }
 
 void HomeState::vaciar_campos()
@@ -315,6 +322,22 @@ void Home::crear_formulario()
     connect(ingresar_, &QPushButton::clicked, this, ingresar);
     for (QLineEdit *edit : {correo_, pass_, idemp_})
         connect(edit, &QLineEdit::returnPressed, this, ingresar);
+    // Set while the message is still up would take the keyboard from its button.
+    connect(estado_, &HomeState::fallo_visto, this,
+            [this] { correo_->setFocus(Qt::OtherFocusReason); });
+}
+
+void Home::poner_foco_inicial()
+{
+    QLineEdit *destino = correo_;
+    for (QLineEdit *edit : {correo_, pass_, idemp_}) {
+        if (edit->text().isEmpty()) {
+            destino = edit;
+            break;
+        }
+    }
+    // Given before the window is active, it is kept and taken when the window becomes active.
+    destino->setFocus(Qt::OtherFocusReason);
 }
 
 void Home::redibujar()
@@ -337,6 +360,10 @@ void Home::redibujar()
     recordar_->setChecked(s.recordar);
     imagen_->mostrar(imagen_login(s.diseno.img_login));
     ingresar_->poner_colores(s.diseno.boton(), s.diseno.txtboton());
+    if (!foco_puesto_ && !s.cargando) {
+        foco_puesto_ = true;
+        poner_foco_inicial();
+    }
     update();
 }
 

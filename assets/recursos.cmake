@@ -9,8 +9,8 @@ set(tikora_assets
     assets/btnsalida@2x.png
     assets/foto-perfil.png
     assets/foto-perfil@2x.png)
-# The program's icon at every size it is drawn at; the same files go to the desktop's icon theme.
-set(tikora_tamanos_icono 16 24 32 48 64 128 256)
+# The program's icon at every size it is drawn at (tikora_tamanos_icono); the same files go to
+# the desktop's icon theme.
 foreach(lado IN LISTS tikora_tamanos_icono)
     list(APPEND tikora_assets assets/icono/tikora-${lado}.png)
 endforeach()

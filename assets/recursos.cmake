@@ -9,6 +9,11 @@ set(tikora_assets
     assets/btnsalida@2x.png
     assets/foto-perfil.png
     assets/foto-perfil@2x.png)
+# The program's icon at every size it is drawn at (tikora_tamanos_icono); the same files go to
+# the desktop's icon theme.
+foreach(lado IN LISTS tikora_tamanos_icono)
+    list(APPEND tikora_assets assets/icono/tikora-${lado}.png)
+endforeach()
 list(TRANSFORM tikora_assets PREPEND ${PROJECT_SOURCE_DIR}/)
 # On a static library this makes an object library that CMake links into every executable using
 # tikora_shell, so the resource is always there.

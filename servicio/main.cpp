@@ -58,6 +58,25 @@ void bajar_prioridad()
 #endif
 }
 
+// Where the demo data are: beside the program in its build folder, or in share/tikora-servicio of
+// the installation it belongs to (/usr/share/tikora-servicio for /usr/bin/tikora-servicio).
+QStringList lugares_semilla_demo()
+{
+    const QDir programa(QCoreApplication::applicationDirPath());
+    return {
+        programa.filePath(QStringLiteral("demo.json")),
+        QDir::cleanPath(programa.filePath(QStringLiteral("../share/tikora-servicio/demo.json")))};
+}
+
+QString semilla_demo()
+{
+    for (const QString &ruta : lugares_semilla_demo()) {
+        if (QFileInfo::exists(ruta))
+            return ruta;
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -70,7 +89,7 @@ int main(int argc, char *argv[])
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tikora-servicio"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TIKORA_VERSION));
 
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral(
@@ -93,9 +112,11 @@ int main(int argc, char *argv[])
          u"Folder for the photos of the registrations (default: \"fotos\" beside the database)."_s,
          u"DIR"_s},
         {{u"seed"_s},
-         u"JSON seed loaded when the database holds no company yet "
-         "(a database with data is left as it is)."_s,
-         u"FILE"_s},
+         u"JSON seed loaded when the database holds no company yet (a database with data is left "
+         "as it is). Without it the demo companies are loaded then (demo.json beside the program, "
+         "or in share/tikora-servicio of its installation, such as /usr/share/tikora-servicio); "
+         "\"none\" starts with an empty database."_s,
+         u"FILE|none"_s},
         {{u"promos"_s}, u"Whether the site offers promotions: on or off (stored)."_s, u"on|off"_s},
         {{u"max-body"_s},
          u"Largest request body in bytes; larger ones get 413 (default 10485760)."_s,
@@ -195,17 +216,22 @@ int main(int argc, char *argv[])
     QString nota_semilla;
     try {
         almacen = std::make_unique<servicio::Almacen>(archivo_db);
-        if (opciones.isSet(u"seed"_s)) {
-            if (almacen->vacio()) {
-                QFile f(opciones.value(u"seed"_s));
-                if (!f.open(QIODevice::ReadOnly))
-                    return fallo(QStringLiteral("cannot read the seed ") + f.fileName()
-                                 + QStringLiteral(": ") + f.errorString());
-                servicio::cargar_semilla(*almacen, f.readAll(), QDateTime::currentDateTime());
-                nota_semilla = QStringLiteral("seed loaded from ") + f.fileName();
-            } else {
-                nota_semilla = QStringLiteral("seed not loaded: the database already holds data");
-            }
+        const QString semilla = opciones.value(u"seed"_s);
+        if (semilla != u"none"_s && almacen->vacio()) {
+            const QString archivo = opciones.isSet(u"seed"_s) ? semilla : semilla_demo();
+            if (archivo.isEmpty())
+                return fallo(
+                    QStringLiteral("no demo data found (looked for ")
+                    + lugares_semilla_demo().join(QStringLiteral(", "))
+                    + QStringLiteral("); give --seed FILE, or --seed none to start empty"));
+            QFile f(archivo);
+            if (!f.open(QIODevice::ReadOnly))
+                return fallo(QStringLiteral("cannot read the seed ") + f.fileName()
+                             + QStringLiteral(": ") + f.errorString());
+            servicio::cargar_semilla(*almacen, f.readAll(), QDateTime::currentDateTime());
+            nota_semilla = QStringLiteral("seed loaded from ") + f.fileName();
+        } else if (opciones.isSet(u"seed"_s) && semilla != u"none"_s) {
+            nota_semilla = QStringLiteral("seed not loaded: the database already holds data");
         }
         // The demo calendar always shows the last two weeks, whenever the database was made.
         almacen->transaccion(

@@ -1,6 +1,7 @@
 // Draws the program's packaged pictures. Run: generar_assets <assets folder>
 // It reads the fonts from <assets folder>/fonts and writes the PNG files next to them.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -124,6 +125,95 @@ QImage logo()
     const qreal base = 60 + (medidas.capHeight()) / 2;
     p.drawText(QPointF(x0 + diametro + separacion, base), palabra);
     return imagen;
+}
+
+// The program's icon: the logo's clock mark on a rounded tile of the page's blue, drawn afresh at
+// each size so that the small ones stay sharp (a thicker ring and no shadow below 32 px).
+QImage icono(int lado)
+{
+    QImage imagen = lienzo(lado, lado);
+    QPainter p(&imagen);
+    preparar(p);
+    const bool pequeno = lado < 32;
+    const qreal margen = pequeno ? 0 : lado / 32.0;
+    const QRectF baldosa(margen, margen, lado - 2 * margen, lado - 2 * margen);
+    QPainterPath forma;
+    forma.addRoundedRect(baldosa, baldosa.width() * 0.22, baldosa.width() * 0.22);
+    QLinearGradient fondo(baldosa.topLeft(), baldosa.bottomLeft());
+    fondo.setColorAt(0, QColor(0x0a, 0x52, 0x94));
+    fondo.setColorAt(1, QColor(0x02, 0x33, 0x5e));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fondo);
+    p.drawPath(forma);
+
+    const QPointF centro = baldosa.center();
+    const qreal radio = baldosa.width() * (pequeno ? 0.40 : 0.34);
+    const qreal grosor = radio * (pequeno ? 0.24 : 0.16);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, grosor));
+    p.drawEllipse(centro, radio - grosor / 2, radio - grosor / 2);
+    const auto mano = [&](qreal angulo, qreal largo, qreal ancho) {
+        p.setPen(QPen(Qt::white, ancho, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(centro, centro + QPointF(largo * qSin(angulo), -largo * qCos(angulo)));
+    };
+    // Ten past ten, as in the logo.
+    mano((10 + 10 / 60.0) * M_PI / 6, radio * 0.42, radio * (pequeno ? 0.2 : 0.13));
+    mano(10 * M_PI / 30, radio * 0.58, radio * (pequeno ? 0.16 : 0.09));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x18, 0xc2, 0xb2));
+    const qreal punto = radio * (pequeno ? 0.22 : 0.16);
+    p.drawEllipse(centro + QPointF(0, -radio + grosor / 2), punto, punto);
+    return imagen;
+}
+
+// A Windows icon file holding every size as PNG (what Windows reads since Vista): a 6-byte
+// header, one 16-byte entry per picture, then the pictures.
+bool guardar_ico(const QList<QImage> &imagenes, const QString &ruta)
+{
+    QList<QByteArray> pngs;
+    for (const QImage &imagen : imagenes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!imagen.save(&buffer, "PNG"))
+            return false;
+        pngs.append(png);
+    }
+    QByteArray datos;
+    const auto u16 = [&](quint16 v) {
+        const quint16 le = qToLittleEndian(v);
+        datos.append(reinterpret_cast<const char *>(&le), sizeof le);
+    };
+    const auto u32 = [&](quint32 v) {
+        const quint32 le = qToLittleEndian(v);
+        datos.append(reinterpret_cast<const char *>(&le), sizeof le);
+    };
+    u16(0);  // reserved
+    u16(1);  // an icon
+    u16(quint16(imagenes.size()));
+    quint32 posicion = 6 + 16 * quint32(imagenes.size());
+    for (qsizetype i = 0; i < imagenes.size(); ++i) {
+        // 256 is written as 0.
+        datos.append(char(imagenes[i].width() & 0xff));
+        datos.append(char(imagenes[i].height() & 0xff));
+        datos.append(char(0));  // no palette
+        datos.append(char(0));  // reserved
+        u16(1);                 // colour planes
+        u16(32);                // bits per pixel
+        u32(quint32(pngs[i].size()));
+        u32(posicion);
+        posicion += quint32(pngs[i].size());
+    }
+    for (const QByteArray &png : std::as_const(pngs))
+        datos.append(png);
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size()
+        || !archivo.commit()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(ruta));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(ruta));
+    return true;
 }
 
 // Drawn on a 480 × 360 grid; the files hold it at the size the sign-in screen shows it (316 px
@@ -382,6 +472,15 @@ int main(int argc, char **argv)
             ruta(u"btnsalida"_s + sufijo));
         bien &= guardar(foto_perfil(escala), ruta(u"foto-perfil"_s + sufijo));
     }
+
+    // The icon: a PNG per size for the desktop (and the window), all of them in one .ico for
+    // Windows.
+    QList<QImage> iconos;
+    for (const int lado : {16, 24, 32, 48, 64, 128, 256}) {
+        iconos.append(icono(lado));
+        bien &= guardar(iconos.last(), ruta(u"icono/tikora-%1.png"_s.arg(lado)));
+    }
+    bien &= guardar_ico(iconos, ruta(u"icono/tikora.ico"_s));
 
     // Ready to draw at the size shown: the sign-in picture whole, the header's logo in its box of
     // 120 x 40, "Entrada" and "Salida" three twelfths of the 950-pixel window wide and one twelfth

@@ -22,6 +22,8 @@ struct ServicioEnMarcha {
     quint16 puerto = 0;
     bool estricto = false;  // adds --estricto
     QByteArray salida;      // what it printed after the port line, once stopped
+    // The program started; a test may start a copy of it placed elsewhere.
+    QString ejecutable = QStringLiteral(EJECUTABLE_SERVICIO);
 
     ~ServicioEnMarcha() { detener(); }
 
@@ -36,7 +38,7 @@ struct ServicioEnMarcha {
             argumentos << QStringLiteral("--port") << QStringLiteral("0");
         if (estricto && !argumentos.contains(QStringLiteral("--estricto")))
             argumentos << QStringLiteral("--estricto");
-        proceso->start(QStringLiteral(EJECUTABLE_SERVICIO), argumentos);
+        proceso->start(ejecutable, argumentos);
         if (!proceso->waitForStarted(espera_ms))
             return false;
         while (!proceso->canReadLine()) {

@@ -1,6 +1,7 @@
 #include "app/rutas.h"
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "base/version.h"
 #include "ingreso/home.h"
 #include "ingreso/layout_sucursales.h"
 #include "nucleo/configuracion.h"
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (opciones.isSet(version)) {
-        consola(u"tikora 1.0.0"_s);
+        consola(u"tikora "_s + version_tikora());
         return 0;
     }
 
@@ -117,7 +118,7 @@ int main(int argc, char *argv[])
 
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(u"tikora"_s);
-    QApplication::setApplicationVersion(u"1.0.0"_s);
+    poner_identidad();
     if (!opciones.parse(QApplication::arguments())) {
         consola(opciones.errorText());
         return 2;

@@ -195,9 +195,17 @@ QCoro::Task<> HomeState::iniciar_sesion()
             mensaje = respuesta.completa() ? texto_tipo_no_admitido : texto_incompleta;
         else if (mensaje.trimmed().isEmpty())
             mensaje = texto_sin_respuesta;
-        sin_esperar(e.dialogos.mensaje_y_cerrar_carga(mensaje));
+        sin_esperar(avisar_fallo(mensaje));
     }
     vaciar_campos();
+}
+
+QCoro::Task<> HomeState::avisar_fallo(QString texto)
+{
+    const bool visto =
+        co_await esperar_vivo(this, entorno_.dialogos.mensaje_y_cerrar_carga(std::move(texto)));
+    if (visto)
+        emit fallo_visto();
 }
 
 void HomeState::vaciar_campos()
@@ -321,6 +329,22 @@ void Home::crear_formulario()
     connect(ingresar_, &QPushButton::clicked, this, ingresar);
     for (QLineEdit *edit : {correo_, pass_, idemp_})
         connect(edit, &QLineEdit::returnPressed, this, ingresar);
+    // Set while the message is still up would take the keyboard from its button.
+    connect(estado_, &HomeState::fallo_visto, this,
+            [this] { correo_->setFocus(Qt::OtherFocusReason); });
+}
+
+void Home::poner_foco_inicial()
+{
+    QLineEdit *destino = correo_;
+    for (QLineEdit *edit : {correo_, pass_, idemp_}) {
+        if (edit->text().isEmpty()) {
+            destino = edit;
+            break;
+        }
+    }
+    // Given before the window is active, it is kept and taken when the window becomes active.
+    destino->setFocus(Qt::OtherFocusReason);
 }
 
 void Home::redibujar()
@@ -343,6 +367,10 @@ void Home::redibujar()
     recordar_->setChecked(s.recordar);
     imagen_->mostrar(imagen_login(s.diseno.img_login));
     ingresar_->poner_colores(s.diseno.boton(), s.diseno.txtboton());
+    if (!foco_puesto_ && !s.cargando) {
+        foco_puesto_ = true;
+        poner_foco_inicial();
+    }
     update();
 }
 

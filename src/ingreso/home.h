@@ -82,7 +82,12 @@ public:
     // The button "Ingresar".
     QCoro::Task<> iniciar_sesion();
 
+signals:
+    // The message of a failed sign-in was closed: the next attempt starts at the first field.
+    void fallo_visto();
+
 private:
+    QCoro::Task<> avisar_fallo(QString texto);
     void vaciar_campos();
 };
 
@@ -100,6 +105,9 @@ protected:
 
 private:
     void crear_formulario();
+    // Where typing goes when the form first shows: the first empty field (the password when the
+    // mail and the company are remembered), the first field when none is empty.
+    void poner_foco_inicial();
 
     QWidget *espera_;
     QScrollArea *formulario_ = nullptr;
@@ -109,4 +117,5 @@ private:
     QLineEdit *idemp_ = nullptr;
     QCheckBox *recordar_ = nullptr;
     BotonRelleno *ingresar_ = nullptr;
+    bool foco_puesto_ = false;
 };

@@ -14,7 +14,7 @@ struct ModuloDispositivos {
     decltype(&tikora_crear_ubicacion) crear_ubicacion = nullptr;
 };
 
-// Loads it the first time: from the program's folder, else from the build folder. nullptr, with
+// Loads it the first time, from the folders of carpetas_del_programa (modulo.h). nullptr, with
 // one console line, when it cannot be loaded. It is never unloaded: its objects live until exit.
 const ModuloDispositivos *modulo_dispositivos();
 

@@ -10,6 +10,23 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QStringList carpetas_del_programa(const QString &carpeta_compilacion)
+{
+    if (!QCoreApplication::instance())
+        return {};
+    const QString programa = QCoreApplication::applicationDirPath();
+    const QString raiz = QDir(QStringLiteral(TIKORA_RAIZ_COMPILACION)).canonicalPath();
+    const QString aqui = QDir(programa).canonicalPath();
+    // A build folder may be one anybody can write to (under /tmp): only a program that runs from
+    // inside it looks there.
+    if (!raiz.isEmpty() && (aqui == raiz || aqui.startsWith(raiz + u'/'))) {
+        QStringList carpetas{programa, carpeta_compilacion};
+        carpetas.removeDuplicates();
+        return carpetas;
+    }
+    return {QDir::cleanPath(QDir(programa).filePath(QStringLiteral(TIKORA_MODULOS_INSTALADOS)))};
+}
+
 CargaModulo::CargaModulo(Datos datos, Resolver resolver)
     : datos_(std::move(datos)), resolver_(std::move(resolver))
 {}
@@ -19,18 +36,13 @@ bool CargaModulo::cargar()
     if (cargado_ || fallido_)
         return cargado_;
 
-    QStringList carpetas;
-    if (carpetas_) {
-        carpetas = *carpetas_;
-    } else {
-        if (QCoreApplication::instance())
-            carpetas.append(QCoreApplication::applicationDirPath());
-        carpetas.append(datos_.carpeta_compilacion);
-        carpetas.removeDuplicates();
-    }
+    const QStringList carpetas =
+        carpetas_ ? *carpetas_ : carpetas_del_programa(datos_.carpeta_compilacion);
 
     // The first folder that holds a usable module; what went wrong in each one otherwise.
     QStringList problemas;
+    if (carpetas.isEmpty())
+        problemas.append(u"no se sabe dónde está el programa"_s);
     for (const QString &carpeta : std::as_const(carpetas)) {
         const QString ruta = QDir(carpeta).absoluteFilePath(datos_.archivo);
         if (!QFileInfo::exists(ruta)) {

@@ -7,10 +7,15 @@
 #include <functional>
 #include <optional>
 
+// Where the program's modules are looked for. A program that runs from inside the build tree (the
+// program, its tests) looks in its own folder, then in the build folder compiled in, where the
+// modules are built. Anywhere else it is an installed copy, which looks only in its own
+// installation: lib/tikora beside its bin folder on Linux, its own folder on Windows.
+QStringList carpetas_del_programa(const QString &carpeta_compilacion);
+
 // A part of the program built as a module of its own (a shared library loaded with QLibrary on
 // its first use), so that the program starts without the libraries behind it. It is looked for
-// in the program's folder, then in the build folder (tests run elsewhere). It is never unloaded:
-// its objects live until exit.
+// in carpetas_del_programa. It is never unloaded: its objects live until exit.
 class CargaModulo {
 public:
     // Takes the module's entry points from it; false when one is missing.

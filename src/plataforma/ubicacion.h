@@ -38,6 +38,6 @@ public:
 };
 
 // QtPositioning's default source, or with simulada the NMEA recording ruta_nmea ("" = the
-// packaged route) replayed by its NMEA plugin. Creating it loads no positioning library or
+// packaged route) replayed by its NMEA plugin, over and over for as long as the program runs. Creating it loads no positioning library or
 // plugin; the first question loads the devices module (without it: service not enabled).
 std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea = {});

@@ -4,6 +4,7 @@
 #include "red/resultado.h"
 #include "shell/controles.h"
 #include "shell/navegador.h"
+#include "shell/ventana.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,8 +19,6 @@
 #include <memory>
 
 namespace {
-
-const QString titulo_dialogos = QStringLiteral("Tikora Desktop");
 
 // The message dialog lays out at most this much: the longest answer read as a message.
 constexpr qsizetype maximo_mensaje = topes::mensaje;
@@ -198,11 +197,11 @@ public:
         : CapaModal(nombre, 138), espera_(std::move(espera)), quitar_(std::move(quitar)),
           tarjeta_(new Tarjeta(this, 12))
     {
-        setAccessibleName(titulo_dialogos);
+        setAccessibleName(nombre_programa);
         auto *columna = new QVBoxLayout(tarjeta_);
         columna->setContentsMargins(24, 20, 16, 8);
         columna->setSpacing(16);
-        auto *titulo = new QLabel(titulo_dialogos, tarjeta_);
+        auto *titulo = new QLabel(nombre_programa, tarjeta_);
         titulo->setObjectName(QStringLiteral("titulo_dialogo"));
         titulo->setProperty("clase", QStringLiteral("titulo_dialogo"));
         titulo->setTextFormat(Qt::PlainText);

@@ -1,14 +1,30 @@
 #include "shell/ventana.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
+QIcon icono_programa()
+{
+    QIcon icono;
+    for (const int lado : {16, 24, 32, 48, 64, 128, 256})
+        icono.addFile(QStringLiteral(":/assets/icono/tikora-%1.png").arg(lado), QSize(lado, lado));
+    return icono;
+}
+
+void poner_identidad()
+{
+    QGuiApplication::setApplicationDisplayName(nombre_programa);
+    QGuiApplication::setDesktopFileName(QStringLiteral("tikora"));
+    QApplication::setWindowIcon(icono_programa());
+}
+
 Ventana::Ventana(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ventana"));
+    setWindowTitle(nombre_programa);
 }
 
 QRect area_de_trabajo(QPoint puntero, const QList<Monitor> &monitores)

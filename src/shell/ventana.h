@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QIcon>
 #include <QList>
 #include <QMargins>
 #include <QPoint>
@@ -8,7 +9,16 @@
 #include <QSize>
 #include <QWidget>
 
-// The one main window: a plain host for the navigator's layers.
+// The name people see: the window's title and the title of every message.
+inline const QString nombre_programa = QStringLiteral("Tikora Desktop");
+
+// The program's icon at every size it is drawn at (the clock of the logo).
+QIcon icono_programa();
+// The name and icon on the application, so that every window and dialog carries them, and the
+// desktop entry the windows belong to (Wayland matches them by it).
+void poner_identidad();
+
+// The one main window: a plain host for the navigator's layers, titled nombre_programa.
 class Ventana : public QWidget {
     Q_OBJECT
 public:

@@ -87,6 +87,8 @@ private slots:
     void reenvio_por_tipo_guardado();
     void formulario_prellenado_y_password_del_llavero();
     void legado_password_se_mueve_al_llavero();
+    void foco_inicial_data();
+    void foco_inicial();
 
     void campos_en_orden_y_codificados();
     void ingreso_sin_raton();
@@ -219,6 +221,42 @@ void PruebaIngreso::legado_password_se_mueve_al_llavero()
     QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);
 }
 
+void PruebaIngreso::foco_inicial_data()
+{
+    QTest::addColumn<QStringList>("guardados");  // correo, password, idempresa ("" = none)
+    QTest::addColumn<QString>("campo");
+
+    QTest::newRow("nada guardado") << QStringList{u""_s, u""_s, u""_s} << u"correo"_s;
+    QTest::newRow("correo y empresa") << QStringList{u"ana"_s, u""_s, u"DEMO"_s} << u"pass"_s;
+    QTest::newRow("solo la empresa") << QStringList{u""_s, u""_s, u"DEMO"_s} << u"correo"_s;
+    QTest::newRow("correo y contraseña") << QStringList{u"ana"_s, u"x"_s, u""_s} << u"idemp"_s;
+    QTest::newRow("todo guardado") << QStringList{u"ana"_s, u"x"_s, u"DEMO"_s} << u"correo"_s;
+}
+
+// At start what a person types lands in the first empty field, without a click.
+void PruebaIngreso::foco_inicial()
+{
+    QFETCH(QStringList, guardados);
+    QFETCH(QString, campo);
+
+    Pantallas p;
+    if (!guardados[0].isEmpty())
+        p.e.guardar(u"correo"_s, guardados[0]);
+    if (!guardados[1].isEmpty())
+        p.e.credenciales.valor = guardados[1];
+    if (!guardados[2].isEmpty())
+        p.e.guardar(u"idempresa"_s, guardados[2]);
+    p.abrir_home();
+    p.e.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.e.ventana));
+    auto *destino = p.hijo<QLineEdit>(campo);
+    const QString antes = destino->text();
+    for (const char letra : {'a', 'b', '1'})
+        QTest::keyClick(p.e.ventana.windowHandle(), letra);
+    QCOMPARE(QApplication::focusWidget(), destino);
+    QCOMPARE(destino->text(), antes + u"ab1"_s);
+}
+
 void PruebaIngreso::campos_en_orden_y_codificados()
 {
     Pantallas p;
@@ -308,6 +346,8 @@ void PruebaIngreso::ingreso_fallido()
     guion.modo = Guion::Modo(modo);
     p.e.servidor.guion(ruta_ingreso, guion);
     p.abrir_home();
+    p.e.ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.e.ventana));
     SalidaCapturada salida;
     p.ingresar(u"ana"_s, u"mal"_s, u"DEMO"_s);
 
@@ -323,8 +363,15 @@ void PruebaIngreso::ingreso_fallido()
     for (const QString &clave : {u"usuario"_s, u"correo"_s, u"cfondo"_s, u"tipo_checador"_s})
         QCOMPARE(p.e.guardado(clave), std::nullopt);
 
-    QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+    // The message keeps the keyboard while it is up; closed, the next attempt starts at the
+    // first field.
+    auto *aceptar = p.hijo<QPushButton>(u"boton_aceptar"_s);
+    QTRY_COMPARE(QApplication::focusWidget(), aceptar);
+    QTest::mouseClick(aceptar, Qt::LeftButton);
     QTRY_COMPARE(p.e.texto_mensaje(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), p.hijo<QLineEdit>(u"correo"_s));
+    QTest::keyClick(p.e.ventana.windowHandle(), 'b');
+    QCOMPARE(p.hijo<QLineEdit>(u"correo"_s)->text(), u"b"_s);
 }
 
 void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()

@@ -82,6 +82,25 @@ private slots:
         }
     }
 
+    // The recording plays over and over for as long as the program runs: a question after the
+    // end of a pass gets a fix from the start of the next one.
+    void grabacion_en_bucle()
+    {
+        // Two fixes one second apart: 19°26'N 099°08'W, then 19°27'N.
+        const QByteArray pasada =
+            "$GPRMC,120000.00,A,1926.0000,N,09908.0000,W,0.0,0.0,010124,,,A*4D\r\n"
+            "$GPRMC,120001.00,A,1927.0000,N,09908.0000,W,0.0,0.0,010124,,,A*4D\r\n";
+        auto ubicacion = crear_ubicacion(true, escribir(carpeta_, u"bucle.nmea"_s, pasada));
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            const Intento<Posicion> fijo =
+                esperar(ubicacion->posicion_actual(std::chrono::seconds(3)));
+            QVERIFY2(fijo.ok(), qPrintable(u"vuelta %1: %2"_s.arg(vuelta).arg(fijo.error())));
+            QVERIFY(qAbs(fijo->latitud - 19.433333) < 1e-5);
+            // Well past the end of the pass, whatever the load of the machine.
+            QTest::qWait(1'800);
+        }
+    }
+
     // A recording with no usable fix: the request fails with a text within its limit, as a time
     // limit that passed, so that a caller may ask again.
     void sin_fijo()

@@ -1,6 +1,7 @@
 #include "shell/ciclo_vida.h"
 #include "shell/ventana.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QCursor>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ private slots:
     void preparar_en_la_pantalla_del_puntero();
     void reanudada_data();
     void reanudada();
+    void identidad();
 };
 
 void PruebaVentana::posicion_data()
@@ -175,6 +177,29 @@ void PruebaVentana::reanudada()
     for (const auto estado : std::as_const(estados))
         ciclo.cambiar_estado(estado);
     QCOMPARE(espia.size(), avisos);
+}
+
+// The program's name and clock icon on every window, at each size a desktop asks for, and the
+// version of project(VERSION), which a test has as the program does.
+void PruebaVentana::identidad()
+{
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(VERSION_ESPERADA));
+    poner_identidad();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), u"Tikora Desktop"_s);
+    Ventana ventana;
+    QCOMPARE(ventana.windowTitle(), u"Tikora Desktop"_s);
+    QWidget otra;  // any other window, such as a dialog of the system
+    const QList<QSize> tamanos{{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                               {64, 64}, {128, 128}, {256, 256}};
+    for (const QWidget *w : {static_cast<QWidget *>(&ventana), &otra}) {
+        QCOMPARE(w->windowIcon().availableSizes(), tamanos);
+        for (const QSize &tamano : tamanos) {
+            // Drawn at that size, not an empty picture: the tile reaches the top.
+            const QImage dibujo = w->windowIcon().pixmap(tamano).toImage();
+            QCOMPARE(dibujo.size(), tamano);
+            QCOMPARE(qAlpha(dibujo.pixel(tamano.width() / 2, tamano.height() / 8)), 255);
+        }
+    }
 }
 
 QTEST_MAIN(PruebaVentana)

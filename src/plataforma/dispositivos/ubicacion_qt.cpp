@@ -2,11 +2,14 @@
 
 #include "base/promesa.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGeoPositionInfoSource>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTime>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -34,10 +37,44 @@ QString texto_error(int error)
     }
 }
 
+// How long one pass of a recording lasts: from its first time of day to its last (RMC, GGA, GLL
+// and ZDA carry one). None when it has no time at all.
+std::optional<std::chrono::milliseconds> duracion_grabacion(const QString &archivo)
+{
+    QFile grabacion(archivo);
+    if (!grabacion.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<QTime> primera;
+    QTime ultima;
+    while (!grabacion.atEnd()) {
+        const QList<QByteArray> campos = grabacion.readLine().trimmed().split(',');
+        const QByteArray tipo = campos.value(0).right(3);
+        const qsizetype posicion = tipo == "GLL" ? 5 : 1;
+        if (!campos.value(0).startsWith('$')
+            || !(tipo == "RMC" || tipo == "GGA" || tipo == "GLL" || tipo == "ZDA"))
+            continue;
+        const QByteArray texto = campos.value(posicion);
+        const QTime hora = QTime::fromString(QString::fromLatin1(texto.left(6)), u"HHmmss"_s)
+                               .addMSecs(qRound(texto.mid(6).toDouble() * 1000));
+        if (!hora.isValid())
+            continue;
+        if (!primera)
+            primera = hora;
+        ultima = hora;
+    }
+    if (!primera)
+        return std::nullopt;
+    // A recording that crosses midnight.
+    const int ms = primera->msecsTo(ultima);
+    return std::chrono::milliseconds(ms >= 0 ? ms : ms + 24 * 3600 * 1000);
+}
+
 }  // namespace
 
 // Lives in the location thread; made there on first use. Answers are broadcast: every waiter
 // takes the first answer after its own question, so overlapping checks each get a fix.
+// A recording is played over and over: the NMEA plugin plays it once, so once a pass has had
+// time to end, the next question starts a fresh source from its beginning.
 class FuenteUbicacion : public QObject {
     Q_OBJECT
 public:
@@ -53,10 +90,17 @@ public:
     void pedir(int limite_ms)
     {
         preparar();
+        if (fuente_ && pasada_.isValid() && duracion_ && pasada_.elapsed() >= duracion_->count()) {
+            delete fuente_;
+            crear_fuente_grabada();
+        }
         if (!fuente_) {
             emit fallida(sin_fuente);
             return;
         }
+        // The plugin starts playing at the first question.
+        if (!pasada_.isValid())
+            pasada_.start();
         fuente_->requestUpdate(limite_ms);
     }
 
@@ -73,17 +117,30 @@ private:
         preparada_ = true;
         if (ruta_nmea_.isEmpty()) {
             fuente_ = QGeoPositionInfoSource::createDefaultSource(this);
-        } else {
-            // The NMEA plugin reads files, not resources: a packaged recording is copied out.
-            QString origen = ruta_nmea_;
-            if (origen.startsWith(u":/"_s)) {
-                copia_.reset(QTemporaryFile::createNativeFile(origen));
-                origen = copia_ ? QUrl::fromLocalFile(copia_->fileName()).toString() : QString();
-            }
-            QVariantMap parametros;
-            parametros.insert(u"nmea.source"_s, origen);
-            fuente_ = QGeoPositionInfoSource::createSource(u"nmea"_s, parametros, this);
+            conectar();
+            return;
         }
+        // The NMEA plugin reads files, not resources: a packaged recording is copied out.
+        origen_ = ruta_nmea_;
+        if (origen_.startsWith(u":/"_s)) {
+            copia_.reset(QTemporaryFile::createNativeFile(origen_));
+            origen_ = copia_ ? QUrl::fromLocalFile(copia_->fileName()).toString() : QString();
+        }
+        duracion_ = duracion_grabacion(QUrl(origen_).toLocalFile());
+        crear_fuente_grabada();
+    }
+
+    void crear_fuente_grabada()
+    {
+        QVariantMap parametros;
+        parametros.insert(u"nmea.source"_s, origen_);
+        fuente_ = QGeoPositionInfoSource::createSource(u"nmea"_s, parametros, this);
+        pasada_.invalidate();
+        conectar();
+    }
+
+    void conectar()
+    {
         if (!fuente_)
             return;
         fuente_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
@@ -101,9 +158,12 @@ private:
     }
 
     QString ruta_nmea_;
+    QString origen_;  // the recording's file, as the plugin is given it
     bool preparada_ = false;
     QGeoPositionInfoSource *fuente_ = nullptr;
     std::unique_ptr<QTemporaryFile> copia_;
+    std::optional<std::chrono::milliseconds> duracion_;
+    QElapsedTimer pasada_;  // since the current source started playing
 };
 
 namespace {

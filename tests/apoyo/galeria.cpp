@@ -71,26 +71,24 @@ double diferencia_escalas(const QImage &al_100, const QImage &otra)
         otra.scaled(base.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_ARGB32);
     constexpr int lado = 8;
+    const auto suma_bloque = [](const QImage &imagen, int x0, int y0, int canal) {
+        int suma = 0;
+        for (int y = y0; y < y0 + lado; ++y) {
+            const uchar *fila = imagen.constScanLine(y) + x0 * 4 + canal;
+            for (int x = 0; x < lado; ++x)
+                suma += fila[x * 4];
+        }
+        return suma;
+    };
     int bloques = 0;
     int distintos = 0;
     for (int y0 = 0; y0 + lado <= base.height(); y0 += lado) {
         for (int x0 = 0; x0 + lado <= base.width(); x0 += lado) {
-            int suma[2][4] = {};
-            for (int y = y0; y < y0 + lado; ++y) {
-                const auto *a = reinterpret_cast<const QRgb *>(base.constScanLine(y));
-                const auto *b = reinterpret_cast<const QRgb *>(reducida.constScanLine(y));
-                for (int x = x0; x < x0 + lado; ++x) {
-                    for (const auto &[i, p] : {std::pair{0, a[x]}, std::pair{1, b[x]}}) {
-                        suma[i][0] += qRed(p);
-                        suma[i][1] += qGreen(p);
-                        suma[i][2] += qBlue(p);
-                        suma[i][3] += qAlpha(p);
-                    }
-                }
-            }
             ++bloques;
-            for (int c = 0; c < 4; ++c) {
-                if (std::abs(suma[0][c] - suma[1][c]) > umbral_bloque * lado * lado) {
+            for (int canal = 0; canal < 4; ++canal) {
+                const int diferencia =
+                    suma_bloque(base, x0, y0, canal) - suma_bloque(reducida, x0, y0, canal);
+                if (std::abs(diferencia) > umbral_bloque * lado * lado) {
                     ++distintos;
                     break;
                 }

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <ctime>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +36,16 @@ constexpr double objetivo_ms = 50;
 const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
 const QString ruta_registros = u"/tikoradesktop/php/registros.php"_s;
 
-// The longest time the event loop was away while it ran.
+// CPU time of the calling (window) thread, in ms: beside the wall time it tells the window's own
+// work from time the machine gave to others.
+double cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest time the event loop was away while it ran, and the window thread's CPU time in it.
 class Latido : public QObject {
 public:
     Latido()
@@ -43,19 +54,29 @@ public:
         tic_.setTimerType(Qt::PreciseTimer);
         connect(&tic_, &QTimer::timeout, this, [this] {
             const qint64 ahora = reloj_.nsecsElapsed();
-            peor_ = std::max(peor_, double(ahora - ultimo_) / 1e6 - 1.0);
+            const double cpu = cpu_ms();
+            const double hueco = double(ahora - ultimo_) / 1e6 - 1.0;
+            if (hueco > peor_) {
+                peor_ = hueco;
+                peor_cpu_ = cpu - ultimo_cpu_;
+            }
             ultimo_ = ahora;
+            ultimo_cpu_ = cpu;
         });
         ultimo_ = reloj_.nsecsElapsed();
+        ultimo_cpu_ = cpu_ms();
         tic_.start(1);
     }
     double peor() const { return std::max(peor_, 0.0); }
+    double peor_cpu() const { return peor_cpu_; }
 
 private:
     QElapsedTimer reloj_;
     QTimer tic_;
     qint64 ultimo_ = 0;
+    double ultimo_cpu_ = 0;
     double peor_ = 0;
+    double peor_cpu_ = 0;
 };
 
 QWidget *dialogo(const PantallasPrueba &e, const QString &nombre)
@@ -81,6 +102,7 @@ bool pulsar(const PantallasPrueba &e, const QString &nombre_dialogo, const QStri
 
 struct Medida {
     double peor_ms = -1;   // worst event-loop delay
+    double cpu_ms = -1;    // the window thread's CPU time within it
     double total_ms = -1;  // from the request to what it shows
 };
 
@@ -108,7 +130,7 @@ Medida registro(const QByteArray &cuerpo)
     e.ventana.repaint();
     const double total = double(reloj.nsecsElapsed()) / 1e6;
     QTest::qWait(300);  // what follows the message (animations, the overlay's end)
-    return {latido.peor(), total};
+    return {latido.peor(), latido.peor_cpu(), total};
 }
 
 // The history of a day whose answer is `cuerpo`: from the screen's opening to the list drawn.
@@ -130,7 +152,7 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas)
     e.ventana.repaint();
     const double total = double(reloj.nsecsElapsed()) / 1e6;
     QTest::qWait(300);
-    return {latido.peor(), total};
+    return {latido.peor(), latido.peor_cpu(), total};
 }
 
 // A day's records filling `bytes` at most; their number in `filas`.
@@ -168,7 +190,7 @@ QString carga()
 
 void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
 {
-    QList<double> peores, totales;
+    QList<double> peores, cpus, totales;
     for (const Medida &m : medidas) {
         if (m.peor_ms < 0) {
             std::fprintf(salida, "%-46s failed: nothing shown within %d s\n", nombre,
@@ -176,13 +198,15 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
             return;
         }
         peores << m.peor_ms;
+        cpus << m.cpu_ms;
         totales << m.total_ms;
     }
     std::sort(peores.begin(), peores.end());
     std::sort(totales.begin(), totales.end());
     const double peor = peores.last();
-    std::fprintf(salida, "%-46s %5lld %12.1f %12.1f %12.1f   < %.0f ms %s\n", nombre,
-                 qint64(medidas.size()), peores.at(peores.size() / 2), peor,
+    std::sort(cpus.begin(), cpus.end());
+    std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f   < %.0f ms %s\n", nombre,
+                 qint64(medidas.size()), peores.at(peores.size() / 2), peor, cpus.last(),
                  totales.at(totales.size() / 2), objetivo_ms,
                  peor < objetivo_ms ? "met" : "MISSED");
 }
@@ -217,8 +241,8 @@ int main(int argc, char **argv)
 
     std::fprintf(salida, "platform %s, load average %s at start; %lld records in the 16 MiB day\n",
                  qPrintable(QGuiApplication::platformName()), qPrintable(carga()), qint64(filas));
-    std::fprintf(salida, "%-46s %5s %12s %12s %12s   %s\n", "worst event-loop delay, ms", "runs",
-                 "median", "max", "shown after", "goal");
+    std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s   %s\n", "worst event-loop delay, ms", "runs",
+                 "median", "max", "its cpu", "shown after", "goal");
     std::fflush(salida);
     for (const auto &caso : casos) {
         QList<Medida> medidas;

@@ -308,12 +308,18 @@ protected:
     int alto_contenido(int ancho, int alto_max) const override
     {
         QTextDocument *doc = texto_->document();
+        // Taller than the room: the scroll bar takes its width from the text, which is laid out
+        // at the width it is shown at (else its end would hide under the bar). A text this long
+        // never fits (at 60 characters a line it is 60 lines), so it is laid out once, there.
+        const int barra = texto_->verticalScrollBar()->sizeHint().width();
+        if (doc->characterCount() > 3600) {
+            doc->setTextWidth(ancho - barra);
+            return qCeil(doc->size().height()) + 2;
+        }
         doc->setTextWidth(ancho);
         int alto = qCeil(doc->size().height()) + 2;
-        // Taller than the room: the scroll bar takes its width from the text, which is laid out
-        // at the width it is shown at (else its end would hide under the bar).
         if (alto > alto_max) {
-            doc->setTextWidth(ancho - texto_->verticalScrollBar()->sizeHint().width());
+            doc->setTextWidth(ancho - barra);
             alto = qCeil(doc->size().height()) + 2;
         }
         return alto;

@@ -1,19 +1,16 @@
 #include "servidor.h"
 
 #include "atencion.h"
+#include "cabecera.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 
 namespace servicio {
 
@@ -65,42 +62,6 @@ QByteArray respuesta_http(const Contestacion &c, bool cerrar)
     if (cerrar)
         r += "Connection: close\r\n";
     return r + "\r\n" + c.cuerpo;
-}
-
-bool es_token(const QByteArray &t)
-{
-    if (t.isEmpty())
-        return false;
-    for (char c : t)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("!#$%&'*+-.^_`|~", c)))
-            return false;
-    return true;
-}
-
-// Where the header ends: just after the empty line, with CRLF or LF line ends; -1 while unseen.
-// `desde` is where the last search stopped, so that every byte is looked at once.
-qsizetype fin_de_cabecera(const QByteArray &b, qsizetype &desde)
-{
-    for (qsizetype i = desde; i < b.size(); ++i) {
-        if (b[i] != '\n')
-            continue;
-        if (i + 1 >= b.size()) {
-            desde = i;
-            return -1;
-        }
-        if (b[i + 1] == '\n')
-            return i + 2;
-        if (b[i + 1] == '\r') {
-            if (i + 2 >= b.size()) {
-                desde = i;
-                return -1;
-            }
-            if (b[i + 2] == '\n')
-                return i + 3;
-        }
-    }
-    desde = b.size();
-    return -1;
 }
 
 const QString sin_memoria = QStringLiteral(
@@ -276,92 +237,26 @@ private:
     void analizar(const QByteArray &cabecera)
     {
         p_ = Peticion{};
-        QList<QByteArray> lineas = cabecera.split('\n');
-        while (!lineas.isEmpty() && (lineas.last().isEmpty() || lineas.last() == "\r"))
-            lineas.removeLast();
-        for (QByteArray &l : lineas)
-            if (l.endsWith('\r'))
-                l.chop(1);
-
-        const QList<QByteArray> inicio = lineas.value(0).split(' ');
-        if (inicio.size() == 3) {
-            p_.metodo = inicio[0];
-            const QUrl url = QUrl::fromEncoded(inicio[1], QUrl::StrictMode);
-            p_.ruta = url.path();
-            p_.consulta = url.query(QUrl::FullyEncoded);
-        }
-        if (inicio.size() != 3 || !es_token(inicio[0]) || !inicio[1].startsWith('/'))
-            return rechazar(400, QStringLiteral("La solicitud no es válida"));
-        const QByteArray &version = inicio[2];
-        if (version == "HTTP/1.0")
+        const Cabecera c = analizar_cabecera(cabecera, limites_.lineas_cabecera, limites_.cuerpo);
+        p_.metodo = c.metodo;
+        p_.ruta = c.ruta;
+        p_.consulta = c.consulta;
+        if (c.cerrar)
             cerrar_ = true;
-        else if (version != "HTTP/1.1")
-            return rechazar(version.startsWith("HTTP/") ? 505 : 400,
-                            QStringLiteral("Versión de HTTP no admitida"));
-        if (lineas.size() - 1 > limites_.lineas_cabecera)
-            return rechazar(431,
-                            QStringLiteral("Las cabeceras de la solicitud son demasiado grandes"));
-
-        std::optional<qint64> largo;
-        bool trozos = false, continuar = false, con_codificacion = false;
-        QByteArray host;
-        for (qsizetype i = 1; i < lineas.size(); ++i) {
-            const QByteArray &l = lineas[i];
-            const qsizetype dos_puntos = l.indexOf(':');
-            // No folded lines, no space before the colon, no stray CR: nothing two readers could
-            // read differently.
-            if (dos_puntos <= 0 || !es_token(l.left(dos_puntos)) || l.contains('\r')
-                || l.contains('\0'))
-                return rechazar(400, QStringLiteral("La solicitud no es válida"));
-            const QByteArray nombre = l.left(dos_puntos).toLower();
-            const QByteArray valor = l.mid(dos_puntos + 1).trimmed();
-            if (nombre == "content-length") {
-                static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,18}$"));
-                if (!digitos.match(QString::fromLatin1(valor)).hasMatch()
-                    || (largo && *largo != valor.toLongLong()))
-                    return rechazar(400,
-                                    QStringLiteral("La longitud de la solicitud no es válida"));
-                largo = valor.toLongLong();
-            } else if (nombre == "transfer-encoding") {
-                if (con_codificacion || valor.toLower() != "chunked")
-                    return rechazar(501,
-                                    QStringLiteral("Codificación de la solicitud no admitida"));
-                con_codificacion = trozos = true;
-            } else if (nombre == "connection") {
-                for (const QByteArray &opcion : valor.toLower().split(','))
-                    if (opcion.trimmed() == "close")
-                        cerrar_ = true;
-            } else if (nombre == "expect") {
-                if (valor.toLower() != "100-continue")
-                    return rechazar(417, QStringLiteral("Expectativa no admitida"));
-                continuar = version == "HTTP/1.1";
-            } else if (nombre == "content-type") {
-                p_.tipo_contenido = valor;
-            } else if (nombre == "host") {
-                host = valor;
-            }
-        }
-        if (trozos && largo)
-            return rechazar(400, QStringLiteral("La solicitud no es válida"));
-
-        // The address the client used, for the image addresses the answers carry.
-        static const QRegularExpression host_valido(QStringLiteral(
-            "^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-        const QString h = QString::fromLatin1(host);
-        p_.base = host_valido.match(h).hasMatch() ? QStringLiteral("http://") + h : servidor_.base_;
-
-        if (largo && *largo > limites_.cuerpo)
-            return rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
-        if (largo && !apartar_cuerpo(*largo))
+        if (c.rechazo != 0)
+            return rechazar(c.rechazo, c.motivo);
+        p_.tipo_contenido = c.tipo_contenido;
+        p_.base = c.base.isEmpty() ? servidor_.base_ : c.base;
+        if (c.largo && !apartar_cuerpo(*c.largo))
             return rechazar(503, sin_memoria);
-        if (largo)  // allocated once, not grown (and copied) as it comes
-            p_.cuerpo.reserve(*largo);
-        faltan_ = largo.value_or(0);
-        if (!trozos && faltan_ == 0)
+        if (c.largo)  // allocated once, not grown (and copied) as it comes
+            p_.cuerpo.reserve(*c.largo);
+        faltan_ = c.largo.value_or(0);
+        if (!c.trozos && faltan_ == 0)
             return atender();
-        if (continuar && buffer_.isEmpty() && socket_->bytesAvailable() == 0)
+        if (c.continuar && buffer_.isEmpty() && socket_->bytesAvailable() == 0)
             socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
-        fase_ = trozos ? Fase::tamano_trozo : Fase::cuerpo;
+        fase_ = c.trozos ? Fase::tamano_trozo : Fase::cuerpo;
         esperar(limites_.espera_cuerpo);
     }
 
@@ -440,15 +335,12 @@ private:
                 atender();
             return true;
         }
-        // chunk-size [; extensions]
-        static const QRegularExpression tamano(
-            QStringLiteral("^([0-9A-Fa-f]{1,15})[ \\t]*(;.*)?$"));
-        const auto m = tamano.match(QString::fromLatin1(linea));
-        if (!m.hasMatch()) {
+        const std::optional<qint64> tamano = tamano_de_trozo(linea);
+        if (!tamano) {
             rechazar(400, QStringLiteral("El cuerpo por trozos no es válido"));
             return true;
         }
-        const qint64 n = m.captured(1).toLongLong(nullptr, 16);
+        const qint64 n = *tamano;
         if (p_.cuerpo.size() + n > limites_.cuerpo) {
             rechazar(413, QStringLiteral("La solicitud es demasiado grande"));
             return true;

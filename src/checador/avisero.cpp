@@ -3,7 +3,6 @@
 #include "base/consola.h"
 #include "base/vivo.h"
 #include "nucleo/configuracion.h"
-#include "red/json.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
@@ -12,11 +11,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QFile>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -30,30 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb rojo_cerrar = 0xFFC00003;
-
-// The colour of a notice colour text ("#" removed, "0xff" in front), if it is hexadecimal.
-std::optional<QColor> color_de_aviso(const QString &texto)
-{
-    return color_de_texto(texto_de_color(texto));
-}
-
-// A JSON value as the console shows it: a string as it is, anything else in JSON form.
-QString texto_json(const QJsonValue &valor)
-{
-    switch (valor.type()) {
-    case QJsonValue::String: return valor.toString();
-    case QJsonValue::Double:
-        return QString::number(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QJsonValue::Bool: return valor.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(valor.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(valor.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
-    }
-    return u"null"_s;
-}
 
 // The notice body: the toolkit's rich-text subset, read-only, sized to its whole text (the page
 // scrolls, not the body). Links are plain text to the mouse and the keyboard.
@@ -82,31 +52,9 @@ public:
                 });
     }
 
-    // Only the program's own packaged resources (":/..." or "qrc:/..."). Nothing else is read: no
-    // local file, no network, no name the document would look up on disk. A refused or
-    // undecodable picture is a transparent pixel, because for a missing one the toolkit would
-    // try to load the name from disk itself.
     QVariant loadResource(int tipo, const QUrl &nombre) override
     {
-        QString ruta;
-        if (nombre.scheme() == u"qrc"_s)
-            ruta = u":"_s + nombre.path();
-        else if (nombre.scheme().isEmpty() && nombre.path().startsWith(u":/"_s))
-            ruta = nombre.path();
-        QByteArray bytes;
-        if (QFile archivo(ruta); !ruta.isEmpty() && archivo.open(QIODevice::ReadOnly))
-            bytes = archivo.readAll();
-
-        if (tipo == QTextDocument::ImageResource) {
-            QImage imagen = QImage::fromData(bytes);
-            if (imagen.isNull()) {
-                imagen = QImage(1, 1, QImage::Format_ARGB32);
-                imagen.fill(Qt::transparent);
-            }
-            return imagen;
-        }
-        // Never a null value: the document would then read the file itself.
-        return bytes.isNull() ? QByteArray("") : bytes;
+        return recurso_aviso(tipo, nombre);
     }
 };
 
@@ -132,40 +80,6 @@ QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
 }
 
 }  // namespace
-
-LecturaAviso LecturaAviso::desde(const QString &texto)
-{
-    LecturaAviso lectura;
-    // A lone value such as "1" or 1 is JSON all the same: "not an object", not "not JSON".
-    const Intento<QJsonValue> documento = leer_json(texto);
-    if (!documento)
-        return lectura;
-    if (!documento->isObject()) {
-        lectura.tipo = Tipo::falla;
-        lectura.falla = texto_no_objeto;
-        return lectura;
-    }
-
-    const QJsonObject objeto = documento->toObject();
-    const QJsonValue respuesta = objeto.value(u"respuesta"_s);
-    lectura.respuesta = texto_json(respuesta);
-    if (!respuesta.isString() || respuesta.toString() != u"1"_s)
-        return lectura;
-
-    // A notice is shown whole or not at all.
-    const QJsonValue titulo = objeto.value(u"titulo"_s), coltit = objeto.value(u"coltit"_s),
-                     fondotit = objeto.value(u"fondotit"_s), mensaje = objeto.value(u"mensaje"_s);
-    const bool textos =
-        titulo.isString() && coltit.isString() && fondotit.isString() && mensaje.isString();
-    if (!textos || !color_de_aviso(coltit.toString()) || !color_de_aviso(fondotit.toString())) {
-        lectura.tipo = Tipo::falla;
-        lectura.falla = texto_incompleto;
-        return lectura;
-    }
-    lectura.tipo = Tipo::aviso;
-    lectura.aviso = {titulo.toString(), coltit.toString(), fondotit.toString(), mensaje.toString()};
-    return lectura;
-}
 
 QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usuario, QString es,
                       std::function<void(QString)> mensaje_final)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checador/lectura_aviso.h"
 #include "shell/pantalla.h"
 
 #include <QCoroTask>
@@ -11,36 +12,6 @@
 #include <optional>
 
 class Marco;
-
-// A notice of the service: the title line's text and colours, and the body.
-struct Aviso {
-    QString titulo;    // plain text
-    QString coltit;    // colour text of the title's letters, with or without "#"
-    QString fondotit;  // colour text of the title line's background
-    QString mensaje;   // an HTML fragment from outside: rendered, never trusted
-};
-
-// What the check makes of the decoded body of one answer.
-struct LecturaAviso {
-    enum class Tipo {
-        nada,   // no window, no message
-        aviso,  // open the window with `aviso`
-        falla,  // console "Http Connection Error", then `falla` through mensaje_final
-    };
-    Tipo tipo = Tipo::nada;
-    // The console line with the value of "respuesta" ("null" when missing); none when the body
-    // is not a JSON object.
-    std::optional<QString> respuesta;
-    Aviso aviso;
-    QString falla;
-
-    static inline const QString texto_incompleto =
-        QStringLiteral("El aviso recibido está incompleto.");
-    static inline const QString texto_no_objeto =
-        QStringLiteral("La respuesta del aviso no es un objeto JSON.");
-
-    static LecturaAviso desde(const QString &texto);
-};
 
 // The notice check, one routine for the four clock-in screens. Asks the service whether it holds
 // a notice for `usuario` and the registration kind `es` ("1" Entrada, "2" Salida), and pushes the

@@ -3,6 +3,7 @@
 #include "base/consola.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
+#include "cuenta/respuesta_perfil.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "red/json.h"
@@ -95,29 +96,19 @@ void PerfilState::iniciar()
 
 std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
 {
-    return {{{u"imagen"_s, &imagen},
-             {u"nombre"_s, &nombre},
-             {u"idtikora"_s, &idtikora},
-             {u"puesto"_s, &puesto},
-             {u"correo"_s, &correo},
-             {u"telmovil"_s, &telmovil},
-             {u"telfijo"_s, &telfijo},
-             {u"pais"_s, &pais},
-             {u"estado"_s, &estado},
-             {u"ciudad"_s, &ciudad},
-             {u"direccion"_s, &direccion}}};
+    // In the order of claves_perfil.
+    const std::array<QString *, 11> destinos = {&imagen, &nombre,   &idtikora, &puesto,
+                                                &correo, &telmovil, &telfijo,  &pais,
+                                                &estado, &ciudad,   &direccion};
+    std::array<std::pair<QString, QString *>, 11> lista;
+    for (std::size_t i = 0; i < lista.size(); ++i)
+        lista[i] = {claves_perfil[i], destinos[i]};
+    return lista;
 }
 
 QString PerfilState::tomar(const QJsonObject &objeto)
 {
-    for (const auto &[clave, campo] : campos()) {
-        const QJsonValue valor = objeto.value(clave);
-        if (!valor.isString())
-            return valor.isUndefined() ? u"Profile: the key \"%1\" is missing"_s.arg(clave)
-                                       : u"Profile: \"%1\" is not a string"_s.arg(clave);
-        *campo = valor.toString();
-    }
-    return {};
+    return tomar_perfil(objeto, campos());
 }
 
 QCoro::Task<> PerfilState::mostrardatos()

@@ -34,25 +34,6 @@ constexpr int ancho_ventana = 950;
 
 }  // namespace
 
-RespuestaIngreso RespuestaIngreso::desde(const QString &texto)
-{
-    RespuestaIngreso respuesta;
-    respuesta.piezas_ = texto.split(u"##"_s);
-    return respuesta;
-}
-
-DatosIngreso RespuestaIngreso::datos() const
-{
-    return {pieza(1), pieza(2), pieza(3), pieza(4), pieza(5), pieza(6), pieza(7)};
-}
-
-QStringList RespuestaIngreso::sucursales() const
-{
-    return pieza(10).split(u"---"_s);
-}
-
-// ---------------------------------------------------------------------------------------------
-
 HomeState::HomeState(Entorno &entorno, QObject *parent) : Estado(entorno, parent) {}
 
 void HomeState::iniciar()

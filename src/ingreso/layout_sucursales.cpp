@@ -3,6 +3,7 @@
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "ingreso/guardado.h"
+#include "ingreso/respuesta_ingreso.h"
 #include "nucleo/tipo_checador.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
@@ -26,22 +27,13 @@ Layout_SucursalesState::Layout_SucursalesState(Entorno &entorno, QStringList rec
 
 void Layout_SucursalesState::iniciar()
 {
-    // The service ends every entry with "---": the blank text after the last one is not an entry
-    // (a list that does not end so keeps its last entry).
-    QStringList lista = recibida_;
-    if (!lista.isEmpty() && lista.last().trimmed().isEmpty())
-        lista.removeLast();
-    lista.prepend(u"Ninguna**1**"_s);
-    sucursales = lista;
+    sucursales = lista_sucursales(recibida_);
     emit cambio();
 }
 
 QStringList Layout_SucursalesState::separar(int posicion) const
 {
-    QStringList piezas = sucursales.value(posicion).split(u"**"_s).mid(0, 3);
-    while (piezas.size() < 3)
-        piezas.append(QString());
-    return piezas;
+    return separar_sucursal(sucursales.value(posicion));
 }
 
 QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(QString tipo_checador,

@@ -1,7 +1,7 @@
 #include "registros/registro.h"
 
 #include "red/json.h"
-#include "shell/diseno.h"
+#include "shell/colores.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

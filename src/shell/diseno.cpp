@@ -21,25 +21,6 @@ QUrl imagen_por_regla(const QString &valor, QStringView marcador, const QString 
 
 }  // namespace
 
-std::optional<QColor> color_de_texto(QStringView texto)
-{
-    texto = texto.trimmed();
-    if (!texto.startsWith(u"0x", Qt::CaseInsensitive))
-        return std::nullopt;
-    const QStringView digitos = texto.mid(2);
-    if (digitos.isEmpty())
-        return std::nullopt;
-    for (const QChar c : digitos) {
-        const char16_t u = c.unicode();
-        const bool hex =
-            (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-        if (!hex)
-            return std::nullopt;
-    }
-    // Only the lowest 32 bits count: the last eight digits, however long the number.
-    return QColor::fromRgba(digitos.right(8).toUInt(nullptr, 16));
-}
-
 QColor color_o_defecto(const QString &texto, const QString &defecto)
 {
     if (const auto color = color_de_texto(texto))
@@ -51,13 +32,6 @@ QColor color_o_defecto(const QString &texto, const QString &defecto)
         consola(QStringLiteral("Color no válido: ") + texto);
     }
     return color_de_texto(defecto).value_or(QColor(Qt::black));
-}
-
-QString texto_de_color(QStringView guardado)
-{
-    QString sin_almohadilla = guardado.toString();
-    sin_almohadilla.remove(QLatin1Char('#'));
-    return QStringLiteral("0xff") + sin_almohadilla;
 }
 
 QUrl imagen_logo(const QString &valor)

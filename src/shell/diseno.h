@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/colores.h"
+
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
@@ -48,13 +50,8 @@ private:
     bool listo_ = false;
 };
 
-// The colour rule: "0x" + hexadecimal digits, of which the lowest 32 bits are alpha, red, green,
-// blue. Absent when the text is not such a number.
-std::optional<QColor> color_de_texto(QStringView texto);
-// The same with a fallback for a text that is not hexadecimal, reported once on the console.
+// color_de_texto with a fallback for a text that is not hexadecimal, reported once on the console.
 QColor color_o_defecto(const QString &texto, const QString &defecto);
-// "0xff" + the stored text with every "#" removed.
-QString texto_de_color(QStringView guardado);
 
 // The image rule: absent, "" or the placeholder give the packaged picture (a "qrc:" address),
 // anything else is the address of an image on the network.

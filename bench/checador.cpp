@@ -10,6 +10,7 @@
 
 #include "checador/checador.h"
 #include "checador/camara_checador.h"
+#include "manos.h"
 #include "pantallas_prueba.h"
 #include "plataforma/camaras.h"
 #include "plataforma/permisos.h"
@@ -36,10 +37,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using manos::dialogo;
+using manos::limite_ms;
+using manos::listo;
+using manos::pulsar_en;
+
 // The figures; the program's own console lines go to /dev/null.
 FILE *salida = stdout;
-
-constexpr int limite_ms = 20000;
 
 // CPU time of the calling (GUI) thread, in ms: beside the wall time it tells work from waiting.
 double cpu_ms()
@@ -99,27 +103,6 @@ private:
     QEventLoop bucle_;
 };
 
-QWidget *dialogo(const PantallasPrueba &e, const QString &nombre)
-{
-    const auto abiertos = e.ventana.findChildren<QWidget *>(nombre);
-    for (auto it = abiertos.crbegin(); it != abiertos.crend(); ++it) {
-        if (e.navegador.contiene(*it))
-            return *it;
-    }
-    return nullptr;
-}
-
-bool pulsar_en(const PantallasPrueba &e, const QString &nombre_dialogo, const QString &boton)
-{
-    if (!QTest::qWaitFor([&] { return dialogo(e, nombre_dialogo) != nullptr; }, limite_ms))
-        return false;
-    auto *b = dialogo(e, nombre_dialogo)->findChild<QAbstractButton *>(boton);
-    if (!b)
-        return false;
-    QTest::mouseClick(b, Qt::LeftButton);
-    return true;
-}
-
 struct Cifras {
     double mediana = 0, minimo = 0, p90 = 0, maximo = 0;
 };
@@ -138,18 +121,6 @@ void imprimir(const char *que, const std::vector<double> &ms, const std::vector<
     std::fprintf(salida, "%-44s %5zu %9.2f %9.2f %9.2f %9.2f %9.2f\n", que, ms.size(), c.mediana,
                  c.minimo, c.p90, c.maximo, cifras(cpu).mediana);
     std::fflush(salida);
-}
-
-// Waits until a registration can start: fields read, fix in, camera running with its preview.
-bool listo(ChecadorState *estado)
-{
-    return QTest::qWaitFor(
-        [estado] {
-            return !estado->cargando && estado->botones_visibles() && !estado->registrando()
-                   && (!estado->camara()
-                       || (estado->camara()->lista() && !estado->camara()->foto_tomada));
-        },
-        limite_ms);
 }
 
 ChecadorState *abrir_listo(PantallasPrueba &e, const QString &ruta)
@@ -241,14 +212,10 @@ bool fila_sinnada(const char *que, Reloj &reloj, PantallasPrueba &e, int vueltas
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's positioning skips the plugins marked not testable (NMEA, behind the simulated location)
-    // while it sees this variable.
-    qunsetenv("QT_QTESTLIB_RUNNING");
+    manos::preparar_plataforma();
     QApplication aplicacion(argc, argv);
-    salida = fdopen(dup(STDOUT_FILENO), "w");
-    if (!salida || !std::freopen("/dev/null", "w", stdout))
+    salida = manos::apartar_consola();
+    if (!salida)
         return 1;
     const int vueltas_sinnada = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int vueltas_completo = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;

@@ -154,6 +154,9 @@ QCoro::Task<> HomeState::iniciar_sesion()
     const bool tipo_admitido = respuesta.con_lista() || ruta_de_tipo(respuesta.tipo_checador());
 
     if (respuesta.exito() && respuesta.completa() && tipo_admitido) {
+        // The user reaches the file with their design and, when they have one branch, with it:
+        // never beside what an earlier user left.
+        const auto juntas = e.preferencias.juntar();
         const bool guardado =
             co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
                                                              idemp_enviado, respuesta.datos()));

@@ -56,21 +56,37 @@ struct Preferencias::Datos {
     bool cargado = false;
     QHash<QString, QString> valores;
     std::optional<QString> password_antigua;  // left in the file by an older installation
+    int juntas = 0;                           // handles of juntar() alive
+    QList<std::pair<QString, std::optional<QString>>> pendientes;  // kept for them, in order
 
-    // One QSettings per change: its status() reports the first error it ever met, so a fresh
-    // one tells whether this very change reached the disk.
-    bool persistir(const QString &clave, const std::optional<QString> &valor)
+    void persistir(const QString &clave, const std::optional<QString> &valor)
     {
+        pendientes.append({clave, valor});
+        if (juntas == 0)
+            escribir_pendientes();
+    }
+
+    // One QSettings per rewrite: its status() reports the first error it ever met, so a fresh
+    // one tells whether this very rewrite reached the disk. Its sync() replaces the file whole.
+    void escribir_pendientes()
+    {
+        const auto cambios = std::exchange(pendientes, {});
+        if (cambios.isEmpty())
+            return;
         QSettings ini(archivo, QSettings::IniFormat);
-        if (valor)
-            ini.setValue(clave, *valor);
-        else
-            ini.remove(clave);
+        QStringList claves;
+        for (const auto &[clave, valor] : cambios) {
+            if (valor)
+                ini.setValue(clave, *valor);
+            else
+                ini.remove(clave);
+            if (!claves.contains(clave))
+                claves << clave;
+        }
         ini.sync();
-        if (ini.status() == QSettings::NoError)
-            return true;
-        consola(QStringLiteral("Preference \"%1\" could not be saved to %2").arg(clave, archivo));
-        return false;
+        if (ini.status() != QSettings::NoError)
+            consola(QStringLiteral("Preference \"%1\" could not be saved to %2")
+                        .arg(claves.join(QStringLiteral("\", \"")), archivo));
     }
 
     void cargar()
@@ -105,6 +121,22 @@ Preferencias::Preferencias(QString archivo, Credenciales &credenciales, const Ti
 {}
 
 Preferencias::~Preferencias() = default;
+
+Preferencias::Juntas::Juntas(Preferencias *prefs) : prefs_(prefs)
+{
+    ++prefs->d->juntas;
+}
+
+Preferencias::Juntas::~Juntas()
+{
+    if (prefs_ && --prefs_->d->juntas == 0)
+        prefs_->d->escribir_pendientes();
+}
+
+Preferencias::Juntas Preferencias::juntar()
+{
+    return Juntas(this);
+}
 
 QString Preferencias::archivo_por_defecto()
 {

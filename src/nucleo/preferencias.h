@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -15,7 +16,8 @@ struct Tiempos;
 
 // The persistent map of text keys to text values (an INI file in the user's config folder).
 // Absent and "" are different states. Reads are answered from memory; a write is visible at once
-// and completes when it has been persisted (a failed persist keeps the value in memory).
+// and completes when it has been persisted (a failed persist keeps the value in memory), except
+// inside juntar(). The file is only ever replaced whole (temporary file and rename).
 // The remembered password never lives in the file: it is the credential store's entry "password".
 class Preferencias : public QObject {
     Q_OBJECT
@@ -40,6 +42,25 @@ public:
     std::optional<QString> leer(const QString &clave) const;
     QCoro::Task<> escribir(QString clave, QString valor);
     QCoro::Task<> quitar(QString clave);
+
+    // While the handle lives, writes and removals are kept in memory and reach the file together,
+    // in one rewrite, when the last such handle ends. What belongs together (a sign-in's user, its
+    // design and its branch) so never reaches the file in part: a program that is stopped midway
+    // (killed, or closed during the credential store's wait) leaves the file as it was before.
+    class Juntas {
+    public:
+        Juntas(Juntas &&otra) noexcept : prefs_(std::exchange(otra.prefs_, nullptr)) {}
+        Juntas(const Juntas &) = delete;
+        Juntas &operator=(const Juntas &) = delete;
+        Juntas &operator=(Juntas &&) = delete;
+        ~Juntas();
+
+    private:
+        friend class Preferencias;
+        explicit Juntas(Preferencias *prefs);
+        QPointer<Preferencias> prefs_;
+    };
+    [[nodiscard]] Juntas juntar();
 
     // The remembered password: moves a legacy plain "password" key to the credential store first.
     // A credential store that fails or does not answer in time means "not remembered".

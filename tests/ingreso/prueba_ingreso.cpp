@@ -96,6 +96,8 @@ private slots:
     void ingreso_fallido();
     void ingreso_con_una_sucursal_guarda_y_abre();
     void recordar_desmarcado_guarda_vacios();
+    void ingreso_a_medias_deja_el_archivo_como_estaba_data();
+    void ingreso_a_medias_deja_el_archivo_como_estaba();
     void respuesta_incompleta_no_guarda();
 
     void lista_de_sucursales_data();
@@ -402,6 +404,51 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
         QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"clave"_s));
     QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);  // never in the file
+}
+
+void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::addColumn<QString>("pagina");
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("una sucursal") << respuesta_exito("2", "0", "17") << u"/sinfoto"_s << u"2"_s;
+    QTest::newRow("lista") << respuesta_exito("1", "1", "Centro**2**17---")
+                           << u"layout_sucursales"_s << u"4"_s;
+}
+
+// The sign-in waits for the credential store between its writes; a program stopped there (killed,
+// or closed) must find the file of the user before, not a mix of two users.
+void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba()
+{
+    QFETCH(QByteArray, respuesta);
+    QFETCH(QString, pagina);
+    QFETCH(QString, tipo);
+    Pantallas p;
+    const QList<std::pair<QString, QString>> antes{
+        {u"correo"_s, u"diego@example.com"_s},
+        {u"idempresa"_s, u"DEMO"_s},
+        {u"cfondo"_s, u"0000FF"_s},
+        {u"tipo_checador"_s, u"4"_s},
+        {u"sucursal"_s, u"14"_s},
+        {u"nsucursal"_s, u"Bodega"_s},
+    };
+    for (const auto &[clave, valor] : antes)
+        p.e.guardar(clave, valor);
+    p.e.credenciales.modo = CredencialesFalsas::Modo::nunca;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta));
+    p.abrir_home();
+    p.ingresar(u"ana@example.com"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.e.credenciales.escrituras, 1);
+    for (const auto &[clave, valor] : antes)
+        QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
+    QCOMPARE(p.e.guardado(u"usuario"_s), std::nullopt);
+
+    // The store's time limit passes: the password is not remembered, the rest is stored.
+    QTRY_COMPARE(p.pagina_actual(), pagina);
+    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(u"correo"_s), std::optional<QString>(u"ana@example.com"_s));
+    QCOMPARE(p.e.guardado(u"cfondo"_s), std::optional<QString>(u"FF0000"_s));
+    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(tipo));
 }
 
 void PruebaIngreso::recordar_desmarcado_guarda_vacios()

@@ -310,6 +310,33 @@ private slots:
         esperar(prefs.escribir(u"idempresa"_s, u"DEMO"_s));
         QCOMPARE(esperar(prefs.leer_password()), std::optional(u"sobrante"_s));
     }
+
+    // Inside juntar() the values are read back at once, and the file changes once, whole, when
+    // the last handle ends: before that, a program stopped finds it as it was.
+    void juntas_llegan_al_archivo_de_una_vez()
+    {
+        Preferencias prefs(archivo_, *falsas_, tiempos_);
+        esperar(prefs.abrir());
+        esperar(prefs.escribir(u"usuario"_s, u"101"_s));
+        esperar(prefs.escribir(u"sucursal"_s, u"11"_s));
+        const QByteArray antes = contenido(archivo_);
+        {
+            const auto juntas = prefs.juntar();
+            esperar(prefs.escribir(u"tipo_checador"_s, u"4"_s));
+            {
+                const auto dentro = prefs.juntar();
+                esperar(prefs.escribir(u"sucursal"_s, u"14"_s));
+                esperar(prefs.quitar(u"usuario"_s));
+            }
+            QCOMPARE(prefs.leer(u"tipo_checador"_s), std::optional(u"4"_s));
+            QCOMPARE(prefs.leer(u"usuario"_s), ausente);
+            QCOMPARE(contenido(archivo_), antes);
+        }
+        const auto despues = otra();
+        QCOMPARE(despues->leer(u"tipo_checador"_s), std::optional(u"4"_s));
+        QCOMPARE(despues->leer(u"sucursal"_s), std::optional(u"14"_s));
+        QCOMPARE(despues->leer(u"usuario"_s), ausente);
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaPreferencias)

@@ -1,0 +1,237 @@
+// A person at the program, for the test that kills it at random (prueba_corte_preferencias). The
+// program has no way to be driven from outside, so this is the program as main() builds it (the
+// real preference store in the user's configuration folder, the credential store, the service
+// named in --config, the devices it chooses, the route table) with a person's hands added: it
+// signs in as one of the demo users, picks a branch when the service offers a list, signs out
+// from the menu, and again, until it is killed.
+//
+// On standard output, one line per step, written before the step is taken, so that the test can
+// aim its kill at the writes that follow:
+//   inicio <page>    where the start landed ("home", or a clock-in page)
+//   ingresar <usuario>, sucursal <position>, salir
+//   en <page>        where the step landed
+// The program's own console lines go to /dev/null.
+//
+//   conductor_sesion --config FILE --semilla N [--primero POSITION in personas_demo]
+
+#include "app/rutas.h"
+#include "base/tarea.h"
+#include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "personas_demo.h"
+#include "plataforma/camaras.h"
+#include "plataforma/credenciales.h"
+#include "plataforma/lanzador.h"
+#include "plataforma/permisos.h"
+#include "plataforma/ubicacion.h"
+#include "red/servicio.h"
+#include "shell/ciclo_vida.h"
+#include "shell/dialogos.h"
+#include "shell/entorno.h"
+#include "shell/estilo.h"
+#include "shell/imagenes.h"
+#include "shell/navegador.h"
+#include "shell/ventana.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int limite_ms = 30000;  // a step that takes longer ends the run: the test sees it
+
+FILE *salida = stdout;
+
+void anunciar(const QString &linea)
+{
+    std::fprintf(salida, "%s\n", qPrintable(linea));
+    std::fflush(salida);
+}
+
+const QStringList checadores = {u"completo"_s, u"sinfoto"_s, u"sinubicacion"_s, u"sinnada"_s};
+
+class Conductor {
+public:
+    Conductor(Navegador &navegador, QWidget &ventana, quint32 semilla)
+        : navegador_(navegador), ventana_(ventana), azar_(semilla)
+    {}
+
+    // The page the person looks at once it has settled: the sign-in form, a clock-in page, the
+    // branch list; "" while nothing has settled.
+    QString pagina() const
+    {
+        QWidget *arriba = navegador_.actual();
+        if (!arriba)
+            return {};
+        const QString nombre = arriba->objectName();
+        if (nombre == u"home"_s) {
+            auto *correo = arriba->findChild<QLineEdit *>(u"correo"_s);
+            return correo && correo->isVisible() ? nombre : QString();
+        }
+        if (nombre == u"layout_sucursales"_s)
+            return arriba->findChild<QWidget *>(u"sucursal_0"_s) ? nombre : QString();
+        return checadores.contains(nombre) ? nombre : QString();
+    }
+
+    QString esperar_pagina(const QStringList &cuales)
+    {
+        QString vista;
+        QTest::qWaitFor([&] { return cuales.contains(vista = pagina()); }, limite_ms);
+        return cuales.contains(vista) ? vista : QString();
+    }
+
+    // Replaces a field's text as typed, so that the screen hears of it.
+    static void escribir(QLineEdit *campo, const QString &texto)
+    {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, texto);
+    }
+
+    // The first sign-in as personas_demo[primero] when it is one, the others at random.
+    int primero = -1;
+
+    bool ingresar()
+    {
+        const int cual = primero >= 0 && primero < int(std::size(personas_demo))
+                             ? std::exchange(primero, -1)
+                             : azar_.bounded(int(std::size(personas_demo)));
+        const PersonaDemo &p = personas_demo[cual];
+        QWidget *home = navegador_.actual();
+        escribir(home->findChild<QLineEdit *>(u"correo"_s), p.correo);
+        escribir(home->findChild<QLineEdit *>(u"pass"_s), p.pass);
+        escribir(home->findChild<QLineEdit *>(u"idemp"_s), p.idemp);
+        auto *recordar = home->findChild<QCheckBox *>(u"recordar"_s);
+        // Most people keep the box as it is; some clear or tick it.
+        if (azar_.bounded(4) == 0)
+            QTest::mouseClick(recordar, Qt::LeftButton, {}, QPoint(8, 8));
+        anunciar(u"ingresar "_s + p.correo);
+        QTest::mouseClick(home->findChild<QAbstractButton *>(u"ingresar"_s), Qt::LeftButton);
+        QString vista = esperar_pagina(QStringList(checadores) << u"layout_sucursales"_s);
+        if (vista == u"layout_sucursales"_s) {
+            const auto tarjetas = navegador_.actual()->findChildren<QWidget *>(
+                QRegularExpression(u"^sucursal_\\d+$"_s));
+            const int posicion = azar_.bounded(int(tarjetas.size()));
+            anunciar(u"sucursal "_s + QString::number(posicion));
+            QTest::mouseClick(
+                navegador_.actual()->findChild<QWidget *>(u"sucursal_%1"_s.arg(posicion)),
+                Qt::LeftButton);
+            vista = esperar_pagina(checadores);
+        }
+        if (vista.isEmpty())
+            return false;
+        anunciar(u"en "_s + vista);
+        return true;
+    }
+
+    bool salir()
+    {
+        QWidget *pagina = navegador_.actual();
+        auto *menu = pagina->findChild<QAbstractButton *>(u"boton_menu"_s);
+        if (!menu)
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton);
+        QAbstractButton *cerrar = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                cerrar = ventana_.findChild<QAbstractButton *>(u"entrada_cerrar_sesion"_s);
+                return cerrar && cerrar->isVisible();
+            },
+            limite_ms);
+        if (!cerrar)
+            return false;
+        anunciar(u"salir"_s);
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        if (esperar_pagina({u"home"_s}).isEmpty())
+            return false;
+        anunciar(u"en home"_s);
+        return true;
+    }
+
+private:
+    Navegador &navegador_;
+    QWidget &ventana_;
+    QRandomGenerator azar_;
+};
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Qt's positioning skips the plugins marked not testable (NMEA, behind the simulated
+    // location) while it sees this variable.
+    qunsetenv("QT_QTESTLIB_RUNNING");
+    QApplication aplicacion(argc, argv);
+    QApplication::setApplicationName(u"tikora"_s);
+    const QStringList argumentos = QApplication::arguments();
+    const QString archivo_config = argumentos.value(argumentos.indexOf(u"--config"_s) + 1);
+    const quint32 semilla = argumentos.value(argumentos.indexOf(u"--semilla"_s) + 1).toUInt();
+    const int primero = argumentos.contains(u"--primero"_s)
+                            ? argumentos.value(argumentos.indexOf(u"--primero"_s) + 1).toInt()
+                            : -1;
+    auto leida = Configuracion::desde_archivo(archivo_config);
+    if (const auto *error = std::get_if<QString>(&leida)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*error));
+        return 2;
+    }
+    Configuracion configuracion = std::get<Configuracion>(std::move(leida));
+    salida = fdopen(dup(STDOUT_FILENO), "w");
+    if (!salida || !std::freopen("/dev/null", "w", stdout))
+        return 2;
+
+    // As main() builds the program.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    instalar_estilo();
+    const Tiempos tiempos;
+    const auto credenciales = crear_credenciales(tiempos.limite_credenciales);
+    Preferencias preferencias(Preferencias::archivo_por_defecto(), *credenciales, tiempos);
+    Servicio servicio(configuracion);
+    Imagenes imagenes(servicio);
+    CicloVida ciclo_vida;
+    const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);
+    const auto ubicacion =
+        crear_ubicacion(configuracion.ubicacion == u"simulada"_s, configuracion.ruta_nmea);
+    const auto permisos = crear_permisos(*camaras);
+    const auto lanzador = crear_lanzador();
+    Ventana ventana;
+    Navegador navegador(&ventana);
+    Dialogos dialogos(navegador);
+    Entorno entorno{configuracion, preferencias, servicio,   navegador, dialogos,  ciclo_vida,
+                    imagenes,      *camaras,     *ubicacion, *permisos, *lanzador, tiempos};
+    navegador.usar_entorno(entorno);
+    registrar_rutas(navegador);
+    sin_esperar(preparar_ventana(ventana));
+    navegador.reemplazar(u"/home"_s);
+
+    Conductor persona(navegador, ventana, semilla);
+    persona.primero = primero;
+    const QString inicio = persona.esperar_pagina(QStringList(checadores) << u"home"_s);
+    if (inicio.isEmpty())
+        return 3;
+    anunciar(u"inicio "_s + inicio);
+    // Until killed; a bound in case the test that started it is gone.
+    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+        const bool hecho = persona.pagina() == u"home"_s ? persona.ingresar() : persona.salir();
+        if (!hecho) {
+            std::fprintf(stderr, "stuck on \"%s\"\n", qPrintable(persona.pagina()));
+            return 3;
+        }
+    }
+    // Pages go before the facilities they hold.
+    const auto paginas = navegador.paginas();
+    for (QWidget *pagina : paginas)
+        delete pagina;
+    return 0;
+}

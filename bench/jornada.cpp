@@ -93,6 +93,8 @@ private:
 struct Medida {
     double rss_mib = 0;
     int descriptores = 0;
+    int sockets = 0;  // of them: the HTTP connections kept alive come and go with the service's
+                      // idle limit, so they are counted apart
     int camaras_vivas = 0;
     int camaras_abiertas = 0;
     int fotos = 0;
@@ -119,7 +121,13 @@ Medida medir(const CamarasContadas &camaras)
     malloc_trim(0);
     Medida m;
     m.rss_mib = rss_mib();
-    m.descriptores = int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+    const QDir fds(u"/proc/self/fd"_s);
+    const QStringList abiertos = fds.entryList(QDir::Files | QDir::System);
+    m.descriptores = int(abiertos.size());
+    for (const QString &fd : abiertos) {
+        if (QFile::symLinkTarget(fds.filePath(fd)).contains(u"socket:"_s))
+            ++m.sockets;
+    }
     m.camaras_vivas = camaras.vivas();
     m.camaras_abiertas = camaras.abiertas();
     m.fotos = int(QDir(camaras.carpeta_fotos()).entryList(QDir::Files | QDir::Hidden).size());
@@ -267,9 +275,11 @@ void imprimir_medidas(const Medida &antes, const Medida &despues)
     std::fprintf(salida, "  %-26s %10s %10s %10s   goal\n", "", "before", "after", "change");
     std::fprintf(salida, "  %-26s %10.2f %10.2f %+10.2f   < %.0f MiB growth\n", "RSS (MiB)",
                  antes.rss_mib, despues.rss_mib, despues.rss_mib - antes.rss_mib, meta_rss_mib);
-    std::fprintf(salida, "  %-26s %10d %10d %+10d   equal\n", "open file descriptors",
-                 antes.descriptores, despues.descriptores,
+    std::fprintf(salida, "  %-26s %10d %10d %+10d   equal but for sockets\n",
+                 "open file descriptors", antes.descriptores, despues.descriptores,
                  despues.descriptores - antes.descriptores);
+    std::fprintf(salida, "  %-26s %10d %10d %+10d\n", "  of them sockets", antes.sockets,
+                 despues.sockets, despues.sockets - antes.sockets);
     std::fprintf(salida, "  %-26s %10d %10d %+10d   equal\n", "camera handles held",
                  antes.camaras_vivas, despues.camaras_vivas,
                  despues.camaras_vivas - antes.camaras_vivas);
@@ -391,6 +401,7 @@ int main(int argc, char **argv)
         imprimir_medidas(antes, despues);
         std::fprintf(salida, "  %-26s %10d %10s %+10d   %d\n", "stored by the service",
                      guardados_antes, "", guardados_despues - guardados_antes, por_tipo);
+        std::fflush(salida);
         bien =
             bien && !sobrantes(antes, despues) && guardados_despues - guardados_antes == por_tipo;
     }
@@ -404,14 +415,15 @@ int main(int argc, char **argv)
         salida,
         "\nall four: %d registrations in %.1f s\n"
         "  RSS %.2f -> %.2f MiB (%+.2f, goal < %.0f); at the program's start %.2f MiB\n"
-        "  open file descriptors %d -> %d (goal equal)\n"
+        "  open file descriptors %d -> %d, sockets %d -> %d (goal equal but for sockets)\n"
         "  after the last screen closed: %d camera handles held, %d open, %d picture files "
         "(goal none)\n"
         "  cameras opened in all %d; requests the strict service refused %d\n",
         por_tipo * 4, double(total.elapsed()) / 1e3, primera.rss_mib, ultima.rss_mib,
         ultima.rss_mib - primera.rss_mib, meta_rss_mib, rss_inicio, primera.descriptores,
-        ultima.descriptores, cerrada.camaras_vivas, cerrada.camaras_abiertas, cerrada.fotos,
-        j.camaras.abiertas_en_total(), j.rechazos_estrictos);
+        ultima.descriptores, primera.sockets, ultima.sockets, cerrada.camaras_vivas,
+        cerrada.camaras_abiertas, cerrada.fotos, j.camaras.abiertas_en_total(),
+        j.rechazos_estrictos);
     bien = bien && cerrada.camaras_vivas == 0 && cerrada.camaras_abiertas == 0 && cerrada.fotos == 0
            && j.rechazos_estrictos == 0;
     return bien ? 0 : 1;

@@ -4,10 +4,12 @@
 // that writes (the sign-in's answer, a branch picked, the sign-out). After every kill the file
 // must read back whole and hold a state a person could have left: signed out, or signed in as one
 // user with that user's company design and a whole branch; never the pieces of two sign-ins. The
-// next start must land where that state says.
+// next start must land where that state says: the driven copy's, after every kill, and the real
+// program's (tikora --medir-arranque: the sign-in form or the clock-in buttons painted) after every
+// tenth.
 //
-// TIKORA_SEMILLA=N replays a run (the seed is printed); TIKORA_CORTES=N changes the number of
-// kills.
+// TIKORA_SEMILLA=N replays the plan of a run (the seed is printed; the moments of the kills still
+// follow the timing of the run); TIKORA_CORTES=N changes the number of kills.
 
 #include "personas_demo.h"
 #include "servicio_en_marcha.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
@@ -197,6 +200,29 @@ private:
     int copias_hechas_ = 0;
 };
 
+// What the real program's start painted first: "pintado" (the sign-in form) or "botones pintados"
+// (a clock-in screen's buttons); "" when neither came in time.
+QString arranque_real(const QProcessEnvironment &entorno, const QString &config)
+{
+    QProcess tikora;
+    tikora.setProcessEnvironment(entorno);
+    tikora.start(QStringLiteral(RUTA_TIKORA), {u"--config"_s, config, u"--medir-arranque"_s});
+    QString visto;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (visto.isEmpty() && reloj.elapsed() < ServicioEnMarcha::espera_ms
+           && tikora.waitForReadyRead(int(ServicioEnMarcha::espera_ms - reloj.elapsed()))) {
+        while (tikora.canReadLine()) {
+            const QString linea = QString::fromUtf8(tikora.readLine()).trimmed();
+            if (linea == u"pintado"_s || linea == u"botones pintados"_s)
+                visto = linea;
+        }
+    }
+    tikora.kill();
+    tikora.waitForFinished();
+    return visto;
+}
+
 QString contenido(const QString &archivo)
 {
     QFile f(archivo);
@@ -243,6 +269,8 @@ void PruebaCortePreferencias::cortes()
     // No session bus: the credential store fails at once, and no real keyring is ever touched.
     entorno.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"sin_bus"_s));
     entorno.remove(u"DISPLAY"_s);
+    // Qt's positioning skips the NMEA plugin behind the simulated location while it sees this.
+    entorno.remove(u"QT_QTESTLIB_RUNNING"_s);
     const QString runtime = dir.filePath(u"runtime"_s);
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -349,6 +377,14 @@ void PruebaCortePreferencias::cortes()
             fallas << u"kill %1 after \"%2\": %3\n%4"_s.arg(corte).arg(ultimo, falla,
                                                                        contenido(archivo));
         ++estados[pagina];
+        if (corte % 10 == 9) {
+            const QString visto = arranque_real(entorno, config);
+            const QString esperado = pagina == u"home"_s ? u"pintado"_s : u"botones pintados"_s;
+            if (visto != esperado)
+                fallas << u"kill %1: the program's start showed \"%2\", the file says %3"_s
+                              .arg(corte)
+                              .arg(visto, pagina);
+        }
     }
 
     QString resumen;

@@ -7,8 +7,7 @@
 //
 //   bench_respuestas_grandes [runs]   (default 5; offscreen without DISPLAY)
 
-#include "checador/checador.h"
-#include "pantallas_prueba.h"
+#include "manos.h"
 #include "registros/historial.h"
 
 #include <QAbstractButton>
@@ -25,7 +24,6 @@
 
 #include <ctime>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,27 +77,6 @@ private:
     double peor_cpu_ = 0;
 };
 
-QWidget *dialogo(const PantallasPrueba &e, const QString &nombre)
-{
-    const auto abiertos = e.ventana.findChildren<QWidget *>(nombre);
-    for (auto it = abiertos.crbegin(); it != abiertos.crend(); ++it) {
-        if (e.navegador.contiene(*it))
-            return *it;
-    }
-    return nullptr;
-}
-
-bool pulsar(const PantallasPrueba &e, const QString &nombre_dialogo, const QString &boton)
-{
-    if (!QTest::qWaitFor([&] { return dialogo(e, nombre_dialogo) != nullptr; }, limite_ms))
-        return false;
-    auto *b = dialogo(e, nombre_dialogo)->findChild<QAbstractButton *>(boton);
-    if (!b)
-        return false;
-    QTest::mouseClick(b, Qt::LeftButton);
-    return true;
-}
-
 struct Medida {
     double peor_ms = -1;   // worst event-loop delay
     double cpu_ms = -1;    // the window thread's CPU time within it
@@ -118,13 +95,14 @@ Medida registro(const QByteArray &cuerpo)
         return {};
     auto *entrada = e.hijo<QAbstractButton>(u"entrada"_s);
     QTest::mouseClick(entrada, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return dialogo(e, u"dialogo_confirmar"_s) != nullptr; }, limite_ms))
+    if (!QTest::qWaitFor([&] { return manos::dialogo(e, u"dialogo_confirmar"_s) != nullptr; },
+                         limite_ms))
         return {};
     QTest::qWait(100);
     Latido latido;
     QElapsedTimer reloj;
     reloj.start();
-    if (!pulsar(e, u"dialogo_confirmar"_s, u"boton_aceptar"_s)
+    if (!manos::pulsar_en(e, u"dialogo_confirmar"_s, u"boton_aceptar"_s)
         || !QTest::qWaitFor([&] { return !e.texto_mensaje().isEmpty(); }, limite_ms))
         return {};
     e.ventana.repaint();
@@ -215,16 +193,13 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    manos::preparar_plataforma();
     QApplication aplicacion(argc, argv);
     const int veces = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // The program's console lines (it writes each answer's status) are not figures.
-    std::fflush(stdout);
-    const int consola = dup(fileno(stdout));
-    if (!std::freopen("/dev/null", "w", stdout))
+    FILE *salida = manos::apartar_consola();
+    if (!salida)
         return 1;
-    FILE *salida = fdopen(consola, "w");
 
     qsizetype filas = 0;
     const QByteArray dia = registros_de(16 * 1024 * 1024, filas);

@@ -3,7 +3,8 @@
 //  - a registration's message of 64 KiB without a space, laid out in the message dialog (SinNada);
 //  - a registration answer of 16 MiB, given up at the cap of a message;
 //  - a day's records of 16 MiB, read on a worker thread and listed by the history screen.
-// The delay is the longest gap between the turns of a 1 ms timer, less its period.
+// The delay is the longest gap between the turns of a 1 ms timer, less its period. The server
+// runs on a thread of its own.
 //
 //   bench_respuestas_grandes [runs]   (default 5; offscreen without DISPLAY)
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QListView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +25,6 @@
 #include <functional>
 
 #include <ctime>
-
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +78,38 @@ private:
     double peor_cpu_ = 0;
 };
 
+// The loopback server on a thread of its own: writing 16 MiB is the peer's work, not the
+// window's, and must not be counted in the window's delay.
+class ServidorAparte {
+public:
+    ServidorAparte(const QString &ruta, Guion guion)
+    {
+        hilo_.start();
+        ancla_.moveToThread(&hilo_);
+        QMetaObject::invokeMethod(
+            &ancla_,
+            [&] {
+                servidor_ = new ServidorPrueba;
+                servidor_->guion(ruta, std::move(guion));
+                servidor_->iniciar();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServidorAparte()
+    {
+        QMetaObject::invokeMethod(
+            &ancla_, [this] { delete servidor_; }, Qt::BlockingQueuedConnection);
+        hilo_.quit();
+        hilo_.wait();
+    }
+    QUrl url() const { return servidor_->url(); }
+
+private:
+    QThread hilo_;
+    QObject ancla_;
+    ServidorPrueba *servidor_ = nullptr;
+};
+
 struct Medida {
     double peor_ms = -1;   // worst event-loop delay
     double cpu_ms = -1;    // the window thread's CPU time within it
@@ -88,7 +121,8 @@ Medida registro(const QByteArray &cuerpo)
 {
     PantallasPrueba e;
     e.guardar_sesion(u"u77"_s, u"4"_s, u"17"_s, u"Centro"_s);
-    e.servidor.guion(ruta_registro, Guion::texto(cuerpo, "text/html; charset=UTF-8"));
+    const ServidorAparte servidor(ruta_registro, Guion::texto(cuerpo, "text/html; charset=UTF-8"));
+    e.configuracion.service_base = servidor.url();
     e.navegador.reemplazar(u"/sinnada"_s);
     auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
     if (!estado || !QTest::qWaitFor([estado] { return !estado->cargando; }, limite_ms))
@@ -116,7 +150,8 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas)
 {
     PantallasPrueba e;
     e.guardar(u"usuario"_s, u"101"_s);
-    e.servidor.guion(ruta_registros, Guion::texto(cuerpo, "application/json"));
+    const ServidorAparte servidor(ruta_registros, Guion::texto(cuerpo, "application/json"));
+    e.configuracion.service_base = servidor.url();
     QTest::qWait(100);
     Latido latido;
     QElapsedTimer reloj;

@@ -75,7 +75,9 @@ QCoro::Task<> HistorialState::cargar()
 void HistorialState::mostrar(Historia historia)
 {
     cargando = false;
-    if (historia)
+    if (historia && registros.isEmpty())
+        registros = std::move(*historia);  // thousands of records: taken, not copied
+    else if (historia)
         registros.append(*historia);
     else
         sin_registros = true;

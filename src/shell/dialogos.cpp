@@ -298,7 +298,14 @@ public:
         texto_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         texto_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         texto_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        texto_->setPlainText(texto_para_mostrar(mensaje));
+        const QString mostrado = texto_para_mostrar(mensaje);
+        // A text this long never fits the window (even at 130 narrow characters a line it is
+        // over sixty lines): its scroll bar is there from the start, so the editor lays it out
+        // once, at the width it is shown at, and the dialog does not lay it out to measure.
+        nunca_cabe_ = mostrado.size() > 8 * 1024;
+        if (nunca_cabe_)
+            texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        texto_->setPlainText(mostrado);
         auto *aceptar = new BotonTexto(QStringLiteral("Aceptar"));
         aceptar->setObjectName(QStringLiteral("boton_aceptar"));
         terminar_armado(texto_, aceptar, nullptr);
@@ -307,15 +314,12 @@ public:
 protected:
     int alto_contenido(int ancho, int alto_max) const override
     {
+        if (nunca_cabe_)
+            return alto_max;
         QTextDocument *doc = texto_->document();
         // Taller than the room: the scroll bar takes its width from the text, which is laid out
-        // at the width it is shown at (else its end would hide under the bar). A text this long
-        // never fits (at 60 characters a line it is 60 lines), so it is laid out once, there.
+        // at the width it is shown at (else its end would hide under the bar).
         const int barra = texto_->verticalScrollBar()->sizeHint().width();
-        if (doc->characterCount() > 3600) {
-            doc->setTextWidth(ancho - barra);
-            return qCeil(doc->size().height()) + 2;
-        }
         doc->setTextWidth(ancho);
         int alto = qCeil(doc->size().height()) + 2;
         if (alto > alto_max) {
@@ -327,6 +331,7 @@ protected:
 
 private:
     QTextEdit *texto_;
+    bool nunca_cabe_ = false;
 };
 
 class DialogoConfirmar : public DialogoAlerta {

@@ -102,8 +102,10 @@ void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
 
 // "Aceptar" -> final message drawn for demo user Diego (clock type 4, branch 14), `vueltas` times
 // after `calentar` runs that are not kept; empty on a failure.
+// `pausa`: the wait between the screen being ready and the first press, as a person takes it.
 std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas,
-                                  int calentar, std::vector<double> &cpu)
+                                  int calentar, std::vector<double> &cpu,
+                                  std::chrono::milliseconds pausa = {})
 {
     recordar(e, u"104"_s, u"4"_s, u"14"_s, u"Bodega Oriente"_s);
     ChecadorState *estado = abrir_listo(e, u"/sinnada"_s);
@@ -111,6 +113,7 @@ std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vu
         std::fprintf(stderr, "SinNada did not open\n");
         return {};
     }
+    QTest::qWait(int(pausa.count()));
     std::vector<double> ms;
     for (int i = 0; i < calentar + vueltas; ++i) {
         QTest::mouseClick(e.hijo<QAbstractButton>(u"salida"_s), Qt::LeftButton);
@@ -162,15 +165,17 @@ bool fila_sinnada(const char *que, cuadro::Fin &reloj, PantallasPrueba &e, int v
     return true;
 }
 
-// In a fresh process (this program with --primera BASE): one clock-in against the stand-in at
-// BASE, its time and GUI cpu written as "ms cpu".
+// In a fresh process (this program with --primera BASE): the screen opened, one clock-in against
+// the stand-in at BASE, its time and GUI cpu written as "ms cpu".
 int primera(cuadro::Fin &reloj, const QString &base)
 {
     PantallasPrueba e{tiempos_del_programa()};
     e.configuracion.service_base = QUrl(base);
     e.configuracion.site_base = QUrl(base);
     std::vector<double> cpu;
-    const auto ms = medir_sinnada(reloj, e, 1, 0, cpu);
+    // A person reads the screen for a second before pressing; what it loads on its own (the
+    // promotions) has come in by then.
+    const auto ms = medir_sinnada(reloj, e, 1, 0, cpu, 1s);
     if (ms.empty())
         return 1;
     std::fprintf(salida, "%.3f %.3f\n", ms.front(), cpu.front());

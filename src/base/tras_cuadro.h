@@ -8,8 +8,9 @@
 
 // Calls `hecho` once a top-level window's frame has been painted and handed to the platform.
 // Installed on the application: with raster widgets the paint and the flush both happen while the
-// window (a QWindow) handles its Expose or UpdateRequest, so the filter lets the window handle it
-// first and calls back after it. A paint event reaching a widget marks only the paint's start.
+// window handles an Expose (its QWindow, on being shown) or an UpdateRequest (the top-level widget
+// for an update, or its QWindow), so the filter lets it handle the event first and calls back after
+// it. A paint event reaching a widget marks only the paint's start.
 class TrasCuadro : public QObject {
 public:
     explicit TrasCuadro(std::function<void()> hecho, QObject *padre = nullptr)
@@ -19,8 +20,11 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (dentro_ || !objeto->isWindowType()
-            || (evento->type() != QEvent::UpdateRequest && evento->type() != QEvent::Expose))
+        const bool cuadro =
+            evento->type() == QEvent::UpdateRequest
+                ? objeto->isWindowType() || objeto->isWidgetType()
+                : evento->type() == QEvent::Expose && objeto->isWindowType();
+        if (dentro_ || !cuadro)
             return false;
         dentro_ = true;
         objeto->event(evento);

@@ -187,8 +187,7 @@ void imprimir(const char *nombre, int clientes, const Medida &m, const char *met
 // `por_segundo` requests a second for `ms`, each due at a fixed moment and sent then on a free
 // one of `conexiones` kept-alive connections, or as soon as one is free; each is timed from the
 // moment it was due, so a stall of the service (or of a full pool of connections) counts in full.
-Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int conexiones,
-               int ms)
+Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int conexiones, int ms)
 {
     std::vector<std::unique_ptr<Conexion>> pool;
     for (int i = 0; i < conexiones; ++i)

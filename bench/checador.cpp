@@ -11,9 +11,9 @@
 //
 //   bench_checador [runs SinNada] [runs Completo] [fresh processes]
 //                  (default 200, 60 and 10; offscreen without DISPLAY)
+#include "checador/checador.h"
 #include "cabecera.h"
 #include "checador/camara_checador.h"
-#include "checador/checador.h"
 #include "cuadro.h"
 #include "manos.h"
 #include "pantallas_prueba.h"
@@ -103,9 +103,8 @@ void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
 // "Aceptar" -> final message drawn for demo user Diego (clock type 4, branch 14), `vueltas` times
 // after `calentar` runs that are not kept; empty on a failure.
 // `pausa`: the wait between the screen being ready and the first press, as a person takes it.
-std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas,
-                                  int calentar, std::vector<double> &cpu,
-                                  std::chrono::milliseconds pausa = {})
+std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas, int calentar,
+                                  std::vector<double> &cpu, std::chrono::milliseconds pausa = {})
 {
     recordar(e, u"104"_s, u"4"_s, u"14"_s, u"Bodega Oriente"_s);
     ChecadorState *estado = abrir_listo(e, u"/sinnada"_s);

@@ -145,8 +145,8 @@ void historial()
         "historial, %d records (%.1f MiB received): bytes -> drawn %.1f ms on the first screen "
         "(decoding and reading %.1f ms, showing %.1f ms); over %d fresh screens median %.1f ms, "
         "slowest %.1f ms (goal < 150)\n",
-        registros, double(bytes.size()) / (1024 * 1024), primero, primera_lectura, primero - primera_lectura, pantallas,
-        tiempos.at(pantallas / 2), tiempos.last());
+        registros, double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
+        primero - primera_lectura, pantallas, tiempos.at(pantallas / 2), tiempos.last());
     std::printf("historial, memory added by the first screen's answer: %.1f MiB (goal < 50)\n",
                 memoria);
     std::printf(

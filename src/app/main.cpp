@@ -125,10 +125,10 @@ int main(int argc, char *argv[])
                                     u"INI file with service_base, site_base and the device choice "
                                     "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
                                     u"FILE"_s);
-    const QCommandLineOption medir(u"medir-arranque"_s,
-                                   u"Write \"pintado\" when the sign-in form's first frame is shown, and "
-                                   "\"botones pintados\" when the clock-in buttons' is, each with "
-                                   "the modules loaded by then (for the start-up benchmark)."_s);
+    const QCommandLineOption medir(
+        u"medir-arranque"_s, u"Write \"pintado\" when the sign-in form's first frame is shown, and "
+                             "\"botones pintados\" when the clock-in buttons' is, each with "
+                             "the modules loaded by then (for the start-up benchmark)."_s);
     const QCommandLineOption ruta(
         u"ruta"_s,
         u"Open ROUTE (one of the program's routes, such as /beneficios) on "

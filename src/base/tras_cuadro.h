@@ -20,10 +20,9 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        const bool cuadro =
-            evento->type() == QEvent::UpdateRequest
-                ? objeto->isWindowType() || objeto->isWidgetType()
-                : evento->type() == QEvent::Expose && objeto->isWindowType();
+        const bool cuadro = evento->type() == QEvent::UpdateRequest
+                                ? objeto->isWindowType() || objeto->isWidgetType()
+                                : evento->type() == QEvent::Expose && objeto->isWindowType();
         if (dentro_ || !cuadro)
             return false;
         dentro_ = true;

@@ -187,9 +187,9 @@ private:
             const Tramos y = tramos(cortar_y, imagen.height(), k);
             for (int i = 0; i < x.cuantos; ++i) {
                 for (int j = 0; j < y.cuantos; ++j)
-                    p.drawImage(QRect(x.destino[i], y.destino[j], x.largo[i], y.largo[j]), pieza,
-                                QRect(x.origen[i], y.origen[j], x.largo_origen[i],
-                                      y.largo_origen[j]));
+                    p.drawImage(
+                        QRect(x.destino[i], y.destino[j], x.largo[i], y.largo[j]), pieza,
+                        QRect(x.origen[i], y.origen[j], x.largo_origen[i], y.largo_origen[j]));
             }
         }
         hecha = QPixmap::fromImage(std::move(imagen));

@@ -1,6 +1,6 @@
 #include "promociones/beneficios.h"
 
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 #include "shell/marco.h"
 
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #include "registros/registro.h"
 
+#include "nucleo/colores.h"
 #include "red/json.h"
-#include "shell/colores.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -2,8 +2,6 @@
 #include "base/consola.h"
 #include "base/tarea.h"
 #include "base/version.h"
-#include "ingreso/home.h"
-#include "ingreso/layout_sucursales.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/camaras.h"
@@ -22,8 +20,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QLocale>
-#include <QPaintEvent>
 #include <QSet>
 
 using namespace Qt::StringLiterals;

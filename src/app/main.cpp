@@ -3,8 +3,6 @@
 #include "base/tarea.h"
 #include "base/tras_cuadro.h"
 #include "base/version.h"
-#include "ingreso/home.h"
-#include "ingreso/layout_sucursales.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/camaras.h"
@@ -23,8 +21,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QLocale>
-#include <QPaintEvent>
 #include <QSet>
 
 #ifdef Q_OS_LINUX

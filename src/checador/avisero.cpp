@@ -173,7 +173,7 @@ Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
 
     // The navigator gives the focus to the page: it goes to "Cerrar".
     setFocusProxy(cerrar);
-    setTabOrder(marco_->findChild<QWidget *>(u"boton_cerrar"_s), texto);
+    setTabOrder(marco_->control(), texto);
     setTabOrder(texto, cerrar);
 }
 

@@ -40,7 +40,7 @@ ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject
     }
     if (tipo.foto) {
         camara_ = new CamaraChecador(
-            entorno, [this] { return getPermission(); },
+            entorno, [this] { return pedir_permiso(); },
             [this](QString texto) { mensaje_final(std::move(texto)); }, this);
         connect(camara_, &CamaraChecador::cambio, this, &Estado::cambio);
     }
@@ -63,10 +63,10 @@ void ChecadorState::iniciar()
     sin_esperar(mostrar_campos());
 }
 
-QCoro::Task<bool> ChecadorState::getPermission()
+QCoro::Task<bool> ChecadorState::pedir_permiso()
 {
     if (ubicacion_)
-        return ubicacion_->getPermission(camara_ != nullptr);
+        return ubicacion_->pedir_permiso(camara_ != nullptr);
     return []() -> QCoro::Task<bool> { co_return true; }();
 }
 
@@ -78,7 +78,7 @@ void ChecadorState::al_volver()
 void ChecadorState::revisar_ubicacion()
 {
     if (ubicacion_)
-        sin_esperar(getPermission());
+        sin_esperar(pedir_permiso());
 }
 
 QCoro::Task<> ChecadorState::mostrar_campos()

@@ -15,6 +15,8 @@ class Marco;
 class QLabel;
 class QScrollArea;
 
+// The signed-in user's profile: one request for the eleven texts, shown as they came ("--"
+// until then); the screen stays busy until all of them have arrived.
 class PerfilState : public Estado {
     Q_OBJECT
 public:

@@ -16,6 +16,11 @@ class BotonRelleno;
 class QScrollArea;
 class QWidget;
 
+// The sign-in. At start it reads the store: a remembered user goes straight to the clock-in
+// screen of their type, anyone else gets the form with the remembered mail, password and
+// company. "Ingresar" sends the three fields; a sign-in that goes through stores the user with
+// their design and goes on to their clock-in screen (one branch, stored too) or to the branch
+// list; a refused or broken one shows its message and empties the fields.
 class HomeState : public Estado {
     Q_OBJECT
 public:

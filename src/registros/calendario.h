@@ -14,6 +14,8 @@ class MesCalendario;
 // The day as the history and the service take it: "yyyy-MM-dd", zero-padded, ASCII digits.
 QString texto_dia(QDate dia);
 
+// The calendar's day: today and the selected day (today at first), and the colours of today's
+// disc; a tapped day becomes the selected one and opens its history.
 class CalendarioState : public Estado {
     Q_OBJECT
 public:

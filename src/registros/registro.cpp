@@ -1,7 +1,7 @@
 #include "registros/registro.h"
 
+#include "nucleo/colores.h"
 #include "red/json.h"
-#include "shell/colores.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -42,7 +42,7 @@ bool leer_color(const QJsonObject &json, QLatin1StringView clave, QString &campo
 
 }  // namespace
 
-Intento<Registro> Registro::fromJson(const QJsonObject &json)
+Intento<Registro> Registro::desde_json(const QJsonObject &json)
 {
     Registro r;
     QString error;
@@ -100,7 +100,7 @@ Intento<Historia> leer_historial(const QString &texto)
         const QJsonValue elemento = lista.at(i);
         if (!elemento.isObject())
             return Intento<Historia>::fallo(u"El registro %1 no es un objeto"_s.arg(i + 1));
-        const Intento<Registro> registro = Registro::fromJson(elemento.toObject());
+        const Intento<Registro> registro = Registro::desde_json(elemento.toObject());
         if (!registro)
             return Intento<Historia>::fallo(u"Registro %1: %2"_s.arg(i + 1).arg(registro.error()));
         registros.append(*registro);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/colores.h"
+#include "nucleo/colores.h"
 
 #include <QColor>
 #include <QCoroTask>

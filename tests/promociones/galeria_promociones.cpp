@@ -1,8 +1,8 @@
 // Pictures of the promotions panel at the foot of a page and of the benefits screen, to look at
 // (<build>/galeria/*.png).
 #include "galeria.h"
+#include "paneles/promos.h"
 #include "pantallas_prueba.h"
-#include "promociones/promos.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The benefits screen: its fixed bar, and the menu panel from the right in the company's design.
 #include "app/rutas.h"
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 #include "pantallas_prueba.h"
 #include "promociones/beneficios.h"
 #include "shell/controles.h"

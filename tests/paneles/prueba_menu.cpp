@@ -1,10 +1,10 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
 #include "casos.h"
 #include "checadores_esperados.h"
-#include "cuenta/menu.h"
 #include "ingreso/home.h"
 #include "nucleo/claves.h"
 #include "pagina_con_menu.h"
+#include "paneles/menu.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"

@@ -1,4 +1,4 @@
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 
 #include "base/tarea.h"
 #include "nucleo/configuracion.h"

@@ -1,4 +1,4 @@
-#include "promociones/promos.h"
+#include "paneles/promos.h"
 
 #include "base/consola.h"
 #include "base/tarea.h"

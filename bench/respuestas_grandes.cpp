@@ -24,7 +24,6 @@
 
 #include <ctime>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -115,7 +114,7 @@ Medida registro(const QByteArray &cuerpo)
 Medida historial(const QByteArray &cuerpo, qsizetype filas)
 {
     PantallasPrueba e;
-    e.guardar(u"usuario"_s, u"101"_s);
+    e.guardar(Clave::usuario, u"101"_s);
     e.servidor.guion(ruta_registros, Guion::texto(cuerpo, "application/json"));
     QTest::qWait(100);
     Latido latido;

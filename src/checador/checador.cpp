@@ -60,7 +60,7 @@ void ChecadorState::iniciar()
     else
         revisar_ubicacion();
     connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
-    sin_esperar(mostrar_campos());
+    mostrar_campos();
 }
 
 QCoro::Task<bool> ChecadorState::getPermission()
@@ -81,12 +81,9 @@ void ChecadorState::revisar_ubicacion()
         sin_esperar(getPermission());
 }
 
-QCoro::Task<> ChecadorState::mostrar_campos()
+void ChecadorState::mostrar_campos()
 {
-    const auto abierto = co_await esperar_vivo(this, entorno_.preferencias.abrir());
-    if (!abierto)
-        co_return;
-    Preferencias &prefs = **abierto;
+    const Preferencias &prefs = entorno_.preferencias;
     const auto guardada = prefs.leer(Clave::sucursal);
     const auto nombre = prefs.leer(Clave::nsucursal);
     const auto leido_usuario = prefs.leer(Clave::usuario);

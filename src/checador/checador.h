@@ -53,7 +53,7 @@ public:
     // The permissions checked at start and before the camera starts: the location check (with
     // the camera's permission where a picture is taken), or nothing to ask.
     virtual QCoro::Task<bool> getPermission();
-    QCoro::Task<> mostrar_campos();
+    void mostrar_campos();
     void mostrar_loading();
     // A press of the button of a kind ("1" Entrada, "2" Salida).
     void pulsar(const QString &codigo);

@@ -30,7 +30,7 @@ const QColor linea_entrada(0xd0, 0xd0, 0xd0);
 class CabeceraMenu : public QWidget {
 public:
     CabeceraMenu(Imagenes &imagenes, const Diseno &diseno, QWidget *parent)
-        : QWidget(parent), fondo_(diseno.fondo())
+        : QWidget(parent), fondo_(diseno.color_fondo)
     {
         setObjectName(u"cabecera_menu"_s);
         auto *columna = new QVBoxLayout(this);
@@ -63,10 +63,9 @@ private:
 
 MenuState::MenuState(Entorno &entorno, QObject *parent) : QObject(parent), entorno_(entorno) {}
 
-QCoro::Task<> MenuState::borrar_prefs()
+void MenuState::borrar_prefs()
 {
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.quitar(Clave::usuario);
+    entorno_.preferencias.quitar(Clave::usuario);
 }
 
 QCoro::Task<> MenuState::abrirliga()
@@ -90,12 +89,10 @@ void MenuState::privacidad()
     sin_esperar(abrirliga());
 }
 
-QCoro::Task<> MenuState::cerrar_sesion()
+void MenuState::cerrar_sesion()
 {
-    // Only the program's facilities after the wait: the panel may be gone by then.
-    Navegador &navegador = entorno_.navegador;
-    co_await borrar_prefs();
-    navegador.reemplazar(u"/home"_s);
+    borrar_prefs();
+    entorno_.navegador.reemplazar(u"/home"_s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,7 +190,7 @@ Menu::Menu(Entorno &entorno, const Diseno &diseno, QWidget *parent)
         {u"entrada_privacidad"_s, Simbolo::candado, u"Política de Privacidad"_s, gris_oscuro,
          gris_icono, [this] { estado_->privacidad(); }},
         {u"entrada_cerrar_sesion"_s, Simbolo::cerrar, u"Cerrar Sesión"_s, rojo, rojo,
-         [this] { sin_esperar(estado_->cerrar_sesion()); }},
+         [this] { estado_->cerrar_sesion(); }},
     };
     for (const Entrada &entrada : entradas) {
         auto *boton = new EntradaMenu(entrada.simbolo, entrada.texto, entrada.color,

@@ -114,16 +114,13 @@ QString PerfilState::tomar(const QJsonObject &objeto)
 QCoro::Task<> PerfilState::mostrardatos()
 {
     Entorno &e = entorno_;
-    const auto prefs = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!prefs)
-        co_return;
-    const auto usuario = (*prefs)->leer(Clave::usuario);
+    const auto usuario = e.preferencias.leer(Clave::usuario);
     if (!usuario) {
         consola(u"Profile: no user is stored"_s);
         co_return;
     }
     Campos formulario;
-    formulario.append({::nombre(Clave::usuario), *usuario});
+    formulario.append({u"usuario"_s, *usuario});
     // No time limit: the profile waits as long as the service takes.
     const auto resultado = co_await esperar_vivo(
         this,

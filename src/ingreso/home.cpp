@@ -44,10 +44,7 @@ void HomeState::iniciar()
 QCoro::Task<> HomeState::ver_preferencias()
 {
     Entorno &e = entorno_;
-    const auto abierto = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!abierto)
-        co_return;
-    Preferencias &prefs = **abierto;
+    Preferencias &prefs = e.preferencias;
     const auto correo_guardado = prefs.leer(Clave::correo);
     const auto password = co_await esperar_vivo(this, prefs.leer_password());
     if (!password)
@@ -114,25 +111,24 @@ QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QStr
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
     if (!recordar)
         correo = pass = idemp = u""_s;
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.escribir(Clave::correo, correo);
+    Preferencias &prefs = entorno_.preferencias;
+    prefs.escribir(Clave::correo, correo);
     co_await prefs.escribir_password(pass);
-    co_await prefs.escribir(Clave::idempresa, idemp);
-    co_await prefs.escribir(Clave::usuario, datos.usuario);
-    co_await prefs.escribir(Clave::cfondo, datos.cfondo);
-    co_await prefs.escribir(Clave::cboton, datos.cboton);
-    co_await prefs.escribir(Clave::ctxtboton, datos.ctxtboton);
-    co_await prefs.escribir(Clave::ciconos, datos.ciconos);
-    co_await prefs.escribir(Clave::imglogin, datos.imglogin);
-    co_await prefs.escribir(Clave::imglogo, datos.imglogo);
+    prefs.escribir(Clave::idempresa, idemp);
+    prefs.escribir(Clave::usuario, datos.usuario);
+    prefs.escribir(Clave::cfondo, datos.cfondo);
+    prefs.escribir(Clave::cboton, datos.cboton);
+    prefs.escribir(Clave::ctxtboton, datos.ctxtboton);
+    prefs.escribir(Clave::ciconos, datos.ciconos);
+    prefs.escribir(Clave::imglogin, datos.imglogin);
+    prefs.escribir(Clave::imglogo, datos.imglogo);
 }
 
-QCoro::Task<> HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
-                                                                QString sucursal)
+void HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal)
 {
     // The one branch of the user has no name to show.
-    return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
-                            QString(u""_s));
+    guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
+                     QString(u""_s));
 }
 
 void HomeState::abrir_sucursales(QStringList sucursales)
@@ -165,11 +161,7 @@ QCoro::Task<> HomeState::iniciar_sesion()
         if (respuesta.con_lista()) {
             abrir_sucursales(respuesta.sucursales());
         } else {
-            const bool guardada =
-                co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(
-                                                respuesta.tipo_checador(), respuesta.sucursal()));
-            if (!guardada)
-                co_return;
+            guardar_prefs_sucursales_configuracion(respuesta.tipo_checador(), respuesta.sucursal());
             if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
                 e.navegador.reemplazar(*ruta);
         }
@@ -350,7 +342,7 @@ void Home::redibujar()
     poner(idemp_, s.idemp);
     recordar_->setChecked(s.recordar);
     imagen_->mostrar(imagen_login(s.diseno.img_login));
-    ingresar_->poner_colores(s.diseno.boton(), s.diseno.txtboton());
+    ingresar_->poner_colores(s.diseno.color_boton, s.diseno.color_txtboton);
     if (!foco_puesto_ && !s.cargando) {
         foco_puesto_ = true;
         poner_foco_inicial();
@@ -360,5 +352,5 @@ void Home::redibujar()
 
 void Home::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), estado_->diseno.fondo());
+    QPainter(this).fillRect(rect(), estado_->diseno.color_fondo);
 }

@@ -45,7 +45,7 @@ public:
     QCoro::Task<QString> ingresar(QString correo, QString pass, QString idemp);
     QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp,
                                        DatosIngreso datos);
-    QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
+    void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
     void abrir_sucursales(QStringList sucursales);
     // The button "Ingresar".
     QCoro::Task<> iniciar_sesion();

@@ -35,10 +35,7 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
 {
     Entorno &e = entorno_;
     const QString dia = fecha;
-    const auto abierta = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!abierta)
-        co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
-    const auto usuario = (*abierta)->leer(Clave::usuario);
+    const auto usuario = e.preferencias.leer(Clave::usuario);
     if (!usuario)
         co_return Intento<Historia>::fallo(u"No hay usuario guardado: no se piden los registros"_s);
 

@@ -524,8 +524,8 @@ void PruebaChecador::banda_de_sucursal()
     QFETCH(QString, nombre);
     QFETCH(bool, visible);
     Banco c(u"4"_s);
-    c.guardar(u"sucursal"_s, sucursal);
-    c.guardar(u"nsucursal"_s, nombre);
+    c.guardar(Clave::sucursal, sucursal);
+    c.guardar(Clave::nsucursal, nombre);
     QVERIFY(c.abrir_listo(u"/sinnada"_s));
     auto *banda = c.hijo<QLabel>(u"banda_sucursal"_s);
     QCOMPARE(banda->isVisible(), visible);

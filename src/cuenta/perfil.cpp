@@ -106,7 +106,7 @@ std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
     return lista;
 }
 
-QString PerfilState::tomar(const QJsonObject &objeto)
+Intento<> PerfilState::tomar(const QJsonObject &objeto)
 {
     return tomar_perfil(objeto, campos());
 }
@@ -143,8 +143,8 @@ QCoro::Task<> PerfilState::mostrardatos()
         consola(u"Profile: the answer is not a JSON object"_s);
         co_return;
     }
-    if (const QString fallo = tomar(documento->toObject()); !fallo.isEmpty()) {
-        consola(fallo);
+    if (const Intento<> tomado = tomar(documento->toObject()); !tomado) {
+        consola(tomado.error());
         co_return;
     }
     cargando = false;

@@ -79,7 +79,7 @@ void HomeState::mostrar_loading()
     entorno_.dialogos.mostrar_loading();
 }
 
-QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString idemp)
+QCoro::Task<Intento<QString>> HomeState::ingresar(QString correo, QString pass, QString idemp)
 {
     Entorno &e = entorno_;
     mostrar_loading();
@@ -91,7 +91,7 @@ QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString i
         this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos,
                               e.tiempos.limite_peticion));
     if (!resultado)
-        co_return QString();
+        co_return Intento<QString>::fallo(u"La pantalla se cerró."_s);
 
     e.dialogos.cerrar_loading();
     if (const Respuesta *respuesta = resultado->si_valor()) {
@@ -99,9 +99,9 @@ QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString i
         consola(u"Response body: "_s + respuesta->texto);
         co_return respuesta->texto;
     }
-    const QString texto = texto_de_falla(resultado->falla());
-    consola(texto);
-    co_return texto;
+    const Falla falla = resultado->falla();
+    consola(texto_de_falla(falla));
+    co_return Falla{falla.tipo, texto_de_falla(falla)};
 }
 
 QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QString idemp,
@@ -142,10 +142,15 @@ QCoro::Task<> HomeState::iniciar_sesion()
     Entorno &e = entorno_;
     // What was sent is what gets remembered, even if a field is edited while the request runs.
     const QString correo_enviado = correo, pass_enviado = pass, idemp_enviado = idemp;
-    const auto texto = co_await esperar_vivo(this, ingresar(correo, pass, idemp));
-    if (!texto)
+    const auto enviado = co_await esperar_vivo(this, ingresar(correo, pass, idemp));
+    if (!enviado)
         co_return;
-    const auto respuesta = RespuestaIngreso::desde(*texto);
+    if (!*enviado) {
+        sin_esperar(avisar_fallo(enviado->error()));
+        vaciar_campos();
+        co_return;
+    }
+    const auto respuesta = RespuestaIngreso::desde(**enviado);
     // Nothing is stored for a clock type this program has no screen for.
     const bool tipo_admitido = respuesta.con_lista() || ruta_de_tipo(respuesta.tipo_checador());
 

@@ -10,6 +10,7 @@
 #include "checador/ubicacion_checador.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/ciclo_vida.h"
 #include "shell/dialogos.h"
@@ -21,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
 
 // Whatever a step of a registration throws is one more of its failures.
 template <typename T>
@@ -257,10 +256,10 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_imagen()
     Entorno &e = entorno_;
     mostrar_loading();
     const QString ruta = camara_->foto_tomada.value_or(QString());
-    const auto resultado =
-        co_await esperar_vivo(this, e.servicio.multipart(e.configuracion.servicio(ruta_registro),
-                                                         campos_registro(datos_registro()), ruta,
-                                                         std::nullopt, e.tiempos.limite_peticion));
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.multipart(e.configuracion.servicio(contrato::registro),
+                                   campos_registro(datos_registro()), ruta, std::nullopt,
+                                   e.tiempos.limite_peticion));
     if (!resultado)
         co_return FinRegistro(std::nullopt);
     const Intento<QString> texto =
@@ -297,7 +296,7 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_registro()
     Entorno &e = entorno_;
     mostrar_loading();
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(ruta_registro),
+        this, e.servicio.post(e.configuracion.servicio(contrato::registro),
                               campos_registro(datos_registro()), e.tiempos.limite_peticion));
     if (!resultado)
         co_return FinRegistro(std::nullopt);

@@ -4,9 +4,11 @@
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/lanzador.h"
+#include "red/contrato.h"
 #include "shell/controles.h"
 #include "shell/diseno.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/marco.h"
 #include "shell/navegador.h"
@@ -71,7 +73,7 @@ void MenuState::borrar_prefs()
 QCoro::Task<> MenuState::abrirliga()
 {
     co_await abrir_en_navegador(entorno_.lanzador,
-                                entorno_.configuracion.sitio(u"/privacidad.php"));
+                                entorno_.configuracion.sitio(contrato::privacidad));
 }
 
 void MenuState::perfil()
@@ -107,9 +109,7 @@ EntradaMenu::EntradaMenu(Simbolo simbolo, const QString &texto, QColor color_tex
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QFont letra(u"rregular"_s);
-    letra.setPixelSize(16);
-    setFont(letra);
+    setFont(letra::cuerpo());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

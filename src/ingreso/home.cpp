@@ -8,6 +8,7 @@
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "nucleo/tipo_checador.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
@@ -15,6 +16,7 @@
 #include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/simbolos.h"
+#include "shell/ventana.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,12 +29,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int ancho_ventana = 950;
-
-}  // namespace
 
 HomeState::HomeState(Entorno &entorno, QObject *parent) : Estado(entorno, parent) {}
 
@@ -84,12 +80,12 @@ QCoro::Task<Intento<QString>> HomeState::ingresar(QString correo, QString pass, 
     Entorno &e = entorno_;
     mostrar_loading();
     Campos campos;
-    campos.append({u"correo"_s, correo});
-    campos.append({u"pass"_s, pass});
-    campos.append({u"idemp"_s, idemp});
-    const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos,
-                              e.tiempos.limite_peticion));
+    campos.append({contrato::campo::correo, correo});
+    campos.append({contrato::campo::pass, pass});
+    campos.append({contrato::campo::idemp, idemp});
+    const auto resultado =
+        co_await esperar_vivo(this, e.servicio.post(e.configuracion.servicio(contrato::ingreso),
+                                                    campos, e.tiempos.limite_peticion));
     if (!resultado)
         co_return Intento<QString>::fallo(u"La pantalla se cerró."_s);
 
@@ -266,14 +262,14 @@ void Home::crear_formulario()
     fila->setContentsMargins(0, 0, 0, 0);
     auto *columna = new QWidget(lienzo);
     columna->setObjectName(u"columna"_s);
-    columna->setFixedWidth(ancho_ventana * 2 / 3);
+    columna->setFixedWidth(Ventana::tamano.width() * 2 / 3);
     fila->addWidget(columna, 0, Qt::AlignHCenter);
 
     auto *capas = new QVBoxLayout(columna);
     capas->setContentsMargins(0, 40, 0, 40);
     capas->setSpacing(16);
 
-    imagen_ = new ImagenRed(entorno_.imagenes, ancho_ventana / 3, columna);
+    imagen_ = new ImagenRed(entorno_.imagenes, Ventana::tamano.width() / 3, columna);
     imagen_->setObjectName(u"imagen_login"_s);
     capas->addWidget(imagen_, 0, Qt::AlignHCenter);
     capas->addSpacing(16);
@@ -294,7 +290,7 @@ void Home::crear_formulario()
     ingresar_ = new BotonRelleno(u"Ingresar"_s, columna);
     ingresar_->setObjectName(u"ingresar"_s);
     ingresar_->setAccessibleName(u"Ingresar"_s);
-    ingresar_->setFixedWidth(ancho_ventana / 2);
+    ingresar_->setFixedWidth(Ventana::tamano.width() / 2);
     ingresar_->setCursor(Qt::PointingHandCursor);
     capas->addWidget(ingresar_, 0, Qt::AlignHCenter);
     capas->addStretch(1);

@@ -76,12 +76,12 @@ Intento<Configuracion> Configuracion::desde_archivo(const QString &archivo)
     return resultado;
 }
 
-QUrl Configuracion::servicio(QStringView ruta) const
+QUrl Configuracion::servicio(QAnyStringView ruta) const
 {
-    return unir(service_base, ruta);
+    return unir(service_base, ruta.toString());
 }
 
-QUrl Configuracion::sitio(QStringView ruta) const
+QUrl Configuracion::sitio(QAnyStringView ruta) const
 {
-    return unir(site_base, ruta);
+    return unir(site_base, ruta.toString());
 }

@@ -2,6 +2,7 @@
 
 #include "base/intento.h"
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,6 +25,6 @@ public:
     static Intento<Configuracion> desde_archivo(const QString &archivo);
 
     // service_base / site_base followed by a path such as "/pontix/php/ingresar.php".
-    QUrl servicio(QStringView ruta) const;
-    QUrl sitio(QStringView ruta) const;
+    QUrl servicio(QAnyStringView ruta) const;
+    QUrl sitio(QAnyStringView ruta) const;
 };

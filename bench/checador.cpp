@@ -94,10 +94,10 @@ Tiempos tiempos_del_programa()
 void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
               const QString &sucursal, const QString &nombre)
 {
-    e.guardar(u"usuario"_s, usuario);
-    e.guardar(u"tipo_checador"_s, tipo);
-    e.guardar(u"sucursal"_s, sucursal);
-    e.guardar(u"nsucursal"_s, nombre);
+    e.guardar(Clave::usuario, usuario);
+    e.guardar(Clave::tipo_checador, tipo);
+    e.guardar(Clave::sucursal, sucursal);
+    e.guardar(Clave::nsucursal, nombre);
 }
 
 // "Aceptar" -> final message drawn for demo user Diego (clock type 4, branch 14), `vueltas` times

@@ -356,7 +356,7 @@ int main(int argc, char **argv)
                                            {Clave::tipo_checador, tipo.tipo},
                                            {Clave::sucursal, tipo.sucursal},
                                            {Clave::nsucursal, tipo.nsucursal}})
-            QCoro::waitFor(j.e.preferencias->escribir(clave, valor));
+            j.e.preferencias->escribir(clave, valor);
         j.e.navegador.reemplazar(tipo.ruta);
         auto *estado = j.e.navegador.actual()->findChild<ChecadorState *>();
         if (!estado || !listo(estado)) {

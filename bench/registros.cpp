@@ -80,7 +80,7 @@ constexpr int pantallas = 5;
 void historial()
 {
     EntornoPrueba e;
-    e.guardar(u"usuario"_s, u"101"_s);
+    e.guardar(Clave::usuario, u"101"_s);
     e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion{.modo = Guion::Modo::nunca});
     const QByteArray bytes = respuesta();
     cuadro::Fin fin;

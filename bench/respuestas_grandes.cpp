@@ -149,7 +149,7 @@ Medida registro(const QByteArray &cuerpo)
 Medida historial(const QByteArray &cuerpo, qsizetype filas)
 {
     PantallasPrueba e;
-    e.guardar(u"usuario"_s, u"101"_s);
+    e.guardar(Clave::usuario, u"101"_s);
     const ServidorAparte servidor(ruta_registros, Guion::texto(cuerpo, "application/json"));
     e.configuracion.service_base = servidor.url();
     QTest::qWait(100);

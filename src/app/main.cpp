@@ -152,12 +152,12 @@ int main(int argc, char *argv[])
 
     Configuracion configuracion;
     if (opciones.isSet(config)) {
-        auto leida = Configuracion::desde_archivo(opciones.value(config));
-        if (const auto *error = std::get_if<QString>(&leida)) {
-            consola(*error);
+        const auto leida = Configuracion::desde_archivo(opciones.value(config));
+        if (!leida) {
+            consola(leida.error());
             return 2;
         }
-        configuracion = std::get<Configuracion>(std::move(leida));
+        configuracion = *leida;
     }
 
     QApplication aplicacion(argc, argv);

@@ -299,9 +299,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
         auto *espera = new QVBoxLayout(espera_ubicacion_);
         espera->setSpacing(12);
         auto *texto = new QLabel(u"Tomando Ubicación"_s, espera_ubicacion_);
-        QFont letra(u"rregular"_s);
-        letra.setPixelSize(14);
-        texto->setFont(letra);
+        texto->setFont(letra::base());
         texto->setAlignment(Qt::AlignCenter);
         espera->addWidget(texto, 0, Qt::AlignHCenter);
         auto *barra = new QProgressBar(espera_ubicacion_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/intento.h"
 #include "ingreso/respuesta_ingreso.h"
 #include "shell/pantalla.h"
 
@@ -46,11 +47,12 @@ public:
     void iniciar() override;
     QCoro::Task<> ver_preferencias();
     void mostrar_loading();
-    // The request: the answer's body, or "Connection Timeout" / "Http Connection Error".
-    QCoro::Task<QString> ingresar(QString correo, QString pass, QString idemp);
+    // The request: the answer's body, or a failure whose text is "Connection Timeout" or
+    // "Http Connection Error".
+    QCoro::Task<Intento<QString>> ingresar(QString correo, QString pass, QString idemp);
     QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp,
                                        DatosIngreso datos);
-    QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
+    void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
     void abrir_sucursales(QStringList sucursales);
     // The button "Ingresar".
     QCoro::Task<> iniciar_sesion();

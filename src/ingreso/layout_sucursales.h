@@ -23,8 +23,8 @@ public:
     void iniciar() override;
     // Name, clock type and id of an entry; "" for the pieces an entry lacks.
     QStringList separar(int posicion) const;
-    QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
-                                                         QString nsucursal);
+    void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
+                                                QString nsucursal);
     // A click on an entry.
     QCoro::Task<> elegir(int posicion);
 

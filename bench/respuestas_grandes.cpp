@@ -8,13 +8,13 @@
 //
 //   bench_respuestas_grandes [runs]   (default 5; offscreen without DISPLAY)
 
+#include "cabecera.h"
 #include "manos.h"
 #include "registros/historial.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
 #include <QTest>
 #include <QThread>
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <ctime>
 
@@ -193,14 +194,6 @@ QByteArray registros_de(qsizetype bytes, qsizetype &filas)
     return texto + ']';
 }
 
-QString carga()
-{
-    QFile archivo(u"/proc/loadavg"_s);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return u"?"_s;
-    return QString::fromLatin1(archivo.readAll().split(' ').value(0));
-}
-
 void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
 {
     QList<double> peores, cpus, totales;
@@ -249,8 +242,8 @@ int main(int argc, char **argv)
         {"16 MiB day of records (history)", [&] { return historial(dia, filas); }},
     };
 
-    std::fprintf(salida, "platform %s, load average %s at start; %lld records in the 16 MiB day\n",
-                 qPrintable(QGuiApplication::platformName()), qPrintable(carga()), qint64(filas));
+    cabecera::escribir(salida, QGuiApplication::platformName().toStdString(),
+                       std::to_string(filas) + " records in the 16 MiB day");
     std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s   %s\n", "worst event-loop delay, ms", "runs",
                  "median", "max", "its cpu", "shown after", "goal");
     std::fflush(salida);

@@ -51,6 +51,16 @@ QString ChecadorState::nombre_de(const QString &codigo)
     return codigo == codigo_entrada ? u"Entrada"_s : u"Salida"_s;
 }
 
+QString ChecadorState::pregunta_de(const QString &nombre)
+{
+    return u"Realmente quieres registrar tu "_s + nombre;
+}
+
+QString ChecadorState::exito_de(const QString &nombre)
+{
+    return u"Tu "_s + nombre + u" se registró correctamente"_s;
+}
+
 ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent)
     : Estado(entorno, parent), tipo(tipo)
 {
@@ -212,8 +222,8 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::foto(QString nombre)
 QCoro::Task<ChecadorState::FinRegistro> ChecadorState::enviar_registro(QString nombre)
 {
     cerrar_loading_si_hay();
-    const auto aceptado = co_await esperar_vivo(
-        this, entorno_.dialogos.confirmar(u"Realmente quieres registrar tu "_s + nombre));
+    const auto aceptado =
+        co_await esperar_vivo(this, entorno_.dialogos.confirmar(pregunta_de(nombre)));
     if (!aceptado)
         co_return FinRegistro(std::nullopt);
     if (*aceptado) {
@@ -241,7 +251,7 @@ DatosRegistro ChecadorState::datos_registro() const
 
 QString ChecadorState::texto_exito() const
 {
-    return u"Tu "_s + nombre_registro.value_or(QString()) + u" se registró correctamente"_s;
+    return exito_de(nombre_registro.value_or(QString()));
 }
 
 QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir()

@@ -31,6 +31,10 @@ public:
 
     // "Entrada" or "Salida" for a registration kind's code (envio.h).
     static QString nombre_de(const QString &codigo);
+    // The confirm dialog's question and the final message of an accepted registration, for
+    // "Entrada" or "Salida".
+    static QString pregunta_de(const QString &nombre);
+    static QString exito_de(const QString &nombre);
 
     bool cargando = true;
     bool mostrar_sucursal = false;

@@ -3,15 +3,19 @@
 #include "base/promesa.h"
 #include "red/resultado.h"
 #include "shell/controles.h"
+#include "shell/estilo.h"
 #include "shell/navegador.h"
 #include "shell/ventana.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -69,6 +73,9 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
     }
+
+    // Laid out for its size as when shown: the part of it that shows more than the backdrop.
+    virtual QRect colocar_contenido() { return {}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -174,6 +181,12 @@ protected:
             soltar();
     }
 
+    QRect colocar_contenido() override
+    {
+        const int lado = qCeil(2 * radio_disco) + 2;
+        return QRect(rect().center() - QPoint(lado / 2, lado / 2), QSize(lado, lado));
+    }
+
 private:
     static constexpr qreal radio_disco = 30;
 
@@ -212,6 +225,15 @@ public:
     }
 
     ~DialogoAlerta() override { espera_->cumplir(false); }
+
+    QRect colocar_contenido() override
+    {
+        colocar();
+        const QGraphicsEffect *sombra = tarjeta_->graphicsEffect();
+        const QRect tarjeta = tarjeta_->geometry();
+        return sombra ? sombra->boundingRect().toAlignedRect().translated(tarjeta.topLeft())
+                      : tarjeta;
+    }
 
     void terminar(bool resultado)
     {
@@ -359,6 +381,78 @@ public:
 
 Dialogos::Dialogos(Navegador &navegador, QObject *parent) : QObject(parent), navegador_(navegador)
 {}
+
+namespace {
+
+// Calls `hecho` once, a moment after the widget it is given is first painted (after the frame
+// that painted it has been handed to the platform).
+class TrasPintar : public QObject {
+public:
+    static constexpr int pausa_ms = 100;
+
+    TrasPintar(QWidget &pintado, std::function<void()> hecho)
+        : QObject(&pintado), hecho_(std::move(hecho))
+    {
+        pintado.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && hecho_) {
+            objeto->removeEventFilter(this);
+            QTimer::singleShot(pausa_ms, this, [this] {
+                std::exchange(hecho_, nullptr)();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> hecho_;
+};
+
+}  // namespace
+
+void Dialogos::preparar(QWidget &pintado, QStringList preguntas, QStringList mensajes)
+{
+    new TrasPintar(pintado, [self = QPointer(this), preguntas, mensajes] {
+        if (self)
+            self->pintar_sin_mostrar(preguntas, mensajes);
+    });
+}
+
+// What a layer pays the first time one of its kind and size is drawn (a font engine per size, the
+// glyphs, the text editor's first layout, the card's shadow blurred for its height) is paid here
+// in idle time: each layer is built as the navigator builds it, laid out at the host's size and
+// painted, hidden, into an image at the window's pixel ratio; the caches keep the rest.
+void Dialogos::pintar_sin_mostrar(const QStringList &preguntas, const QStringList &mensajes)
+{
+    QWidget *anfitrion = navegador_.anfitrion();
+    const qreal razon = anfitrion->devicePixelRatioF();
+    static QList<qreal> pintadas;
+    if (pintadas.contains(razon))
+        return;
+    pintadas.append(razon);
+    const auto pintar = [&](CapaModal *capa) {
+        capa->setParent(anfitrion);
+        capa->setGeometry(anfitrion->rect());
+        capa->setStyleSheet(hoja_estilo());
+        capa->ensurePolished();
+        const QRect zona = capa->colocar_contenido();
+        QImage imagen((QSizeF(zona.size()) * razon).toSize(), QImage::Format_ARGB32_Premultiplied);
+        imagen.setDevicePixelRatio(razon);
+        imagen.fill(Qt::transparent);
+        capa->render(&imagen, QPoint(), QRegion(zona));
+        delete capa;
+    };
+    pintar(new CapaCarga(nullptr));
+    for (const QString &pregunta : preguntas)
+        pintar(new DialogoConfirmar(pregunta, std::make_shared<Promesa<bool>>(this), nullptr));
+    for (const QString &mensaje : mensajes)
+        pintar(new DialogoMensaje(mensaje, std::make_shared<Promesa<bool>>(this), nullptr));
+}
 
 std::function<void(QWidget *)> Dialogos::quitador()
 {

@@ -154,7 +154,11 @@ Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
     columna->addWidget(linea_titulo(estado_->aviso, contenido));
 
     auto *texto = new TextoAviso(contenido);
-    texto->setHtml(estado_->aviso.mensaje);
+    const CuerpoAviso cuerpo = CuerpoAviso::desde(estado_->aviso.mensaje);
+    if (cuerpo.html)
+        texto->setHtml(cuerpo.texto);
+    else
+        texto->setPlainText(cuerpo.texto);
     auto *margen = new QVBoxLayout;
     margen->setContentsMargins(16, 0, 16, 0);
     margen->addWidget(texto);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextDocument>
+#include <QTextFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +33,34 @@ QString texto_json(const QJsonValue &valor)
     return u"null"_s;
 }
 
+// A document that reads resources as the notice window does, and is never laid out.
+class DocumentoAviso : public QTextDocument {
+protected:
+    QVariant loadResource(int tipo, const QUrl &nombre) override
+    {
+        return recurso_aviso(tipo, nombre);
+    }
+};
+
+// The depth of the deepest frame (a table is one) under `marco`, which counts as 0.
+int profundidad(const QTextFrame *marco)
+{
+    int mayor = 0;
+    for (const QTextFrame *hijo : marco->childFrames())
+        mayor = qMax(mayor, 1 + profundidad(hijo));
+    return mayor;
+}
+
 }  // namespace
+
+CuerpoAviso CuerpoAviso::desde(const QString &mensaje)
+{
+    DocumentoAviso documento;
+    documento.setHtml(mensaje);
+    if (profundidad(documento.rootFrame()) <= anidamiento_maximo)
+        return {mensaje, true};
+    return {documento.toPlainText(), false};
+}
 
 std::optional<QColor> color_de_aviso(const QString &texto)
 {

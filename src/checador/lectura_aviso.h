@@ -40,6 +40,18 @@ struct LecturaAviso {
 // The colour of a notice colour text ("#" removed, "0xff" in front), if it is hexadecimal.
 std::optional<QColor> color_de_aviso(const QString &texto);
 
+// The notice body as the window sets it: the HTML, or its plain text when its tables nest deeper
+// than `anidamiento_maximo`. The toolkit lays nested tables out in a time that grows exponentially
+// with their depth (a 276-byte fragment of 17 levels took 6 s), and a fragment needs no tables at
+// all for that: a stray "<td>" opens one. No notice a person reads nests tables that deep.
+struct CuerpoAviso {
+    static constexpr int anidamiento_maximo = 4;
+    QString texto;
+    bool html = true;
+
+    static CuerpoAviso desde(const QString &mensaje);
+};
+
 // What the notice body may load of `nombre`, for a document of the toolkit's rich-text subset
 // (QTextDocument::ResourceType in `tipo`): only the program's own packaged resources (":/..." or
 // "qrc:/..."). Nothing else is read: no local file, no network, no name the document would look up

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,8 @@ private slots:
     void diseno_de_la_empresa();
     void cuerpo_no_lee_archivos();
     void enlaces_sin_accion();
+    void tablas_anidadas_data();
+    void tablas_anidadas();
 };
 
 void PruebaAvisero::peticion()
@@ -459,6 +462,52 @@ void PruebaAvisero::enlaces_sin_accion()
     QVERIFY(cuerpo->source().isEmpty());
     QVERIFY(e.plataforma.lanzador.abiertas.isEmpty());
     QCOMPARE(e.navegador.actual(), avisero);
+}
+
+namespace {
+
+int profundidad(const QTextFrame *marco)
+{
+    int mayor = 0;
+    for (const QTextFrame *hijo : marco->childFrames())
+        mayor = qMax(mayor, 1 + profundidad(hijo));
+    return mayor;
+}
+
+QString anidadas(int niveles)
+{
+    return u"<table><tr><td>"_s.repeated(niveles) + u"Hola"_s
+           + u"</td></tr></table>"_s.repeated(niveles);
+}
+
+}  // namespace
+
+void PruebaAvisero::tablas_anidadas_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("niveles");  // of the body shown; 0: shown as plain text
+
+    QTest::newRow("una tabla") << anidadas(1) << 1;
+    QTest::newRow("cuatro niveles") << anidadas(4) << 4;
+    QTest::newRow("cinco niveles: texto") << anidadas(5) << 0;
+    QTest::newRow("veinte niveles: texto") << anidadas(20) << 0;
+    // Found by the fuzzer: stray cells open a table inside the last one; 17 levels took 6 s.
+    QTest::newRow("celdas sueltas: texto") << QString(u"<td>Hola</tr>"_s.repeated(17)) << 0;
+}
+
+// Tables nested so deep that laying them out would hold the window for seconds are shown as
+// their text; a notice of ordinary tables keeps them.
+void PruebaAvisero::tablas_anidadas()
+{
+    QFETCH(QString, html);
+    QFETCH(int, niveles);
+    EntornoPrueba e;
+    auto *avisero = new Avisero(e.entorno, &e.ventana, {u"T"_s, u"000000"_s, u"FFFFFF"_s, html});
+    e.navegador.empujar_dialogo(avisero);
+    auto *cuerpo = avisero->findChild<QTextBrowser *>(u"mensaje_aviso"_s);
+    QVERIFY(cuerpo);
+    QCOMPARE(profundidad(cuerpo->document()->rootFrame()), niveles);
+    QVERIFY(cuerpo->toPlainText().contains(u"Hola"_s));
 }
 
 QTEST_MAIN(PruebaAvisero)

@@ -5,22 +5,47 @@
 #include "base/tras_cuadro.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
 
+namespace {
+
+// Notes that a paint event reached the widget it watches.
+class Pintado : public QObject {
+public:
+    explicit Pintado(QWidget *widget) { widget->installEventFilter(this); }
+    bool visto = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        visto = visto || evento->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QApplication aplicacion(argc, argv);
     QWidget ventana;
     ventana.setFixedSize(950, 750);
-    if (aplicacion.arguments().contains(QStringLiteral("--texto")))
-        (new QVBoxLayout(&ventana))->addWidget(new QLabel(QStringLiteral("Tikora Desktop")));
+    QWidget *ultimo = &ventana;  // the last widget the frame paints
+    if (aplicacion.arguments().contains(QStringLiteral("--texto"))) {
+        ultimo = new QLabel(QStringLiteral("Tikora Desktop"));
+        (new QVBoxLayout(&ventana))->addWidget(ultimo);
+    }
+    // The first update request comes before the window is on screen and paints nothing: the line
+    // waits for a frame that painted the window, as the client's waits for its form.
+    Pintado pintado(ultimo);
     bool escrito = false;
-    TrasCuadro cuadro([&escrito] {
-        if (!escrito) {
+    TrasCuadro cuadro([&escrito, &pintado] {
+        if (!escrito && pintado.visto) {
             escrito = true;
             std::puts("pintado");
             std::fflush(stdout);

@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
 
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(u"tikora"_s);
-    poner_identidad();
+    poner_nombre();
     if (!opciones.parse(QApplication::arguments())) {
         consola(opciones.errorText());
         return 2;
@@ -209,6 +209,7 @@ int main(int argc, char *argv[])
     MedidorArranque medidor;
     if (opciones.isSet(medir))
         medidor.instalar();
+    poner_icono_tras_primer_cuadro();
 
     navegador.reemplazar(u"/home"_s);
     return aplicacion.exec();

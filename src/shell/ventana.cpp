@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -14,11 +15,58 @@ QIcon icono_programa()
     return icono;
 }
 
-void poner_identidad()
+namespace {
+
+// Watches the application's events for a window's first frame (an Expose, or an update request,
+// of a window on screen) and sets the icon in a queued call, which runs once the frame's event is
+// done. Only watches: the event goes on, so other filters and the window see it.
+class IconoTrasCuadro : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (pedido_
+            || (evento->type() != QEvent::Expose && evento->type() != QEvent::UpdateRequest))
+            return false;
+        QWindow *superficie = qobject_cast<QWindow *>(objeto);
+        if (const auto *widget = qobject_cast<QWidget *>(objeto); widget && widget->isWindow())
+            superficie = widget->windowHandle();
+        if (superficie && superficie->isExposed()) {
+            pedido_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QApplication::setWindowIcon(icono_programa());
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool pedido_ = false;
+};
+
+}  // namespace
+
+void poner_nombre()
 {
     QGuiApplication::setApplicationDisplayName(nombre_programa);
     QGuiApplication::setDesktopFileName(QStringLiteral("tikora"));
+}
+
+void poner_identidad()
+{
+    poner_nombre();
     QApplication::setWindowIcon(icono_programa());
+}
+
+void poner_icono_tras_primer_cuadro()
+{
+    qApp->installEventFilter(new IconoTrasCuadro(qApp));
 }
 
 Ventana::Ventana(QWidget *parent) : QWidget(parent)

@@ -17,6 +17,13 @@ QIcon icono_programa();
 // The name and icon on the application, so that every window and dialog carries them, and the
 // desktop entry the windows belong to (Wayland matches them by it).
 void poner_identidad();
+// The name and desktop entry alone, and the icon once a window's first frame is out: decoding its
+// seven sizes (with the image plugins the decoder looks up) and handing them to the window system
+// cost the start as much as building the first screen, and the frame does not draw the icon. It
+// goes on the windows already shown too. Installed after any other filter that takes the frame's
+// event (application filters installed later see events first).
+void poner_nombre();
+void poner_icono_tras_primer_cuadro();
 
 // The one main window: a plain host for the navigator's layers, titled nombre_programa.
 class Ventana : public QWidget {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ private slots:
     void preparar_en_la_pantalla_del_puntero();
     void reanudada_data();
     void reanudada();
+    void icono_tras_primer_cuadro();
     void identidad();
 };
 
@@ -177,6 +179,26 @@ void PruebaVentana::reanudada()
     for (const auto estado : std::as_const(estados))
         ciclo.cambiar_estado(estado);
     QCOMPARE(espia.size(), avisos);
+}
+
+// The icon goes on once a window's first frame is out, not before: on that window (and to the
+// window system) and on a window not shown.
+void PruebaVentana::icono_tras_primer_cuadro()
+{
+    QVERIFY(QApplication::windowIcon().isNull());
+    poner_icono_tras_primer_cuadro();
+    QWidget otra;
+    Ventana ventana;
+    ventana.update();
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::windowIcon().isNull());  // nothing on screen yet
+
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTRY_COMPARE(ventana.windowIcon().availableSizes().size(), 7);
+    QCOMPARE(otra.windowIcon().availableSizes(), ventana.windowIcon().availableSizes());
+    QCOMPARE(ventana.windowHandle()->icon().availableSizes(),
+             ventana.windowIcon().availableSizes());
 }
 
 // The program's name and clock icon on every window, at each size a desktop asks for, and the

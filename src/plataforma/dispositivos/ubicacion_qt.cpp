@@ -221,6 +221,7 @@ public:
                             : Intento<Posicion>::fallo(texto_error(error));
             espera.cumplir();
         });
+        terminar_con_la_ubicacion(espera);
         const int ms = int(limite.count());
         QMetaObject::invokeMethod(
             fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
@@ -246,12 +247,20 @@ private:
                              revision = {hay, metodos, error};
                              espera.cumplir();
                          });
+        terminar_con_la_ubicacion(espera);
         QMetaObject::invokeMethod(
             fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
         const auto revisada = co_await espera.esperar(limite_revision);
         if (!revisada)
             co_return std::nullopt;
         co_return revision;
+    }
+
+    // A wait still open when the location goes ends then, with what it has (no answer), instead
+    // of staying suspended for good.
+    void terminar_con_la_ubicacion(Promesa<> &espera)
+    {
+        QObject::connect(&vigencia_, &QObject::destroyed, &espera, [&espera] { espera.cumplir(); });
     }
 
     FuenteUbicacion *trabajo()
@@ -270,6 +279,7 @@ private:
     QString ruta_nmea_;
     QThread *hilo_ = nullptr;
     FuenteUbicacion *trabajo_ = nullptr;
+    QObject vigencia_;  // goes once the thread has stopped: the end of the waits above
 };
 
 }  // namespace

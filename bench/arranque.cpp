@@ -1,11 +1,14 @@
-// Start-up benchmark: time from exec() to the first painted frame of the sign-in form, and the
-// peak resident memory at that moment, for the client and for a bare Qt Widgets window, run
-// alternately. Prints medians and ratios, and which camera/location modules were loaded by then.
-// The same for a remembered user of clock type 4 (no photo, no location), whose start ends with the
-// "Entrada" and "Salida" buttons painted: neither the camera nor the location module may be loaded
-// for that user.
+// Start-up benchmark: time from exec() to the first frame of the sign-in form handed to the
+// platform, and the peak resident memory at that moment (read with the process stopped), for the
+// client and for two yardsticks, run in turn: a bare Qt Widgets window of the same size and the
+// same window showing one line of text. Prints medians and ratios against both, with the goal, and
+// the camera, location and network modules the client had loaded by then (it lists them itself,
+// at the marker). The same for a remembered user of clock type 4 (no photo, no location), whose
+// start ends with the "Entrada" and "Salida" buttons drawn.
 //
 //   bench_arranque [runs]      (default 15; QT_QPA_PLATFORM defaults to offscreen without DISPLAY)
+
+#include "cabecera.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,18 +19,22 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr double objetivo = 1.10;  // of the window with a line of text, in time and memory, on X11
+
 struct Medida {
     double ms = 0;
     double mib = 0;
-    std::set<std::string> modulos;
+    std::set<std::string> dispositivos;
     std::set<std::string> red;
     bool valida = false;
 };
@@ -42,14 +49,14 @@ double pico_mib(pid_t pid)
 }
 
 template <size_t N>
-std::set<std::string> modulos_cargados(pid_t pid, const char *const (&buscados)[N])
+std::set<std::string> de_entre(const std::string &modulos, const char *const (&buscados)[N])
 {
     std::set<std::string> hallados;
-    std::ifstream mapas("/proc/" + std::to_string(pid) + "/maps");
-    for (std::string linea; std::getline(mapas, linea);)
+    std::istringstream lista(modulos);
+    for (std::string ruta; lista >> ruta;)
         for (const char *b : buscados)
-            if (linea.find(b) != std::string::npos)
-                hallados.insert(linea.substr(linea.find('/')));
+            if (ruta.find(b) != std::string::npos)
+                hallados.insert(ruta);
     return hallados;
 }
 
@@ -58,7 +65,8 @@ const char *const de_dispositivos[] = {"tikora_dispositivos", "libQt6Multimedia"
                                        "plugins/multimedia",  "plugins/position"};
 const char *const de_red[] = {"tikora_red", "libQt6Network"};
 
-// Starts the program and waits for its line `linea`; the figures are read at that moment.
+// Starts the program and waits for its line `linea`: the time is taken when it is read, the peak
+// memory with the process stopped right then. The client follows the line with its "modulos" line.
 // config: the XDG_CONFIG_HOME of the run (its stored preferences), or the benchmark's own.
 Medida medir(const char *programa, const std::vector<std::string> &argumentos,
              const std::string &linea = "pintado", const char *config = nullptr)
@@ -70,6 +78,9 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(tubo[1], STDOUT_FILENO);
+        // The toolkit's warnings are not figures.
+        if (const int nulo = open("/dev/null", O_WRONLY); nulo >= 0)
+            dup2(nulo, STDERR_FILENO);
         close(tubo[0]);
         close(tubo[1]);
         if (config)
@@ -83,9 +94,11 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
     }
     close(tubo[1]);
 
+    const bool con_modulos = programa == std::string(RUTA_TIKORA);
     Medida medida;
     std::string leido;
     char bloque[4096];
+    bool marcado = false;
     for (;;) {
         const ssize_t n = read(tubo[0], bloque, sizeof bloque);
         if (n < 0 && errno == EINTR)
@@ -93,13 +106,27 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
         if (n <= 0)
             break;
         leido.append(bloque, static_cast<size_t>(n));
-        if (leido.find(linea + "\n") != std::string::npos) {
+        const size_t marca = leido.find(linea + "\n");
+        if (!marcado && marca != std::string::npos) {
             medida.ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
                     .count();
+            kill(pid, SIGSTOP);
             medida.mib = pico_mib(pid);
-            medida.modulos = modulos_cargados(pid, de_dispositivos);
-            medida.red = modulos_cargados(pid, de_red);
+            kill(pid, SIGCONT);
+            marcado = true;
+            leido.erase(0, marca + linea.size() + 1);
+        }
+        if (marcado && !con_modulos) {
+            medida.valida = true;
+            break;
+        }
+        const size_t modulos = leido.find("modulos ");
+        const size_t fin = modulos == std::string::npos ? modulos : leido.find('\n', modulos);
+        if (marcado && fin != std::string::npos) {
+            const std::string lista = leido.substr(modulos + 8, fin - modulos - 8);
+            medida.dispositivos = de_entre(lista, de_dispositivos);
+            medida.red = de_entre(lista, de_red);
             medida.valida = true;
             break;
         }
@@ -116,6 +143,43 @@ double mediana(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct Serie {
+    std::vector<double> ms, mib;
+    std::set<std::string> dispositivos, red;
+    void agregar(const Medida &m)
+    {
+        ms.push_back(m.ms);
+        mib.push_back(m.mib);
+        dispositivos.insert(m.dispositivos.begin(), m.dispositivos.end());
+        red.insert(m.red.begin(), m.red.end());
+    }
+    double t() const { return mediana(ms); }
+    double m() const { return mediana(mib); }
+};
+
+const char *cumple(double razon)
+{
+    return razon <= objetivo ? "met" : "MISSED";
+}
+
+void informar(const char *que, const Serie &s, const Serie &vacia, const Serie &texto)
+{
+    std::printf("%-34s %9.1f ms %10.1f MiB\n", que, s.t(), s.m());
+    const double rt = s.t() / texto.t(), rm = s.m() / texto.m();
+    std::printf("  %-32s %10.2fx %12.2fx   goal <= %.2fx on X11: time %s, memory %s\n",
+                "ratio to the window with text", rt, rm, objetivo, cumple(rt), cumple(rm));
+    std::printf("  %-32s %10.2fx %12.2fx\n", "ratio to the bare window", s.t() / vacia.t(),
+                s.m() / vacia.m());
+    const auto listar = [](const char *cuales, const std::set<std::string> &hallados) {
+        std::printf("  %s modules loaded by then: %s   goal none\n", cuales,
+                    hallados.empty() ? "none" : "");
+        for (const auto &m : hallados)
+            std::printf("    %s\n", m.c_str());
+    };
+    listar("camera/location", s.dispositivos);
+    listar("network", s.red);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -123,6 +187,12 @@ int main(int argc, char **argv)
     const int vueltas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char *qpa = std::getenv("QT_QPA_PLATFORM");
+    const std::string plataforma = qpa && *qpa ? qpa : "xcb";
+    cabecera::escribir(stdout, plataforma,
+                       std::to_string(vueltas) + " runs of each after one to warm up, in turn");
+    if (plataforma != "xcb")
+        std::printf("(the goal is for X11; offscreen costs the yardsticks less than the client)\n");
 
     // A fresh user: nobody signed in, nothing stored, no credential store.
     char plantilla[] = "/tmp/tikora-bench-XXXXXX";
@@ -139,9 +209,7 @@ int main(int argc, char **argv)
     std::ofstream(recordado + "/Tikora/tikora.ini")
         << "[General]\nusuario=104\ntipo_checador=4\nsucursal=14\nnsucursal=Bodega Oriente\n";
 
-    std::vector<double> t_cliente, m_cliente, t_vacia, m_vacia, t_texto, m_texto, t_botones,
-        m_botones;
-    std::set<std::string> modulos, modulos_botones, red_botones;
+    Serie cliente, vacia, texto, botones;
     for (int i = 0; i < vueltas + 1; ++i) {
         const Medida c = medir(RUTA_TIKORA, {"--medir-arranque"});
         const Medida v = medir(RUTA_VACIA, {});
@@ -154,51 +222,18 @@ int main(int argc, char **argv)
         }
         if (i == 0)
             continue;  // warm-up: page cache and font cache
-        t_cliente.push_back(c.ms);
-        m_cliente.push_back(c.mib);
-        t_vacia.push_back(v.ms);
-        m_vacia.push_back(v.mib);
-        t_texto.push_back(t.ms);
-        m_texto.push_back(t.mib);
-        modulos.insert(c.modulos.begin(), c.modulos.end());
-        t_botones.push_back(b.ms);
-        m_botones.push_back(b.mib);
-        modulos_botones.insert(b.modulos.begin(), b.modulos.end());
-        red_botones.insert(b.red.begin(), b.red.end());
+        cliente.agregar(c);
+        vacia.agregar(v);
+        texto.agregar(t);
+        botones.agregar(b);
     }
 
-    const double tc = mediana(t_cliente), tv = mediana(t_vacia);
-    const double mc = mediana(m_cliente), mv = mediana(m_vacia);
-    const char *plataforma = std::getenv("QT_QPA_PLATFORM");
-    std::printf("runs: %d (platform %s)\n", vueltas, plataforma ? plataforma : "default");
-    std::printf("%-28s %12s %14s\n", "", "first frame", "peak RSS");
-    std::printf("%-28s %9.1f ms %10.1f MiB\n", "tikora (sign-in form)", tc, mc);
-    std::printf("%-28s %9.1f ms %10.1f MiB\n", "bare Qt Widgets window", tv, mv);
-    std::printf("%-28s %10.2fx %12.2fx   (targets: <= 1.40x, <= 1.30x)\n", "ratio", tc / tv,
-                mc / mv);
-    const double tt = mediana(t_texto), mt = mediana(m_texto);
-    std::printf("%-28s %9.1f ms %10.1f MiB\n", "bare window, one line of text", tt, mt);
-    std::printf("%-28s %10.2fx %12.2fx\n", "ratio to that", tc / tt, mc / mt);
-    if (modulos.empty()) {
-        std::printf("camera/location modules loaded before the form was shown: none\n");
-    } else {
-        std::printf("camera/location modules loaded before the form was shown:\n");
-        for (const auto &m : modulos)
-            std::printf("  %s\n", m.c_str());
-    }
-
-    const double tb = mediana(t_botones), mb = mediana(m_botones);
-    std::printf("\n%-28s %9.1f ms %10.1f MiB\n", "tikora, remembered type 4", tb, mb);
-    std::printf("%-28s\n", "  (Entrada and Salida drawn)");
-    std::printf("%-28s %10.2fx %12.2fx   (target: <= 1.50x)\n", "ratio to the bare window", tb / tv,
-                mb / mv);
-    const auto listar = [](const char *que, const std::set<std::string> &hallados) {
-        std::printf("%s: %s\n", que, hallados.empty() ? "none" : "");
-        for (const auto &m : hallados)
-            std::printf("  %s\n", m.c_str());
-    };
-    listar("camera/location modules loaded before the buttons were drawn", modulos_botones);
-    listar("network modules loaded before the buttons were drawn", red_botones);
+    std::printf("%-34s %12s %14s\n", "medians, exec -> first frame shown", "time", "peak RSS");
+    std::printf("%-34s %9.1f ms %10.1f MiB\n", "bare Qt Widgets window", vacia.t(), vacia.m());
+    std::printf("%-34s %9.1f ms %10.1f MiB\n", "the same with one line of text", texto.t(),
+                texto.m());
+    informar("tikora, sign-in form", cliente, vacia, texto);
+    informar("tikora, remembered type 4 (buttons)", botones, vacia, texto);
     std::error_code ignorado;
     std::filesystem::remove_all(carpeta, ignorado);
     return 0;

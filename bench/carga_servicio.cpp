@@ -1,10 +1,15 @@
 // Load on tikora-servicio: starts the real service on a free loopback port with a temporary
 // database and the demo seed, then, for 1, 16 and 64 clients on kept-alive connections, sends one
-// endpoint's requests back to back for a few seconds each and prints requests per second and the
-// 50th and 99th percentile of the time from sending a request to its whole answer. Last, four
-// clients flood the sign-in with wrong passwords while sixteen others ask for the records of a day.
+// endpoint's requests back to back for a few seconds each (a closed loop) and prints requests per
+// second and the 50th and 99th percentile of the time from sending a request to its whole answer.
+// Then registrations with a photo arrive at a fixed rate whatever the answers do (an open loop),
+// each timed from the moment it was due to be sent, so a stall shows in the p99. Last, once the
+// service's password pool is idle, four clients flood the sign-in with wrong passwords while
+// sixteen others ask for the records of a day.
 //
-//   bench_carga_servicio [seconds per run, default 3]
+//   bench_carga_servicio [seconds per run, default 3] [open-loop rate per second, default 500]
+
+#include "cabecera.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -12,12 +17,19 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,28 +60,27 @@ QByteArray registro_con_foto()
            + f + "\r\nContent-Length: " + QByteArray::number(cuerpo.size()) + "\r\n\r\n" + cuerpo;
 }
 
-// One kept-alive connection sending the same request again as soon as its answer is complete.
-class Cliente : public QObject {
+// One kept-alive connection: sends its request when told and reports each whole answer.
+class Conexion : public QObject {
 public:
-    Cliente(quint16 puerto, QByteArray peticion, std::vector<qint64> *tiempos)
-        : peticion_(std::move(peticion)), tiempos_(tiempos)
+    Conexion(quint16 puerto, QByteArray peticion) : peticion_(std::move(peticion))
     {
-        connect(&s_, &QTcpSocket::connected, this, &Cliente::enviar);
-        connect(&s_, &QTcpSocket::readyRead, this, &Cliente::leer);
+        connect(&s_, &QTcpSocket::readyRead, this, &Conexion::leer);
         s_.connectToHost(QHostAddress::LocalHost, puerto);
     }
-    void parar() { parado_ = true; }
-    int errores = 0;
+    std::function<void(bool correcta)> respondida;  // true for a 200
+    bool libre() const { return libre_; }
+    bool conectada() const { return s_.state() == QAbstractSocket::ConnectedState; }
+    QTcpSocket &socket() { return s_; }
 
-private:
     void enviar()
     {
-        if (parado_)
-            return;
+        libre_ = false;
         recibido_.clear();
-        reloj_.start();
         s_.write(peticion_);
     }
+
+private:
     void leer()
     {
         recibido_ += s_.readAll();
@@ -81,16 +92,44 @@ private:
         const qint64 cuerpo = recibido_.mid(largo + 16, fin_largo - largo - 16).toLongLong();
         if (recibido_.size() < fin + 4 + cuerpo)
             return;
-        if (!recibido_.startsWith("HTTP/1.1 200"))
-            ++errores;
-        if (!parado_)
-            tiempos_->push_back(reloj_.nsecsElapsed() / 1000);
-        enviar();
+        libre_ = true;
+        if (respondida)
+            respondida(recibido_.startsWith("HTTP/1.1 200"));
     }
 
     QTcpSocket s_;
     QByteArray peticion_;
     QByteArray recibido_;
+    bool libre_ = true;
+};
+
+// A closed-loop client: the same request again as soon as its answer is complete.
+class Cliente : public QObject {
+public:
+    Cliente(quint16 puerto, QByteArray peticion, std::vector<qint64> *tiempos)
+        : c_(puerto, std::move(peticion)), tiempos_(tiempos)
+    {
+        connect(&c_.socket(), &QTcpSocket::connected, this, &Cliente::enviar);
+        c_.respondida = [this](bool correcta) {
+            errores += !correcta;
+            if (!parado_)
+                tiempos_->push_back(reloj_.nsecsElapsed() / 1000);
+            enviar();
+        };
+    }
+    void parar() { parado_ = true; }
+    int errores = 0;
+
+private:
+    void enviar()
+    {
+        if (parado_)
+            return;
+        reloj_.start();
+        c_.enviar();
+    }
+
+    Conexion c_;
     QElapsedTimer reloj_;
     std::vector<qint64> *tiempos_;
     bool parado_ = false;
@@ -137,12 +176,105 @@ double percentil(std::vector<qint64> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))] / 1000.0;
 }
 
-void imprimir(const char *nombre, int clientes, const Medida &m)
+void imprimir(const char *nombre, int clientes, const Medida &m, const char *meta = "")
 {
-    std::printf("%-28s %4d %10.0f %9.2f %9.2f %7d\n", nombre, clientes,
+    std::printf("%-28s %4d %10.0f %9.2f %9.2f %7d   %s\n", nombre, clientes,
                 double(m.tiempos.size()) / m.segundos, percentil(m.tiempos, 0.50),
-                percentil(m.tiempos, 0.99), m.errores);
+                percentil(m.tiempos, 0.99), m.errores, meta);
     std::fflush(stdout);
+}
+
+// `por_segundo` requests a second for `ms`, each due at a fixed moment and sent then on a free
+// one of `conexiones` kept-alive connections, or as soon as one is free; each is timed from the
+// moment it was due, so a stall of the service (or of a full pool of connections) counts in full.
+Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int conexiones, int ms)
+{
+    std::vector<std::unique_ptr<Conexion>> pool;
+    for (int i = 0; i < conexiones; ++i)
+        pool.push_back(std::make_unique<Conexion>(puerto, peticion));
+    for (auto &c : pool) {
+        if (!c->conectada() && !c->socket().waitForConnected(5000))
+            return {};
+    }
+    const qint64 total = qint64(por_segundo) * ms / 1000;
+    const auto debido = [por_segundo](qint64 i) { return i * 1'000'000'000 / por_segundo; };
+    Medida medida;
+    QElapsedTimer reloj;
+    std::deque<qint64> en_espera;                  // due, waiting for a free connection
+    std::vector<qint64> en_curso(pool.size(), 0);  // the due moment of each one's request
+    qint64 vencidas = 0, respondidas = 0;
+    QTimer tic;
+    const auto despachar = [&] {
+        for (size_t i = 0; i < pool.size() && !en_espera.empty(); ++i) {
+            if (pool[i]->libre()) {
+                en_curso[i] = en_espera.front();
+                en_espera.pop_front();
+                pool[i]->enviar();
+            }
+        }
+    };
+    for (size_t i = 0; i < pool.size(); ++i) {
+        pool[i]->respondida = [&, i](bool correcta) {
+            medida.errores += !correcta;
+            medida.tiempos.push_back((reloj.nsecsElapsed() - en_curso[i]) / 1000);
+            if (++respondidas == total)
+                QCoreApplication::quit();
+            despachar();
+        };
+    }
+    tic.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tic, &QTimer::timeout, [&] {
+        const qint64 ahora = reloj.nsecsElapsed();
+        while (vencidas < total && debido(vencidas) <= ahora)
+            en_espera.push_back(debido(vencidas++));
+        despachar();
+        if (vencidas == total)
+            tic.stop();
+    });
+    // A deadline for a stuck service: what has not come back by then is not counted.
+    QTimer plazo;
+    plazo.setSingleShot(true);
+    QObject::connect(&plazo, &QTimer::timeout, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
+    reloj.start();
+    tic.start(1);
+    plazo.start(ms + 30000);
+    QCoreApplication::exec();
+    medida.segundos = reloj.elapsed() / 1000.0;
+    medida.errores += int(total - respondidas);
+    return medida;
+}
+
+// CPU time the process has used so far, in ms (user and system, from /proc).
+double cpu_de(qint64 pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string linea;
+    std::getline(stat, linea);
+    std::istringstream campos(linea.substr(linea.rfind(')') + 2));
+    std::string campo;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && campos >> campo; ++i)
+        if (i >= 14)
+            ticks += std::stod(campo);
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the service is idle (under 2 % of a core over half a second, so its password pool
+// has finished what earlier runs left it); the seconds waited, or -1 after a minute.
+double esperar_reposo(qint64 pid)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    double antes = cpu_de(pid);
+    while (reloj.elapsed() < 60000) {
+        QThread::msleep(500);
+        const double ahora = cpu_de(pid);
+        if (ahora - antes <= 10)
+            return reloj.elapsed() / 1000.0;
+        antes = ahora;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -187,12 +319,39 @@ int main(int argc, char *argv[])
         {"ingreso (contraseña buena)",
          formulario("/pontix/php/ingresar.php", "correo=ana@tikora.demo&pass=ana1234&idemp=1000")},
     };
-    std::printf("%d s per run, loopback, kept-alive connections\n", ms / 1000);
-    std::printf("%-28s %4s %10s %9s %9s %7s\n", "endpoint", "cli", "req/s", "p50 ms", "p99 ms",
-                "not 200");
+    cabecera::escribir(stdout, "none (no window)",
+                       std::to_string(ms / 1000)
+                           + " s per run, loopback, kept-alive connections, the load generator on "
+                             "the same machine");
+    std::printf("\nclosed loop: each client sends its next request when the answer is complete\n");
+    std::printf("%-28s %4s %10s %9s %9s %7s   %s\n", "endpoint", "cli", "req/s", "p50 ms", "p99 ms",
+                "not 200", "goal");
+    const auto meta_foto = [](const Medida &m) {
+        const bool cumple =
+            double(m.tiempos.size()) / m.segundos >= 500 && percentil(m.tiempos, 0.99) < 50;
+        return cumple ? ">= 500/s, p99 < 50 ms: met" : ">= 500/s, p99 < 50 ms: MISSED";
+    };
     for (const auto &[nombre, peticion] : peticiones)
-        for (int clientes : {1, 16, 64})
-            imprimir(nombre, clientes, correr(puerto, {{clientes, peticion}}, ms)[0]);
+        for (int clientes : {1, 16, 64}) {
+            const Medida m = correr(puerto, {{clientes, peticion}}, ms)[0];
+            imprimir(nombre, clientes, m,
+                     clientes == 16 && peticion == peticiones[0].second ? meta_foto(m) : "");
+        }
+
+    // Open loop: registrations with a photo due at a fixed rate, on up to 64 connections.
+    const int tasa = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 500;
+    const Medida a = abierto(puerto, peticiones[0].second, tasa, 64, ms);
+    std::printf("\nopen loop: %d registrations with a photo per second due for %d s on up to 64 "
+                "connections, each timed from when it was due\n",
+                tasa, ms / 1000);
+    std::printf("%-28s %10s %9s %9s %9s %7s   %s\n", "endpoint", "answered/s", "p50 ms", "p99 ms",
+                "max ms", "not 200", "goal");
+    const double p99 = percentil(a.tiempos, 0.99);
+    std::printf("%-28s %10.0f %9.2f %9.2f %9.2f %7d   p99 < 50 ms: %s\n", "registro con foto",
+                double(a.tiempos.size()) / a.segundos, percentil(a.tiempos, 0.50), p99,
+                percentil(a.tiempos, 1.0), a.errores,
+                p99 < 50 && a.errores == 0 ? "met" : "MISSED");
+    std::fflush(stdout);
 
     // Wrong passwords for every demo account from four clients, beside sixteen readers.
     std::vector<std::pair<int, QByteArray>> grupos;
@@ -201,15 +360,20 @@ int main(int argc, char *argv[])
                                         QByteArray("correo=") + correo
                                             + "@tikora.demo&pass=adivina&idemp=1000")});
     grupos.push_back({16, peticiones[2].second});
+    // From an idle pool: what earlier runs left it to check would slow the guesses down.
+    const double reposo = esperar_reposo(servicio.processId());
     const auto medidas = correr(puerto, grupos, ms);
     Medida adivinos;
     for (size_t g = 0; g < 4; ++g)
         adivinos.tiempos.insert(adivinos.tiempos.end(), medidas[g].tiempos.begin(),
                                 medidas[g].tiempos.end());
     adivinos.segundos = medidas[0].segundos;
-    std::printf("\nwith 4 clients guessing passwords:\n");
+    std::printf("\nwith 4 clients guessing passwords, started once the service was idle "
+                "(waited %.1f s for it):\n",
+                reposo);
     imprimir("ingreso (contraseña mala)", 4, adivinos);
-    imprimir("registros de un día", 16, medidas[4]);
+    imprimir("registros de un día", 16, medidas[4],
+             percentil(medidas[4].tiempos, 0.50) < 10 ? "p50 < 10 ms: met" : "p50 < 10 ms: MISSED");
 
     servicio.terminate();
     servicio.waitForFinished();

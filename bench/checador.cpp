@@ -1,15 +1,20 @@
 // Clock-in benchmark: the real clock-in screens driven in-process, as a person would, with the
-// program's own time limits. Prints medians and ranges of:
-//  - SinNada: "Aceptar" of the confirm dialog -> the final message painted, against the stand-in
+// program's own time limits. Each time ends when the frame that painted what it waits for has been
+// handed to the platform. Prints medians and ranges, with the goal, of:
+//  - SinNada: "Aceptar" of the confirm dialog -> the final message drawn, against the stand-in
 //    service (demo user Diego; a "Salida", which opens no notice) and against a loopback server
 //    that answers "1" at once (the client's own share);
+//  - the first clock-in after start: the same once in each of several fresh processes (the
+//    program started, its screen ready, one clock-in), the one a person sees;
 //  - Completo with the simulated camera and location: the press of "Entrada" -> the confirm dialog
-//    painted, less the wait before the picture that the program makes on purpose.
+//    drawn, less the wait before the picture that the program makes on purpose.
 //
-//   bench_checador [runs SinNada] [runs Completo]   (default 200 and 60; offscreen without DISPLAY)
-
+//   bench_checador [runs SinNada] [runs Completo] [fresh processes]
+//                  (default 200, 60 and 10; offscreen without DISPLAY)
 #include "checador/checador.h"
+#include "cabecera.h"
 #include "checador/camara_checador.h"
+#include "cuadro.h"
 #include "manos.h"
 #include "pantallas_prueba.h"
 #include "plataforma/camaras.h"
@@ -19,16 +24,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -46,81 +47,31 @@ using manos::pulsar_en;
 // The figures; the program's own console lines go to /dev/null.
 FILE *salida = stdout;
 
-// CPU time of the calling (GUI) thread, in ms: beside the wall time it tells work from waiting.
-double cpu_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}  // a run that takes longer is a failure, not a figure
-
-// The moment a widget named `nombre`, or one inside it, is first painted after armar().
-class Reloj : public QObject {
-public:
-    QElapsedTimer reloj;
-    double cpu_pintado = 0;
-
-    Reloj() { reloj.start(); }
-
-    void armar(const QString &nombre)
-    {
-        nombre_ = nombre;
-        pintado_.reset();
-    }
-
-    // Runs the event loop until the armed widget is painted; its time in ms, or nothing.
-    std::optional<qint64> esperar()
-    {
-        if (!pintado_) {
-            QTimer plazo;
-            plazo.setSingleShot(true);
-            connect(&plazo, &QTimer::timeout, &bucle_, &QEventLoop::quit);
-            plazo.start(limite_ms);
-            bucle_.exec();
-        }
-        nombre_.clear();
-        return pintado_;
-    }
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        if (evento->type() == QEvent::Paint && !nombre_.isEmpty() && !pintado_) {
-            for (QObject *o = objeto; o; o = o->parent()) {
-                if (o->objectName() == nombre_) {
-                    pintado_ = reloj.nsecsElapsed();
-                    cpu_pintado = cpu_ms();
-                    bucle_.quit();
-                    break;
-                }
-            }
-        }
-        return false;
-    }
-
-private:
-    QString nombre_;
-    std::optional<qint64> pintado_;
-    QEventLoop bucle_;
-};
-
 struct Cifras {
     double mediana = 0, minimo = 0, p90 = 0, maximo = 0;
 };
 
+// The median, and the 90th percentile by nearest rank (of 10 runs, the 9th).
 Cifras cifras(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     if (v.empty())
         return {};
-    return {v[v.size() / 2], v.front(), v[v.size() * 9 / 10], v.back()};
+    const size_t p90 = std::max<size_t>(1, (v.size() * 9 + 9) / 10) - 1;
+    return {v[v.size() / 2], v.front(), v[p90], v.back()};
 }
 
-void imprimir(const char *que, const std::vector<double> &ms, const std::vector<double> &cpu)
+// `meta` says what the goal is; `limite` is checked against the median, or the p90 with `en_p90`.
+void imprimir(const char *que, const std::vector<double> &ms, const std::vector<double> &cpu,
+              double limite, bool en_p90 = false)
 {
     const Cifras c = cifras(ms);
-    std::fprintf(salida, "%-44s %5zu %9.2f %9.2f %9.2f %9.2f %9.2f\n", que, ms.size(), c.mediana,
-                 c.minimo, c.p90, c.maximo, cifras(cpu).mediana);
+    const double medido = en_p90 ? c.p90 : c.mediana;
+    char meta[32];
+    std::snprintf(meta, sizeof meta, "< %.0f%s", limite, en_p90 ? " at p90" : "");
+    std::fprintf(salida, "%-44s %5zu %8.2f %8.2f %8.2f %8.2f %8.2f   %-11s %s\n", que, ms.size(),
+                 c.mediana, c.minimo, c.p90, c.maximo, cifras(cpu).mediana, meta,
+                 medido < limite ? "met" : "MISSED");
     std::fflush(salida);
 }
 
@@ -144,23 +95,27 @@ Tiempos tiempos_del_programa()
 void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
               const QString &sucursal, const QString &nombre)
 {
-    e.guardar(u"usuario"_s, usuario);
-    e.guardar(u"tipo_checador"_s, tipo);
-    e.guardar(u"sucursal"_s, sucursal);
-    e.guardar(u"nsucursal"_s, nombre);
+    e.guardar(Clave::usuario, usuario);
+    e.guardar(Clave::tipo_checador, tipo);
+    e.guardar(Clave::sucursal, sucursal);
+    e.guardar(Clave::nsucursal, nombre);
 }
 
-// "Aceptar" -> final message painted, `vueltas` times after one warm-up run; empty on a failure.
-std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
-                                  std::vector<double> &cpu)
+// "Aceptar" -> final message drawn for demo user Diego (clock type 4, branch 14), `vueltas` times
+// after `calentar` runs that are not kept; empty on a failure.
+// `pausa`: the wait between the screen being ready and the first press, as a person takes it.
+std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas, int calentar,
+                                  std::vector<double> &cpu, std::chrono::milliseconds pausa = {})
 {
+    recordar(e, u"104"_s, u"4"_s, u"14"_s, u"Bodega Oriente"_s);
     ChecadorState *estado = abrir_listo(e, u"/sinnada"_s);
     if (!estado) {
         std::fprintf(stderr, "SinNada did not open\n");
         return {};
     }
+    QTest::qWait(int(pausa.count()));
     std::vector<double> ms;
-    for (int i = 0; i <= vueltas; ++i) {
+    for (int i = 0; i < calentar + vueltas; ++i) {
         QTest::mouseClick(e.hijo<QAbstractButton>(u"salida"_s), Qt::LeftButton);
         if (!QTest::qWaitFor([&] { return dialogo(e, u"dialogo_confirmar"_s) != nullptr; },
                              limite_ms)) {
@@ -169,21 +124,25 @@ std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
         }
         auto *aceptar =
             dialogo(e, u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+        // The confirm dialog is on screen before it is pressed, as a person sees it.
+        QTest::qWait(50);
         reloj.armar(u"dialogo_mensaje"_s);
-        const double cpu_inicio = cpu_ms();
+        const double cpu_inicio = cuadro::cpu_ms();
         const qint64 inicio = reloj.reloj.nsecsElapsed();
         QTest::mouseClick(aceptar, Qt::LeftButton);
-        const auto fin = reloj.esperar();
+        const auto fin = reloj.esperar(limite_ms);
         const QString texto = e.texto_mensaje();
         if (!fin || texto != u"Tu Salida se registró correctamente"_s) {
             std::fprintf(stderr, "run %d: no final message, or another one: %s\n", i,
                          qPrintable(texto));
             return {};
         }
-        if (i > 0) {
+        if (i >= calentar) {
             ms.push_back(double(*fin - inicio) / 1e6);
-            cpu.push_back(reloj.cpu_pintado - cpu_inicio);
+            cpu.push_back(reloj.cpu_fin - cpu_inicio);
         }
+        if (i + 1 == calentar + vueltas)
+            break;
         if (!pulsar_en(e, u"dialogo_mensaje"_s, u"boton_aceptar"_s)
             || !QTest::qWaitFor(
                 [&] { return !dialogo(e, u"dialogo_mensaje"_s) && !estado->registrando(); },
@@ -196,16 +155,51 @@ std::vector<double> medir_sinnada(Reloj &reloj, PantallasPrueba &e, int vueltas,
     return ms;
 }
 
-// "Aceptar" -> final message painted for demo user Diego (clock type 4, branch 14), `vueltas`
-// times after one warm-up run; prints its row, false on a failure.
-bool fila_sinnada(const char *que, Reloj &reloj, PantallasPrueba &e, int vueltas)
+bool fila_sinnada(const char *que, cuadro::Fin &reloj, PantallasPrueba &e, int vueltas)
 {
-    recordar(e, u"104"_s, u"4"_s, u"14"_s, u"Bodega Oriente"_s);
     std::vector<double> cpu;
-    const auto ms = medir_sinnada(reloj, e, vueltas, cpu);
+    const auto ms = medir_sinnada(reloj, e, vueltas, 1, cpu);
     if (ms.empty())
         return false;
-    imprimir(que, ms, cpu);
+    imprimir(que, ms, cpu, 20);
+    return true;
+}
+
+// In a fresh process (this program with --primera BASE): the screen opened, one clock-in against
+// the stand-in at BASE, its time and GUI cpu written as "ms cpu".
+int primera(cuadro::Fin &reloj, const QString &base)
+{
+    PantallasPrueba e{tiempos_del_programa()};
+    e.configuracion.service_base = QUrl(base);
+    e.configuracion.site_base = QUrl(base);
+    std::vector<double> cpu;
+    // A person reads the screen for a second before pressing; what it loads on its own (the
+    // promotions) has come in by then.
+    const auto ms = medir_sinnada(reloj, e, 1, 0, cpu, 1s);
+    if (ms.empty())
+        return 1;
+    std::fprintf(salida, "%.3f %.3f\n", ms.front(), cpu.front());
+    return 0;
+}
+
+// The first clock-in after start, once in each of `procesos` fresh processes; false on a failure.
+bool fila_primera(const ServicioEnMarcha &servicio, int procesos)
+{
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < procesos; ++i) {
+        QProcess hijo;
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {u"--primera"_s, servicio.base().toString()});
+        if (!hijo.waitForFinished(3 * limite_ms) || hijo.exitCode() != 0) {
+            std::fprintf(stderr, "fresh process %d failed\n", i);
+            return false;
+        }
+        const QList<QByteArray> cifras = hijo.readAllStandardOutput().trimmed().split(' ');
+        ms.push_back(cifras.value(0).toDouble());
+        cpu.push_back(cifras.value(1).toDouble());
+    }
+    imprimir("first clock-in after start (fresh processes)", ms, cpu, 20, true);
     return true;
 }
 
@@ -218,16 +212,19 @@ int main(int argc, char **argv)
     salida = manos::apartar_consola();
     if (!salida)
         return 1;
+    cuadro::Fin reloj;
+    if (argc > 2 && argv[1] == "--primera"_ba)
+        return primera(reloj, QString::fromLocal8Bit(argv[2]));
     const int vueltas_sinnada = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int vueltas_completo = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    const int procesos = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
-    Reloj reloj;
-    aplicacion.installEventFilter(&reloj);
-    std::fprintf(salida, "platform %s; figures in ms\n", qPrintable(QApplication::platformName()));
-    std::fprintf(salida, "%-44s %5s %9s %9s %9s %9s %9s\n", "", "runs", "median", "min", "p90",
-                 "max", "GUI cpu");
+    cabecera::escribir(salida, QApplication::platformName().toStdString(),
+                       "figures in ms, each to the end of the frame that drew what it waits for");
+    std::fprintf(salida, "%-44s %5s %8s %8s %8s %8s %8s   %s\n", "", "runs", "median", "min", "p90",
+                 "max", "GUI cpu", "goal");
 
-    // SinNada against the stand-in.
+    // SinNada against the stand-in, warm; then the first clock-in of fresh processes against it.
     {
         ServicioEnMarcha servicio;
         if (!servicio.iniciar()) {
@@ -237,7 +234,8 @@ int main(int argc, char **argv)
         PantallasPrueba e{tiempos_del_programa()};
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
-        if (!fila_sinnada("SinNada, Aceptar -> message (stand-in)", reloj, e, vueltas_sinnada))
+        if (!fila_sinnada("SinNada, Aceptar -> message (stand-in)", reloj, e, vueltas_sinnada)
+            || !fila_primera(servicio, procesos))
             return 1;
     }
     // The same against a loopback server that answers at once: what the client itself costs.
@@ -273,17 +271,17 @@ int main(int argc, char **argv)
         std::vector<double> ms, cpu;
         for (int i = 0; i <= vueltas_completo; ++i) {
             reloj.armar(u"dialogo_confirmar"_s);
-            const double cpu_inicio = cpu_ms();
+            const double cpu_inicio = cuadro::cpu_ms();
             const qint64 inicio = reloj.reloj.nsecsElapsed();
             QTest::mouseClick(e.hijo<QAbstractButton>(u"entrada"_s), Qt::LeftButton);
-            const auto fin = reloj.esperar();
+            const auto fin = reloj.esperar(limite_ms);
             if (!fin) {
                 std::fprintf(stderr, "run %d: no confirm dialog\n", i);
                 return 1;
             }
             if (i > 0) {
                 ms.push_back(double(*fin - inicio) / 1e6 - espera);
-                cpu.push_back(reloj.cpu_pintado - cpu_inicio);
+                cpu.push_back(reloj.cpu_fin - cpu_inicio);
             }
             if (!pulsar_en(e, u"dialogo_confirmar"_s, u"boton_cancelar"_s) || !listo(estado)) {
                 std::fprintf(stderr, "run %d: the preview did not come back\n", i);
@@ -292,7 +290,7 @@ int main(int argc, char **argv)
         }
         char que[64];
         std::snprintf(que, sizeof que, "Completo, press -> confirm, less %.0f ms", espera);
-        imprimir(que, ms, cpu);
+        imprimir(que, ms, cpu, 50);
         // The screen goes before the devices it holds, and its camera is released.
         const auto paginas = e.navegador.paginas();
         for (QWidget *pagina : paginas)

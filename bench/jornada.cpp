@@ -11,6 +11,7 @@
 // Exits 1 when a registration does not go through as a person would see it, or when pictures or
 // camera handles are left over; the figures themselves decide nothing.
 
+#include "cabecera.h"
 #include "checador/camara_checador.h"
 #include "checador/checador.h"
 #include "manos.h"
@@ -298,14 +299,6 @@ bool sobrantes(const Medida &antes, const Medida &despues)
            || despues.camaras_abiertas != antes.camaras_abiertas;
 }
 
-QString carga_media()
-{
-    QFile archivo(u"/proc/loadavg"_s);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return u"?"_s;
-    return QString::fromLatin1(archivo.readAll()).section(u' ', 0, 2);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -325,10 +318,10 @@ int main(int argc, char **argv)
     tiempos.espera_mensaje = 10ms;
     tiempos.limite_peticion = std::chrono::milliseconds(limite_ms);
 
-    std::fprintf(salida,
-                 "platform %s; load average at start %s; %d registrations per clock type "
-                 "(Entrada and Salida in turn) after 2 to warm up\n",
-                 qPrintable(QApplication::platformName()), qPrintable(carga_media()), por_tipo);
+    cabecera::escribir(salida, QApplication::platformName().toStdString(),
+                       std::to_string(por_tipo)
+                           + " registrations per clock type (Entrada and Salida in turn) after 2 "
+                             "to warm up");
     const double rss_inicio = rss_mib();
 
     Jornada j(tiempos);
@@ -358,7 +351,7 @@ int main(int argc, char **argv)
                                            {Clave::tipo_checador, tipo.tipo},
                                            {Clave::sucursal, tipo.sucursal},
                                            {Clave::nsucursal, tipo.nsucursal}})
-            QCoro::waitFor(j.e.preferencias->escribir(clave, valor));
+            j.e.preferencias->escribir(clave, valor);
         j.e.navegador.reemplazar(tipo.ruta);
         auto *estado = j.e.navegador.actual()->findChild<ChecadorState *>();
         if (!estado || !listo(estado)) {

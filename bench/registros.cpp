@@ -1,7 +1,11 @@
-// Figures of the records screens: a day of 5,000 records (answer read → list drawn, the memory it
-// adds, the slowest frame of scrolling it from top to bottom) and the calendar's page change.
+// Figures of the records screens: a day of 5,000 records (the answer's received bytes → the list
+// drawn, the memory it adds, the slowest frame of scrolling it from top to bottom) and the
+// calendar's page change. Every time ends when the window's frame has been handed to the platform.
 // Runs on the offscreen platform when there is no display.
+#include "cabecera.h"
+#include "cuadro.h"
 #include "entorno_prueba.h"
+#include "red/servicio.h"
 #include "registros/calendario.h"
 #include "registros/historial.h"
 #include "registros/mes_calendario.h"
@@ -36,7 +40,8 @@ long residente_kib()
     return -1;
 }
 
-QString respuesta()
+// The answer as it arrives: UTF-8 bytes, decoded by the program as it decodes any answer.
+QByteArray respuesta()
 {
     QString texto = u"["_s;
     for (int i = 0; i < registros; ++i) {
@@ -52,7 +57,7 @@ QString respuesta()
                      QTime(8, 0).addSecs(i * 7).toString(u"HH:mm:ss"))
                 .arg(i % 60, 2, 10, QLatin1Char('0'));
     }
-    return texto + u']';
+    return (texto + u']').toUtf8();
 }
 
 double ms(const QElapsedTimer &reloj)
@@ -75,9 +80,10 @@ constexpr int pantallas = 5;
 void historial()
 {
     EntornoPrueba e;
-    e.guardar(u"usuario"_s, u"101"_s);
+    e.guardar(Clave::usuario, u"101"_s);
     e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion{.modo = Guion::Modo::nunca});
-    const QString texto = respuesta();
+    const QByteArray bytes = respuesta();
+    cuadro::Fin fin;
 
     // The same answer to fresh history screens: the first one pays for the heap's growth.
     QList<double> tiempos, lecturas;
@@ -93,16 +99,18 @@ void historial()
         lista->viewport()->installEventFilter(&contador);
 
         const long antes = residente_kib();
-        // The answer's text has arrived: read it, update the state, and draw the window.
+        // The answer's bytes have arrived: decode and read them, update the state, and draw the
+        // window up to the frame handed to the platform.
         QElapsedTimer reloj;
         reloj.start();
+        const QString texto = Servicio::decodificar(bytes, u"application/json; charset=utf-8"_s);
         const auto leido = leer_historial(texto);
         lecturas << ms(reloj);
+        fin.armar();
+        const qint64 inicio = fin.reloj.nsecsElapsed();
         pagina->estado().mostrar(*leido);
-        // The layout of the shown list, and the paint it asks for.
-        QCoreApplication::sendPostedEvents();
-        e.ventana.repaint();
-        tiempos << ms(reloj);
+        const auto dibujado = fin.esperar(5000);
+        tiempos << lecturas.last() + (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
         const long despues = residente_kib();
         if (lista->model()->rowCount() != registros || !lista->isVisible()
             || contador.pintados == 0) {
@@ -115,11 +123,12 @@ void historial()
             // Top to bottom one viewport at a time: every frame draws fresh entries.
             QScrollBar *barra = lista->verticalScrollBar();
             paso = lista->viewport()->height();
-            for (int v = 0; v <= barra->maximum() + paso; v += paso) {
-                reloj.start();
+            for (int v = paso; v <= barra->maximum() + paso; v += paso) {
+                fin.armar();
+                const qint64 inicio = fin.reloj.nsecsElapsed();
                 barra->setValue(std::min(v, barra->maximum()));
-                lista->viewport()->repaint();
-                cuadros << ms(reloj);
+                const auto dibujado = fin.esperar(5000);
+                cuadros << (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
                 if (barra->value() == barra->maximum())
                     break;
             }
@@ -133,17 +142,18 @@ void historial()
     std::sort(tiempos.begin(), tiempos.end());
     std::sort(cuadros.begin(), cuadros.end());
     std::printf(
-        "historial, %d records: answer -> drawn %.1f ms on the first screen (reading %.1f ms, "
-        "showing %.1f ms); over %d fresh screens median %.1f ms, slowest %.1f ms "
-        "(target < 150)\n",
-        registros, primero, primera_lectura, primero - primera_lectura, pantallas,
-        tiempos.at(pantallas / 2), tiempos.last());
-    std::printf("historial, memory added by the first screen's answer: %.1f MiB (target < 50)\n",
+        "historial, %d records (%.1f MiB received): bytes -> drawn %.1f ms on the first screen "
+        "(decoding and reading %.1f ms, showing %.1f ms); over %d fresh screens median %.1f ms, "
+        "slowest %.1f ms (goal < 150)\n",
+        registros, double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
+        primero - primera_lectura, pantallas, tiempos.at(pantallas / 2), tiempos.last());
+    std::printf("historial, memory added by the first screen's answer: %.1f MiB (goal < 50)\n",
                 memoria);
     std::printf(
-        "historial scroll, %lld frames of %d px: median %.2f ms, slowest %.2f ms (target < 16)\n",
+        "historial scroll, %lld window frames of %d px: median %.2f ms, p99 %.2f ms, slowest "
+        "%.2f ms (goal < 16)\n",
         static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
-        cuadros.last());
+        cuadros.at(cuadros.size() * 99 / 100), cuadros.last());
 }
 
 void calendario()
@@ -158,16 +168,18 @@ void calendario()
     MesCalendario &mes = pagina->mes();
     mes.mostrar_mes(QDate(2018, 1, 1));
     QList<double> cambios;
-    QElapsedTimer reloj;
+    cuadro::Fin fin;
     for (int i = 0; i < 100; ++i) {
-        reloj.start();
+        fin.armar();
+        const qint64 inicio = fin.reloj.nsecsElapsed();
         if (!mes.siguiente())
             mes.mostrar_mes(QDate(2018, 1, 1));
-        mes.repaint();
-        cambios << ms(reloj);
+        const auto dibujado = fin.esperar(5000);
+        cambios << (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
     }
     std::sort(cambios.begin(), cambios.end());
-    std::printf("calendario, 100 page changes: median %.2f ms, slowest %.2f ms (target < 16)\n",
+    std::printf("calendario, 100 page changes, window frames: median %.2f ms, slowest %.2f ms "
+                "(goal < 16)\n",
                 cambios.at(50), cambios.last());
 }
 
@@ -179,6 +191,8 @@ int main(int argc, char **argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacion(argc, argv);
+    cabecera::escribir(stdout, QApplication::platformName().toStdString(),
+                       "times end when the window's frame is handed to the platform");
     historial();
     calendario();
     return 0;

@@ -3,27 +3,29 @@
 //  - a registration's message of 64 KiB without a space, laid out in the message dialog (SinNada);
 //  - a registration answer of 16 MiB, given up at the cap of a message;
 //  - a day's records of 16 MiB, read on a worker thread and listed by the history screen.
-// The delay is the longest gap between the turns of a 1 ms timer, less its period.
+// The delay is the longest gap between the turns of a 1 ms timer, less its period. The server
+// runs on a thread of its own.
 //
 //   bench_respuestas_grandes [runs]   (default 5; offscreen without DISPLAY)
 
+#include "cabecera.h"
 #include "manos.h"
 #include "registros/historial.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <ctime>
-
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,38 @@ private:
     double peor_cpu_ = 0;
 };
 
+// The loopback server on a thread of its own: writing 16 MiB is the peer's work, not the
+// window's, and must not be counted in the window's delay.
+class ServidorAparte {
+public:
+    ServidorAparte(const QString &ruta, Guion guion)
+    {
+        hilo_.start();
+        ancla_.moveToThread(&hilo_);
+        QMetaObject::invokeMethod(
+            &ancla_,
+            [&] {
+                servidor_ = new ServidorPrueba;
+                servidor_->guion(ruta, std::move(guion));
+                servidor_->iniciar();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServidorAparte()
+    {
+        QMetaObject::invokeMethod(
+            &ancla_, [this] { delete servidor_; }, Qt::BlockingQueuedConnection);
+        hilo_.quit();
+        hilo_.wait();
+    }
+    QUrl url() const { return servidor_->url(); }
+
+private:
+    QThread hilo_;
+    QObject ancla_;
+    ServidorPrueba *servidor_ = nullptr;
+};
+
 struct Medida {
     double peor_ms = -1;   // worst event-loop delay
     double cpu_ms = -1;    // the window thread's CPU time within it
@@ -88,7 +122,8 @@ Medida registro(const QByteArray &cuerpo)
 {
     PantallasPrueba e;
     e.guardar_sesion(u"u77"_s, u"4"_s, u"17"_s, u"Centro"_s);
-    e.servidor.guion(ruta_registro, Guion::texto(cuerpo, "text/html; charset=UTF-8"));
+    const ServidorAparte servidor(ruta_registro, Guion::texto(cuerpo, "text/html; charset=UTF-8"));
+    e.configuracion.service_base = servidor.url();
     e.navegador.reemplazar(u"/sinnada"_s);
     auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
     if (!estado || !QTest::qWaitFor([estado] { return !estado->cargando; }, limite_ms))
@@ -115,8 +150,9 @@ Medida registro(const QByteArray &cuerpo)
 Medida historial(const QByteArray &cuerpo, qsizetype filas)
 {
     PantallasPrueba e;
-    e.guardar(u"usuario"_s, u"101"_s);
-    e.servidor.guion(ruta_registros, Guion::texto(cuerpo, "application/json"));
+    e.guardar(Clave::usuario, u"101"_s);
+    const ServidorAparte servidor(ruta_registros, Guion::texto(cuerpo, "application/json"));
+    e.configuracion.service_base = servidor.url();
     QTest::qWait(100);
     Latido latido;
     QElapsedTimer reloj;
@@ -156,14 +192,6 @@ QByteArray registros_de(qsizetype bytes, qsizetype &filas)
         ++filas;
     }
     return texto + ']';
-}
-
-QString carga()
-{
-    QFile archivo(u"/proc/loadavg"_s);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return u"?"_s;
-    return QString::fromLatin1(archivo.readAll().split(' ').value(0));
 }
 
 void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
@@ -214,8 +242,8 @@ int main(int argc, char **argv)
         {"16 MiB day of records (history)", [&] { return historial(dia, filas); }},
     };
 
-    std::fprintf(salida, "platform %s, load average %s at start; %lld records in the 16 MiB day\n",
-                 qPrintable(QGuiApplication::platformName()), qPrintable(carga()), qint64(filas));
+    cabecera::escribir(salida, QGuiApplication::platformName().toStdString(),
+                       std::to_string(filas) + " records in the 16 MiB day");
     std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s   %s\n", "worst event-loop delay, ms", "runs",
                  "median", "max", "its cpu", "shown after", "goal");
     std::fflush(salida);

@@ -7,6 +7,7 @@
 //   bench_subida [MiB] [server MiB/s]   (default 20, and a server that reads as fast as it can;
 //                                        a rate makes it read at most that fast, like a slow link)
 
+#include "cabecera.h"
 #include "nucleo/configuracion.h"
 #include "red/servicio.h"
 
@@ -110,8 +111,9 @@ int cliente(int argc, char **argv)
     std::printf("client resident before: %.1f MiB; peak before: %.1f MiB%s\n", rss_antes / 1024,
                 pico_antes / 1024, reiniciado ? " (reset to the resident size)" : "");
     std::printf("client peak after:      %.1f MiB\n", pico_despues / 1024);
-    std::printf("growth of the peak:     %.2f MiB   (target: < 2 MiB)\n",
-                (pico_despues - pico_antes) / 1024);
+    const double crecimiento = (pico_despues - pico_antes) / 1024;
+    std::printf("growth of the peak:     %.2f MiB   goal < 2 MiB: %s\n", crecimiento,
+                crecimiento < 2 ? "met" : "MISSED");
     return 0;
 }
 
@@ -192,6 +194,8 @@ int main(int argc, char **argv)
 
     const long long mib = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     ritmo_mib = argc > 2 ? std::max(0.0, std::atof(argv[2])) : 0;
+    cabecera::escribir(stdout, "none (no window)",
+                       std::to_string(mib) + " MiB photo file, after a warm-up upload");
     char plantilla[] = "/tmp/tikora-subida-XXXXXX";
     const char *carpeta = mkdtemp(plantilla);
     if (!carpeta)

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t largo)
     std::array<std::pair<QString, QString *>, claves_perfil.size()> campos;
     for (std::size_t i = 0; i < campos.size(); ++i)
         campos[i] = {claves_perfil[i], &valores[i]};
-    if (tomar_perfil(objeto, campos).isEmpty()) {
+    if (tomar_perfil(objeto, campos)) {
         for (std::size_t i = 0; i < campos.size(); ++i)
             TIKORA_EXIGIR(objeto.value(claves_perfil[i]).toString() == valores[i]);
     }

@@ -112,7 +112,7 @@ void PruebaExtremo::ingreso_real()
 
     if (!mensaje.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(x.e.texto_mensaje(), mensaje, espera_ms);
-        QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
+        QCOMPARE(x.e.guardado(Clave::usuario), std::nullopt);
         return;
     }
     if (eleccion >= 0) {
@@ -134,17 +134,18 @@ void PruebaExtremo::ingreso_real()
     QTRY_COMPARE_WITH_TIMEOUT(x.e.pagina_actual(), pagina, espera_ms);
 
     // The preference store holds what the service's answer gave.
-    const QStringList claves{"usuario", "tipo_checador", "sucursal", "nsucursal"};
-    for (int i = 0; i < claves.size(); ++i)
+    const Clave claves[] = {Clave::usuario, Clave::tipo_checador, Clave::sucursal,
+                            Clave::nsucursal};
+    for (int i = 0; i < int(std::size(claves)); ++i)
         QCOMPARE(x.e.guardado(claves[i]), std::optional<QString>(guardado[i]));
-    const QList<std::pair<QString, QString>> diseno{{"cfondo", "0b4f6c"},
-                                                    {"cboton", "f2a900"},
-                                                    {"ctxtboton", "1b1b1b"},
-                                                    {"ciconos", "ffffff"},
-                                                    {"imglogin", "imagenes/login.png"},
-                                                    {"imglogo", "imagenes/logo.png"},
-                                                    {"correo", correo},
-                                                    {"idempresa", "1000"}};
+    const QList<std::pair<Clave, QString>> diseno{{Clave::cfondo, "0b4f6c"},
+                                                  {Clave::cboton, "f2a900"},
+                                                  {Clave::ctxtboton, "1b1b1b"},
+                                                  {Clave::ciconos, "ffffff"},
+                                                  {Clave::imglogin, "imagenes/login.png"},
+                                                  {Clave::imglogo, "imagenes/logo.png"},
+                                                  {Clave::correo, correo},
+                                                  {Clave::idempresa, "1000"}};
     for (const auto &[clave, valor] : diseno)
         QCOMPARE(x.e.guardado(clave), std::optional<QString>(valor));
 }
@@ -196,9 +197,8 @@ void PruebaExtremo::perfil_y_salida()
     QTest::qWait(100);
     QCOMPARE(x.e.pagina_actual(), QStringLiteral("home"));
     QCOMPARE(x.e.navegador.paginas().size(), 1);
-    QCOMPARE(x.e.guardado(QStringLiteral("usuario")), std::nullopt);
-    QCOMPARE(x.e.guardado(QStringLiteral("tipo_checador")),
-             std::optional<QString>(QStringLiteral("1")));
+    QCOMPARE(x.e.guardado(Clave::usuario), std::nullopt);
+    QCOMPARE(x.e.guardado(Clave::tipo_checador), std::optional<QString>(QStringLiteral("1")));
     QCOMPARE(x.e.hijo<QLineEdit>(QStringLiteral("correo"))->text(),
              QStringLiteral("ana@tikora.demo"));
 }

@@ -1,9 +1,8 @@
 #include "app/rutas.h"
 #include "base/consola.h"
 #include "base/tarea.h"
+#include "base/tras_cuadro.h"
 #include "base/version.h"
-#include "ingreso/home.h"
-#include "ingreso/layout_sucursales.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/camaras.h"
@@ -22,20 +21,32 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEvent>
 #include <QLocale>
-#include <QPaintEvent>
 #include <QSet>
+
+#ifdef Q_OS_LINUX
+#include <link.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// --medir-arranque: one line "pintado" on the first painted frame of the sign-in form, and one line
-// "botones pintados" once "Entrada" and "Salida" of a clock-in screen have both been painted (a
-// remembered user starts there).
+// --medir-arranque: one line "pintado" once the first frame that painted the sign-in form has been
+// handed to the platform, and one line "botones pintados" once a frame that completed the painting
+// of both "Entrada" and "Salida" has (a remembered user starts there). Each line is followed by one
+// "modulos" line: the shared objects loaded at that moment, taken by the program itself before the
+// marker is written, so nothing loaded later can be counted in.
 class MedidorArranque : public QObject {
 public:
-    using QObject::QObject;
+    MedidorArranque() : cuadro_([this] { tras_cuadro(); }) {}
+
+    void instalar()
+    {
+        qApp->installEventFilter(this);
+        qApp->installEventFilter(&cuadro_);
+    }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
@@ -43,22 +54,55 @@ protected:
         if (evento->type() != QEvent::Paint)
             return false;
         const QString nombre = objeto->objectName();
-        if (!formulario_ && nombre == u"formulario"_s) {
-            formulario_ = true;
-            consola(u"pintado"_s);
-        } else if (botones_.size() < 2 && (nombre == u"entrada"_s || nombre == u"salida"_s)) {
+        if (nombre == u"formulario"_s)
+            formulario_ = formulario_ == Marca::no ? Marca::pintado : formulario_;
+        else if (nombre == u"entrada"_s || nombre == u"salida"_s)
             botones_.insert(nombre);
-            if (botones_.size() == 2)
-                consola(u"botones pintados"_s);
-        }
-        if (formulario_ && botones_.size() == 2)
-            qApp->removeEventFilter(this);
         return false;
     }
 
 private:
-    bool formulario_ = false;
+    enum class Marca { no, pintado, escrito };
+
+    void tras_cuadro()
+    {
+        if (formulario_ == Marca::pintado) {
+            formulario_ = Marca::escrito;
+            marcar(u"pintado"_s);
+        }
+        if (botones_.size() == 2 && !botones_escritos_) {
+            botones_escritos_ = true;
+            marcar(u"botones pintados"_s);
+        }
+    }
+
+    static void marcar(const QString &linea)
+    {
+        const QStringList modulos = modulos_cargados();
+        consola(linea);
+        consola(u"modulos "_s + modulos.join(u' '));
+    }
+
+    static QStringList modulos_cargados()
+    {
+        QStringList lista;
+#ifdef Q_OS_LINUX
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *datos) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    static_cast<QStringList *>(datos)->append(
+                        QString::fromLocal8Bit(info->dlpi_name));
+                return 0;
+            },
+            &lista);
+#endif
+        return lista;
+    }
+
+    TrasCuadro cuadro_;
+    Marca formulario_ = Marca::no;
     QSet<QString> botones_;
+    bool botones_escritos_ = false;
 };
 
 }  // namespace
@@ -79,10 +123,10 @@ int main(int argc, char *argv[])
                                     u"INI file with service_base, site_base and the device choice "
                                     "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
                                     u"FILE"_s);
-    const QCommandLineOption medir(u"medir-arranque"_s,
-                                   u"Write \"pintado\" when the sign-in form is first painted, and "
-                                   "\"botones pintados\" when the clock-in buttons first are "
-                                   "(for the start-up benchmark)."_s);
+    const QCommandLineOption medir(
+        u"medir-arranque"_s, u"Write \"pintado\" when the sign-in form's first frame is shown, and "
+                             "\"botones pintados\" when the clock-in buttons' is, each with "
+                             "the modules loaded by then (for the start-up benchmark)."_s);
     const QCommandLineOption ruta(
         u"ruta"_s,
         u"Open ROUTE (one of the program's routes, such as /beneficios) on "
@@ -108,12 +152,12 @@ int main(int argc, char *argv[])
 
     Configuracion configuracion;
     if (opciones.isSet(config)) {
-        auto leida = Configuracion::desde_archivo(opciones.value(config));
-        if (const auto *error = std::get_if<QString>(&leida)) {
-            consola(*error);
+        const auto leida = Configuracion::desde_archivo(opciones.value(config));
+        if (!leida) {
+            consola(leida.error());
             return 2;
         }
-        configuracion = std::get<Configuracion>(std::move(leida));
+        configuracion = *leida;
     }
 
     QApplication aplicacion(argc, argv);
@@ -164,7 +208,7 @@ int main(int argc, char *argv[])
 
     MedidorArranque medidor;
     if (opciones.isSet(medir))
-        aplicacion.installEventFilter(&medidor);
+        medidor.instalar();
 
     navegador.reemplazar(u"/home"_s);
     return aplicacion.exec();

@@ -3,10 +3,12 @@
 #include "base/consola.h"
 #include "base/vivo.h"
 #include "nucleo/configuracion.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/marco.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -42,10 +44,10 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         viewport()->setAutoFillBackground(false);
-        QFont base(u"rregular"_s);
-        base.setPixelSize(16);
-        setFont(base);
-        document()->setDefaultStyleSheet(u"html { font-family: rregular; font-size: 16px; }"_s);
+        const QFont cuerpo = letra::cuerpo();
+        setFont(cuerpo);
+        document()->setDefaultStyleSheet(u"html { font-family: %1; font-size: %2px; }"_s.arg(
+            cuerpo.family(), QString::number(cuerpo.pixelSize())));
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
                 this, [this](const QSizeF &tamano) {
                     setFixedHeight(qCeil(tamano.height()) + 2 * frameWidth());
@@ -68,9 +70,7 @@ QLabel *linea_titulo(const Aviso &aviso, QWidget *padre)
     titulo->setAlignment(Qt::AlignCenter);
     titulo->setWordWrap(true);
     titulo->setContentsMargins(16, 14, 16, 14);
-    QFont letra(u"rregular"_s);
-    letra.setPixelSize(20);
-    titulo->setFont(letra);
+    titulo->setFont(letra::titulo());
     QPalette paleta = titulo->palette();
     paleta.setColor(QPalette::Window, color_de_aviso(aviso.fondotit).value_or(Qt::transparent));
     paleta.setColor(QPalette::WindowText, color_de_aviso(aviso.coltit).value_or(Qt::black));
@@ -87,12 +87,11 @@ QCoro::Task<> avisero(Entorno &entorno, QPointer<QObject> contexto, QString usua
     if (!contexto)
         co_return;
     Campos campos;
-    campos.append({u"usuario"_s, usuario});
-    campos.append({u"es"_s, es});
+    campos.append({contrato::campo::usuario, usuario});
+    campos.append({contrato::campo::es, es});
     const auto resultado = co_await esperar_vivo(
-        contexto,
-        entorno.servicio.post(entorno.configuracion.servicio(u"/tikoradesktop/php/avisero.php"),
-                              campos, entorno.tiempos.limite_peticion, topes::aviso));
+        contexto, entorno.servicio.post(entorno.configuracion.servicio(contrato::aviso), campos,
+                                        entorno.tiempos.limite_peticion, topes::aviso));
     if (!resultado)
         co_return;
 
@@ -173,7 +172,7 @@ Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
 
     // The navigator gives the focus to the page: it goes to "Cerrar".
     setFocusProxy(cerrar);
-    setTabOrder(marco_->findChild<QWidget *>(u"boton_cerrar"_s), texto);
+    setTabOrder(marco_->control(), texto);
     setTabOrder(texto, cerrar);
 }
 

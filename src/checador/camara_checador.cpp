@@ -176,16 +176,13 @@ QCoro::Task<> CamaraChecador::liberar()
     co_await liberar_camara(abierta);
 }
 
-bool CamaraChecador::borrar_foto(const QString &ruta, QString *error)
+Intento<> CamaraChecador::borrar_foto(const QString &ruta)
 {
     QFile archivo(ruta);
-    if (!archivo.remove()) {
-        if (error)
-            *error = archivo.errorString();
-        return false;
-    }
+    if (!archivo.remove())
+        return Intento<>::fallo(archivo.errorString());
     sin_enviar_.remove(ruta);
-    return true;
+    return {};
 }
 
 void CamaraChecador::soltar_foto()

@@ -50,8 +50,8 @@ public:
     QCoro::Task<Intento<QString>> tomar_foto();
     // Releases the open camera, if any, and forgets it.
     QCoro::Task<> liberar();
-    // The picture was sent: its file goes.
-    bool borrar_foto(const QString &ruta, QString *error);
+    // The picture was sent: its file goes. The failure carries the file system's text.
+    Intento<> borrar_foto(const QString &ruta);
     void soltar_foto();
 
 signals:

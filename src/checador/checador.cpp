@@ -10,6 +10,7 @@
 #include "checador/ubicacion_checador.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/ciclo_vida.h"
 #include "shell/dialogos.h"
@@ -22,13 +23,42 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
+// Whatever a step of a registration throws is one more of its failures.
+template <typename T>
+QCoro::Task<Intento<T>> sin_excepciones(QCoro::Task<Intento<T>> tarea)
+{
+    try {
+        Intento<T> resultado = co_await std::move(tarea);
+        co_return resultado;
+    } catch (const std::exception &error) {
+        co_return Intento<T>::fallo(QString::fromUtf8(error.what()));
+    } catch (...) {
+        co_return Intento<T>::fallo(u"Error desconocido"_s);
+    }
+}
+
+// The console line of a failed registration: for an exchange that broke or ran out of time its
+// kind, else the failure's own text.
+QString linea_de_falla(const Falla &falla)
+{
+    return falla.tipo == Falla::Tipo::error ? falla.texto : texto_de_falla(falla);
+}
 
 }  // namespace
 
 QString ChecadorState::nombre_de(const QString &codigo)
 {
     return codigo == codigo_entrada ? u"Entrada"_s : u"Salida"_s;
+}
+
+QString ChecadorState::pregunta_de(const QString &nombre)
+{
+    return u"Realmente quieres registrar tu "_s + nombre;
+}
+
+QString ChecadorState::exito_de(const QString &nombre)
+{
+    return u"Tu "_s + nombre + u" se registró correctamente"_s;
 }
 
 ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject *parent)
@@ -40,7 +70,7 @@ ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject
     }
     if (tipo.foto) {
         camara_ = new CamaraChecador(
-            entorno, [this] { return getPermission(); },
+            entorno, [this] { return pedir_permiso(); },
             [this](QString texto) { mensaje_final(std::move(texto)); }, this);
         connect(camara_, &CamaraChecador::cambio, this, &Estado::cambio);
     }
@@ -60,13 +90,13 @@ void ChecadorState::iniciar()
     else
         revisar_ubicacion();
     connect(&entorno_.ciclo_vida, &CicloVida::reanudada, this, [this] { al_volver(); });
-    sin_esperar(mostrar_campos());
+    mostrar_campos();
 }
 
-QCoro::Task<bool> ChecadorState::getPermission()
+QCoro::Task<bool> ChecadorState::pedir_permiso()
 {
     if (ubicacion_)
-        return ubicacion_->getPermission(camara_ != nullptr);
+        return ubicacion_->pedir_permiso(camara_ != nullptr);
     return []() -> QCoro::Task<bool> { co_return true; }();
 }
 
@@ -78,15 +108,12 @@ void ChecadorState::al_volver()
 void ChecadorState::revisar_ubicacion()
 {
     if (ubicacion_)
-        sin_esperar(getPermission());
+        sin_esperar(pedir_permiso());
 }
 
-QCoro::Task<> ChecadorState::mostrar_campos()
+void ChecadorState::mostrar_campos()
 {
-    const auto abierto = co_await esperar_vivo(this, entorno_.preferencias.abrir());
-    if (!abierto)
-        co_return;
-    Preferencias &prefs = **abierto;
+    const Preferencias &prefs = entorno_.preferencias;
     const auto guardada = prefs.leer(Clave::sucursal);
     const auto nombre = prefs.leer(Clave::nsucursal);
     const auto leido_usuario = prefs.leer(Clave::usuario);
@@ -132,11 +159,38 @@ void ChecadorState::pulsar(const QString &codigo)
 
 QCoro::Task<> ChecadorState::registrar(QString nombre)
 {
+    QPointer self(this);
     revisar_ubicacion();
-    if (camara_)
-        co_await foto(std::move(nombre));
-    else
-        co_await enviar_registro(std::move(nombre));
+    // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
+    QCoro::Task<FinRegistro> pasos =
+        camara_ ? foto(std::move(nombre)) : enviar_registro(std::move(nombre));
+    const FinRegistro fin = co_await sin_excepciones(std::move(pasos));
+    if (!self)
+        co_return;  // the screen was closed meanwhile
+    if (const Falla *falla = fin.si_falla()) {
+        cerrar_loading_si_hay();
+        consola(linea_de_falla(*falla));
+        mensaje_final(texto_falla_registro(*falla));
+        co_return;
+    }
+    if (!*fin) {
+        terminar_registro();
+        co_return;
+    }
+    mensaje_final(**fin);
+    if (!camara_)
+        co_return;
+
+    // The picture is done with: the camera starts afresh and the file goes. A registration may
+    // have started since the final message, so no overlay is closed here.
+    QCoro::Task<Intento<>> soltar = soltar_foto_enviada(camara_->foto_tomada.value_or(QString()));
+    const Intento<> soltada = co_await sin_excepciones(std::move(soltar));
+    if (!self)
+        co_return;
+    if (!soltada) {
+        consola(linea_de_falla(soltada.falla()));
+        mensaje_final(soltada.error());
+    }
 }
 
 void ChecadorState::terminar_registro()
@@ -144,46 +198,43 @@ void ChecadorState::terminar_registro()
     registrando_ = false;
 }
 
-QCoro::Task<> ChecadorState::foto(QString nombre)
+QCoro::Task<ChecadorState::FinRegistro> ChecadorState::foto(QString nombre)
 {
     Entorno &e = entorno_;
     if (!camara_->lista()) {
         consola(u"Error: La cámara no está inicializada."_s);
-        terminar_registro();
-        co_return;
+        co_return FinRegistro(std::nullopt);
     }
     mostrar_loading();
     const bool esperado = co_await esperar_vivo(this, dormir(e.tiempos.espera_foto));
     if (!esperado)
-        co_return;
+        co_return FinRegistro(std::nullopt);
     const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
     if (!tomada)
-        co_return;
-    if (!*tomada) {
-        e.dialogos.cerrar_loading();
-        mensaje_final(u"Error al tomar la foto: "_s + tomada->error());
-        co_return;
-    }
+        co_return FinRegistro(std::nullopt);
+    if (!*tomada)
+        co_return FinRegistro::fallo(u"Error al tomar la foto: "_s + tomada->error());
     e.dialogos.cerrar_loading();
-    sin_esperar(enviar_registro(std::move(nombre)));
+    FinRegistro fin = co_await enviar_registro(std::move(nombre));
+    co_return fin;
 }
 
-QCoro::Task<> ChecadorState::enviar_registro(QString nombre)
+QCoro::Task<ChecadorState::FinRegistro> ChecadorState::enviar_registro(QString nombre)
 {
     cerrar_loading_si_hay();
-    const auto aceptado = co_await esperar_vivo(
-        this, entorno_.dialogos.confirmar(u"Realmente quieres registrar tu "_s + nombre));
+    const auto aceptado =
+        co_await esperar_vivo(this, entorno_.dialogos.confirmar(pregunta_de(nombre)));
     if (!aceptado)
-        co_return;
+        co_return FinRegistro(std::nullopt);
     if (*aceptado) {
-        sin_esperar(subir());
-        co_return;
+        FinRegistro fin = co_await subir();
+        co_return fin;
     }
     cerrar_loading_si_hay();
     if (camara_ && camara_->foto_tomada)
         camara_
             ->soltar_foto();  // the live preview comes back; the file stays until the screen ends
-    terminar_registro();
+    co_return FinRegistro(std::nullopt);
 }
 
 DatosRegistro ChecadorState::datos_registro() const
@@ -200,70 +251,65 @@ DatosRegistro ChecadorState::datos_registro() const
 
 QString ChecadorState::texto_exito() const
 {
-    return u"Tu "_s + nombre_registro.value_or(QString()) + u" se registró correctamente"_s;
+    return exito_de(nombre_registro.value_or(QString()));
 }
 
-QCoro::Task<> ChecadorState::subir()
+QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir()
 {
     if (tipo.foto)
         return subir_imagen();
     return subir_registro();
 }
 
-QCoro::Task<> ChecadorState::subir_imagen()
+QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_imagen()
 {
     Entorno &e = entorno_;
     mostrar_loading();
     const QString ruta = camara_->foto_tomada.value_or(QString());
-    const auto resultado =
-        co_await esperar_vivo(this, e.servicio.multipart(e.configuracion.servicio(ruta_registro),
-                                                         campos_registro(datos_registro()), ruta,
-                                                         std::nullopt, e.tiempos.limite_peticion));
+    const auto resultado = co_await esperar_vivo(
+        this, e.servicio.multipart(e.configuracion.servicio(contrato::registro),
+                                   campos_registro(datos_registro()), ruta, std::nullopt,
+                                   e.tiempos.limite_peticion));
     if (!resultado)
-        co_return;
+        co_return FinRegistro(std::nullopt);
     const Intento<QString> texto =
         *resultado ? texto_subida(**resultado) : Intento<QString>::fallo(resultado->error());
-    if (!texto) {
-        consola(texto.error());
-        e.dialogos.cerrar_loading();
-        mensaje_final(texto.error());
-        co_return;
-    }
+    if (!texto)
+        co_return FinRegistro::fallo(texto.error());
 
     e.dialogos.cerrar_loading();
     respuesta_imagen(*texto);
     if (*texto == u"1"_s) {
         avisero();
-        mensaje_final(texto_exito());
-    } else {
-        mensaje_final(*texto);
+        co_return FinRegistro(texto_exito());
     }
+    co_return FinRegistro(*texto);
+}
 
-    // The picture is done with: the camera starts afresh and the file goes.
+QCoro::Task<Intento<>> ChecadorState::soltar_foto_enviada(QString ruta)
+{
     consola(nombre_archivo(ruta));
     const bool liberada = co_await esperar_vivo(this, camara_->liberar());
     if (!liberada)
-        co_return;
+        co_return Intento<>();
     sin_esperar(camara_->inicio());
-    e.imagenes.vaciar();
-    QString error;
-    if (!camara_->borrar_foto(ruta, &error)) {
-        consola(error);
-        mensaje_final(error);
-        co_return;
-    }
+    entorno_.imagenes.vaciar();
+    const Intento<> borrada = camara_->borrar_foto(ruta);
+    if (!borrada)
+        co_return borrada;
     camara_->soltar_foto();
+    co_return Intento<>();
 }
 
-QCoro::Task<> ChecadorState::subir_registro()
+QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_registro()
 {
     Entorno &e = entorno_;
     mostrar_loading();
     const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(ruta_registro),
+        this, e.servicio.post(e.configuracion.servicio(contrato::registro),
                               campos_registro(datos_registro()), e.tiempos.limite_peticion));
     if (!resultado)
-        co_return;
+        co_return FinRegistro(std::nullopt);
 
     const Respuesta *respuesta = resultado->si_valor();
     if (respuesta)
@@ -273,17 +319,15 @@ QCoro::Task<> ChecadorState::subir_registro()
         cerrar_loading_si_hay();
         if (respuesta->texto == u"1"_s) {
             avisero();
-            mensaje_final(texto_exito());
-        } else {
-            mensaje_final(respuesta->texto);
+            co_return FinRegistro(texto_exito());
         }
-        co_return;
+        co_return FinRegistro(respuesta->texto);
     }
-    // No answer, or a malformed one: bytes that are not valid in the charset it names.
-    const Falla falla = respuesta ? Falla{Falla::Tipo::error, texto_ilegible} : resultado->falla();
-    cerrar_loading_si_hay();
-    consola(texto_de_falla(falla));
-    mensaje_final(texto_falla_registro(falla));
+    // No answer, or a malformed one: bytes that are not valid in the charset it names, an
+    // exchange that did not deliver.
+    if (respuesta)
+        co_return Falla{Falla::Tipo::transporte, texto_ilegible};
+    co_return resultado->falla();
 }
 
 QString ChecadorState::texto_falla_registro(const Falla &falla) const

@@ -31,6 +31,10 @@ public:
 
     // "Entrada" or "Salida" for a registration kind's code (envio.h).
     static QString nombre_de(const QString &codigo);
+    // The confirm dialog's question and the final message of an accepted registration, for
+    // "Entrada" or "Salida".
+    static QString pregunta_de(const QString &nombre);
+    static QString exito_de(const QString &nombre);
 
     bool cargando = true;
     bool mostrar_sucursal = false;
@@ -49,15 +53,20 @@ public:
     bool botones_visibles() const;
     bool registrando() const { return registrando_; }
 
+    // How a registration's steps end: the final message's text; none when it ends without one
+    // (Cancelar, no camera ready, the screen closed); or the failure its final message shows.
+    using FinRegistro = Intento<std::optional<QString>>;
+
     void iniciar() final;
     // The permissions checked at start and before the camera starts: the location check (with
     // the camera's permission where a picture is taken), or nothing to ask.
-    virtual QCoro::Task<bool> getPermission();
-    QCoro::Task<> mostrar_campos();
+    virtual QCoro::Task<bool> pedir_permiso();
+    void mostrar_campos();
     void mostrar_loading();
     // A press of the button of a kind ("1" Entrada, "2" Salida).
     void pulsar(const QString &codigo);
-    QCoro::Task<> enviar_registro(QString nombre_registro);
+    // The confirm dialog and, on "Aceptar", the sending.
+    QCoro::Task<FinRegistro> enviar_registro(QString nombre_registro);
     void mensaje_final(QString texto);
 
 protected:
@@ -67,16 +76,16 @@ protected:
     virtual void al_volver();
     // The answer to a picture's upload, before its final message.
     virtual void respuesta_imagen(const QString &) {}
-    // The final message of a failed form request: the failure's own description, or
+    // The final message of a failed registration: the failure's own description, or
     // "Connection Timeout" for an expiry.
     virtual QString texto_falla_registro(const Falla &falla) const;
 
     // "Aceptar" of the confirm dialog: subir_imagen where a picture is taken, else subir_registro.
-    QCoro::Task<> subir();
+    QCoro::Task<FinRegistro> subir();
     // Multipart upload with the picture.
-    QCoro::Task<> subir_imagen();
+    QCoro::Task<FinRegistro> subir_imagen();
     // Form request.
-    QCoro::Task<> subir_registro();
+    QCoro::Task<FinRegistro> subir_registro();
     // The notice check after an accepted registration; not waited for.
     void avisero();
 
@@ -84,10 +93,14 @@ private:
     QCoro::Task<> mostrar_mensaje_final(QString texto);
     // A new location check where a fix is sent, not waited for.
     void revisar_ubicacion();
-    // The press, after the kind is set: a new location check where a fix is sent, a picture
-    // where one is taken, then the confirm dialog.
+    // The press, after the kind is set, up to the final message: a new location check where a
+    // fix is sent, a picture where one is taken, the confirm dialog and the sending. Every way it
+    // ends, a failure or whatever a step throws included, reaches its end here: the console and
+    // the final message, or the end without one.
     QCoro::Task<> registrar(QString nombre);
-    QCoro::Task<> foto(QString nombre);
+    QCoro::Task<FinRegistro> foto(QString nombre);
+    // After the final message of a sent picture: the camera starts afresh and the file goes.
+    QCoro::Task<Intento<>> soltar_foto_enviada(QString ruta);
     // The registration ended without a final message (Cancelar, no camera).
     void terminar_registro();
     void cerrar_loading_si_hay();

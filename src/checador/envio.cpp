@@ -1,5 +1,6 @@
 #include "checador/envio.h"
 
+#include "red/contrato.h"
 #include "red/json.h"
 
 #include <QJsonArray>
@@ -15,14 +16,15 @@ Campos campos_registro(const DatosRegistro &datos)
     const auto coordenada = [](std::optional<double> valor) {
         return valor ? texto_coordenada(*valor) : QString(u""_s);
     };
+    const auto &nombres = contrato::campo::registro;
     return {
-        {u"value1"_s, datos.usuario},
-        {u"value2"_s, coordenada(datos.latitud)},
-        {u"value3"_s, coordenada(datos.longitud)},
-        {u"value4"_s, datos.tipo_registro},
-        {u"value5"_s, u""_s},
-        {u"value6"_s, datos.sucursal},
-        {u"value7"_s, datos.tipo_checador},
+        {nombres[0], datos.usuario},
+        {nombres[1], coordenada(datos.latitud)},
+        {nombres[2], coordenada(datos.longitud)},
+        {nombres[3], datos.tipo_registro},
+        {nombres[4], u""_s},
+        {nombres[5], datos.sucursal},
+        {nombres[6], datos.tipo_checador},
     };
 }
 

@@ -1,7 +1,7 @@
 #include "checador/lectura_aviso.h"
 
+#include "nucleo/colores.h"
 #include "red/json.h"
-#include "shell/colores.h"
 
 #include <QFile>
 #include <QImage>

@@ -9,7 +9,7 @@ SinUbicacionState::SinUbicacionState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"3"), parent)
 {}
 
-QCoro::Task<bool> SinUbicacionState::getPermission()
+QCoro::Task<bool> SinUbicacionState::pedir_permiso()
 {
     // Only the program's facilities are touched after the waits.
     QPointer self(this);

@@ -10,7 +10,7 @@ public:
     SinUbicacionState(Entorno &entorno, QObject *parent);
 
     // The camera and storage permissions: asked for when denied; the answers do not matter.
-    QCoro::Task<bool> getPermission() override;
+    QCoro::Task<bool> pedir_permiso() override;
 };
 
 class SinUbicacion : public Checador<SinUbicacionState> {

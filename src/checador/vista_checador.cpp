@@ -4,10 +4,11 @@
 #include "checador/camara_checador.h"
 #include "checador/checador.h"
 #include "checador/envio.h"
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
+#include "paneles/promos.h"
 #include "plataforma/vista_camara.h"
-#include "promociones/promos.h"
 #include "shell/controles.h"
+#include "shell/dialogos.h"
 #include "shell/entorno.h"
 #include "shell/estilo.h"
 #include "shell/imagenes.h"
@@ -223,7 +224,7 @@ void AreaCamara::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *pagina)
-    : QWidget(pagina)
+    : QWidget(pagina), dialogos_(entorno.dialogos)
 {
     setObjectName(u"vista_checador"_s);
     auto *marco_pagina = new QVBoxLayout(pagina);
@@ -299,9 +300,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
         auto *espera = new QVBoxLayout(espera_ubicacion_);
         espera->setSpacing(12);
         auto *texto = new QLabel(u"Tomando Ubicación"_s, espera_ubicacion_);
-        QFont letra(u"rregular"_s);
-        letra.setPixelSize(14);
-        texto->setFont(letra);
+        texto->setFont(letra::base());
         texto->setAlignment(Qt::AlignCenter);
         espera->addWidget(texto, 0, Qt::AlignHCenter);
         auto *barra = new QProgressBar(espera_ubicacion_);
@@ -337,6 +336,17 @@ void VistaChecador::dibujar(const ChecadorState &s)
     botones_->setVisible(s.botones_visibles());
     if (espera_ubicacion_)
         espera_ubicacion_->setVisible(!s.botones_visibles());
+    // Once the buttons are on screen, the dialogs a press opens are drawn once unseen, so the
+    // first clock-in after start does not wait for what their first showing costs.
+    if (!s.cargando && s.botones_visibles() && !dialogos_preparados_) {
+        dialogos_preparados_ = true;
+        QStringList preguntas, mensajes;
+        for (const QString &codigo : {codigo_entrada, codigo_salida}) {
+            preguntas << ChecadorState::pregunta_de(ChecadorState::nombre_de(codigo));
+            mensajes << ChecadorState::exito_de(ChecadorState::nombre_de(codigo));
+        }
+        dialogos_.preparar(*botones_, preguntas, mensajes);
+    }
 }
 
 void VistaChecador::resizeEvent(QResizeEvent *evento)

@@ -10,6 +10,7 @@
 
 class CamaraChecador;
 class ChecadorState;
+class Dialogos;
 class Indicador;
 class Imagenes;
 class Marco;
@@ -91,6 +92,8 @@ protected:
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
+    Dialogos &dialogos_;
+    bool dialogos_preparados_ = false;
     Marco *marco_;
     QStackedWidget *cuerpo_;
     QWidget *carga_;

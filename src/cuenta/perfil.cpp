@@ -6,13 +6,16 @@
 #include "cuenta/respuesta_perfil.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "red/contrato.h"
 #include "red/json.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/marco.h"
 #include "shell/simbolos.h"
+#include "shell/ventana.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,16 +31,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int columnas = 12;
-constexpr int ancho_ventana = 950;
-const QColor azul_oscuro = QColor::fromRgba(0xff033f75);
 const QColor gris_oscuro(0x42, 0x42, 0x42);
 
-QFont letra(int pixeles, bool negrita = false)
+QFont negrita(QFont fuente)
 {
-    QFont f(u"rregular"_s);
-    f.setPixelSize(pixeles);
-    f.setBold(negrita);
-    return f;
+    fuente.setBold(true);
+    return fuente;
 }
 
 QLabel *texto(const QString &nombre, const QFont &fuente, const QColor &color, QWidget *padre)
@@ -64,8 +63,8 @@ public:
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(16, 14, 16, 14);
         fila->setSpacing(32);
-        fila->addWidget(new SimboloPintado(simbolo, azul_oscuro, 24, this), 0, Qt::AlignVCenter);
-        valor_ = texto(u"valor_"_s + nombre, letra(16), gris_oscuro, this);
+        fila->addWidget(new SimboloPintado(simbolo, azul_marca(), 24, this), 0, Qt::AlignVCenter);
+        valor_ = texto(u"valor_"_s + nombre, letra::cuerpo(), gris_oscuro, this);
         valor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         fila->addWidget(valor_, 1);
     }
@@ -86,7 +85,7 @@ private:
 
 PerfilState::PerfilState(Entorno &entorno, QObject *parent)
     : Estado(entorno, parent),
-      imagen(entorno.configuracion.servicio(u"/imagenes/foto-perfil.png").toString())
+      imagen(entorno.configuracion.servicio(contrato::foto_perfil).toString())
 {}
 
 void PerfilState::iniciar()
@@ -106,7 +105,7 @@ std::array<std::pair<QString, QString *>, 11> PerfilState::campos()
     return lista;
 }
 
-QString PerfilState::tomar(const QJsonObject &objeto)
+Intento<> PerfilState::tomar(const QJsonObject &objeto)
 {
     return tomar_perfil(objeto, campos());
 }
@@ -114,20 +113,16 @@ QString PerfilState::tomar(const QJsonObject &objeto)
 QCoro::Task<> PerfilState::mostrardatos()
 {
     Entorno &e = entorno_;
-    const auto prefs = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!prefs)
-        co_return;
-    const auto usuario = (*prefs)->leer(Clave::usuario);
+    const auto usuario = e.preferencias.leer(Clave::usuario);
     if (!usuario) {
         consola(u"Profile: no user is stored"_s);
         co_return;
     }
     Campos formulario;
-    formulario.append({::nombre(Clave::usuario), *usuario});
+    formulario.append({contrato::campo::usuario, *usuario});
     // No time limit: the profile waits as long as the service takes.
     const auto resultado = co_await esperar_vivo(
-        this,
-        e.servicio.post(e.configuracion.servicio(u"/pontix/php/datos_perfil.php"), formulario));
+        this, e.servicio.post(e.configuracion.servicio(contrato::perfil), formulario));
     if (!resultado)
         co_return;  // the screen was closed meanwhile
     if (!*resultado) {
@@ -146,8 +141,8 @@ QCoro::Task<> PerfilState::mostrardatos()
         consola(u"Profile: the answer is not a JSON object"_s);
         co_return;
     }
-    if (const QString fallo = tomar(documento->toObject()); !fallo.isEmpty()) {
-        consola(fallo);
+    if (const Intento<> tomado = tomar(documento->toObject()); !tomado) {
+        consola(tomado.error());
         co_return;
     }
     cargando = false;
@@ -183,7 +178,7 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
 
     // The middle third, and within it the ten middle twelfths.
     rejilla->setRowMinimumHeight(fila++, 24);
-    const int ancho_foto = ancho_ventana / 3 * 10 / 12;
+    const int ancho_foto = Ventana::tamano.width() / 3 * 10 / 12;
     foto_ = new ImagenRed(entorno.imagenes, ancho_foto, contenido);
     foto_->setObjectName(u"foto"_s);
     foto_->setAccessibleName(u"Foto"_s);
@@ -191,13 +186,14 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     rejilla->addWidget(foto_, fila++, 4, 1, 4, Qt::AlignHCenter);
 
     rejilla->setRowMinimumHeight(fila++, 16);
-    nombre_ = texto(u"nombre"_s, letra(20), QColor(0x21, 0x21, 0x21), contenido);
+    nombre_ = texto(u"nombre"_s, letra::titulo(), QColor(0x21, 0x21, 0x21), contenido);
     rejilla->addWidget(nombre_, fila++, 1, 1, 10);
     rejilla->setRowMinimumHeight(fila++, 12);
-    auto *etiqueta = texto(u"etiqueta_idtikora"_s, letra(16), QColor(0x21, 0x21, 0x21), contenido);
+    auto *etiqueta =
+        texto(u"etiqueta_idtikora"_s, letra::cuerpo(), QColor(0x21, 0x21, 0x21), contenido);
     etiqueta->setText(u"ID Tikora:"_s);
     rejilla->addWidget(etiqueta, fila++, 1, 1, 10);
-    idtikora_ = texto(u"idtikora"_s, letra(16, true), azul_oscuro, contenido);
+    idtikora_ = texto(u"idtikora"_s, negrita(letra::cuerpo()), azul_marca(), contenido);
     rejilla->addWidget(idtikora_, fila++, 1, 1, 10);
 
     rejilla->setRowMinimumHeight(fila++, 24);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/intento.h"
 #include "shell/pantalla.h"
 
 #include <QCoroTask>
@@ -15,6 +16,8 @@ class Marco;
 class QLabel;
 class QScrollArea;
 
+// The signed-in user's profile: one request for the eleven texts, shown as they came ("--"
+// until then); the screen stays busy until all of them have arrived.
 class PerfilState : public Estado {
     Q_OBJECT
 public:
@@ -41,8 +44,8 @@ public:
     // console only.
     QCoro::Task<> mostrardatos();
     // Takes the eleven texts in order; at the first key that is missing or not a string it stops
-    // (the keys before it stay taken) and gives its error text. "" when all were taken.
-    QString tomar(const QJsonObject &objeto);
+    // (the keys before it stay taken) and fails with its text.
+    Intento<> tomar(const QJsonObject &objeto);
 
     // Starts mostrardatos, once.
     void iniciar() override;

@@ -4,13 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
-QString tomar_perfil(const QJsonObject &objeto, CamposPerfil campos)
+Intento<> tomar_perfil(const QJsonObject &objeto, CamposPerfil campos)
 {
     for (const auto &[clave, campo] : campos) {
         const QJsonValue valor = objeto.value(clave);
         if (!valor.isString())
-            return valor.isUndefined() ? u"Profile: the key \"%1\" is missing"_s.arg(clave)
-                                       : u"Profile: \"%1\" is not a string"_s.arg(clave);
+            return Intento<>::fallo(valor.isUndefined()
+                                        ? u"Profile: the key \"%1\" is missing"_s.arg(clave)
+                                        : u"Profile: \"%1\" is not a string"_s.arg(clave));
         *campo = valor.toString();
     }
     return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/intento.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -18,5 +20,5 @@ inline const std::array<QString, 11> claves_perfil = {
 using CamposPerfil = std::span<const std::pair<QString, QString *>>;
 
 // Takes the texts in order; at the first key that is missing or not a string it stops (the keys
-// before it stay taken) and gives its error text. "" when all were taken.
-QString tomar_perfil(const QJsonObject &objeto, CamposPerfil campos);
+// before it stay taken) and fails with its text.
+Intento<> tomar_perfil(const QJsonObject &objeto, CamposPerfil campos);

@@ -8,6 +8,7 @@
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "nucleo/tipo_checador.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
@@ -15,6 +16,7 @@
 #include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/simbolos.h"
+#include "shell/ventana.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,12 +30,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int ancho_ventana = 950;
-
-}  // namespace
-
 HomeState::HomeState(Entorno &entorno, QObject *parent) : Estado(entorno, parent) {}
 
 void HomeState::iniciar()
@@ -44,10 +40,7 @@ void HomeState::iniciar()
 QCoro::Task<> HomeState::ver_preferencias()
 {
     Entorno &e = entorno_;
-    const auto abierto = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!abierto)
-        co_return;
-    Preferencias &prefs = **abierto;
+    Preferencias &prefs = e.preferencias;
     const auto correo_guardado = prefs.leer(Clave::correo);
     const auto password = co_await esperar_vivo(this, prefs.leer_password());
     if (!password)
@@ -82,19 +75,19 @@ void HomeState::mostrar_loading()
     entorno_.dialogos.mostrar_loading();
 }
 
-QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString idemp)
+QCoro::Task<Intento<QString>> HomeState::ingresar(QString correo, QString pass, QString idemp)
 {
     Entorno &e = entorno_;
     mostrar_loading();
     Campos campos;
-    campos.append({u"correo"_s, correo});
-    campos.append({u"pass"_s, pass});
-    campos.append({u"idemp"_s, idemp});
-    const auto resultado = co_await esperar_vivo(
-        this, e.servicio.post(e.configuracion.servicio(u"/pontix/php/ingresar.php"), campos,
-                              e.tiempos.limite_peticion));
+    campos.append({contrato::campo::correo, correo});
+    campos.append({contrato::campo::pass, pass});
+    campos.append({contrato::campo::idemp, idemp});
+    const auto resultado =
+        co_await esperar_vivo(this, e.servicio.post(e.configuracion.servicio(contrato::ingreso),
+                                                    campos, e.tiempos.limite_peticion));
     if (!resultado)
-        co_return QString();
+        co_return Intento<QString>::fallo(u"La pantalla se cerró."_s);
 
     e.dialogos.cerrar_loading();
     if (const Respuesta *respuesta = resultado->si_valor()) {
@@ -102,9 +95,9 @@ QCoro::Task<QString> HomeState::ingresar(QString correo, QString pass, QString i
         consola(u"Response body: "_s + respuesta->texto);
         co_return respuesta->texto;
     }
-    const QString texto = texto_de_falla(resultado->falla());
-    consola(texto);
-    co_return texto;
+    const Falla falla = resultado->falla();
+    consola(texto_de_falla(falla));
+    co_return Falla{falla.tipo, texto_de_falla(falla)};
 }
 
 QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QString idemp,
@@ -114,25 +107,24 @@ QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QStr
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
     if (!recordar)
         correo = pass = idemp = u""_s;
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.escribir(Clave::correo, correo);
+    Preferencias &prefs = entorno_.preferencias;
+    prefs.escribir(Clave::correo, correo);
     co_await prefs.escribir_password(pass);
-    co_await prefs.escribir(Clave::idempresa, idemp);
-    co_await prefs.escribir(Clave::usuario, datos.usuario);
-    co_await prefs.escribir(Clave::cfondo, datos.cfondo);
-    co_await prefs.escribir(Clave::cboton, datos.cboton);
-    co_await prefs.escribir(Clave::ctxtboton, datos.ctxtboton);
-    co_await prefs.escribir(Clave::ciconos, datos.ciconos);
-    co_await prefs.escribir(Clave::imglogin, datos.imglogin);
-    co_await prefs.escribir(Clave::imglogo, datos.imglogo);
+    prefs.escribir(Clave::idempresa, idemp);
+    prefs.escribir(Clave::usuario, datos.usuario);
+    prefs.escribir(Clave::cfondo, datos.cfondo);
+    prefs.escribir(Clave::cboton, datos.cboton);
+    prefs.escribir(Clave::ctxtboton, datos.ctxtboton);
+    prefs.escribir(Clave::ciconos, datos.ciconos);
+    prefs.escribir(Clave::imglogin, datos.imglogin);
+    prefs.escribir(Clave::imglogo, datos.imglogo);
 }
 
-QCoro::Task<> HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
-                                                                QString sucursal)
+void HomeState::guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal)
 {
     // The one branch of the user has no name to show.
-    return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
-                            QString(u""_s));
+    guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
+                     QString(u""_s));
 }
 
 void HomeState::abrir_sucursales(QStringList sucursales)
@@ -146,10 +138,15 @@ QCoro::Task<> HomeState::iniciar_sesion()
     Entorno &e = entorno_;
     // What was sent is what gets remembered, even if a field is edited while the request runs.
     const QString correo_enviado = correo, pass_enviado = pass, idemp_enviado = idemp;
-    const auto texto = co_await esperar_vivo(this, ingresar(correo, pass, idemp));
-    if (!texto)
+    const auto enviado = co_await esperar_vivo(this, ingresar(correo, pass, idemp));
+    if (!enviado)
         co_return;
-    const auto respuesta = RespuestaIngreso::desde(*texto);
+    if (!*enviado) {
+        sin_esperar(avisar_fallo(enviado->error()));
+        vaciar_campos();
+        co_return;
+    }
+    const auto respuesta = RespuestaIngreso::desde(**enviado);
     // Nothing is stored for a clock type this program has no screen for.
     const bool tipo_admitido = respuesta.con_lista() || ruta_de_tipo(respuesta.tipo_checador());
 
@@ -165,11 +162,7 @@ QCoro::Task<> HomeState::iniciar_sesion()
         if (respuesta.con_lista()) {
             abrir_sucursales(respuesta.sucursales());
         } else {
-            const bool guardada =
-                co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(
-                                                respuesta.tipo_checador(), respuesta.sucursal()));
-            if (!guardada)
-                co_return;
+            guardar_prefs_sucursales_configuracion(respuesta.tipo_checador(), respuesta.sucursal());
             if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
                 e.navegador.reemplazar(*ruta);
         }
@@ -269,14 +262,14 @@ void Home::crear_formulario()
     fila->setContentsMargins(0, 0, 0, 0);
     auto *columna = new QWidget(lienzo);
     columna->setObjectName(u"columna"_s);
-    columna->setFixedWidth(ancho_ventana * 2 / 3);
+    columna->setFixedWidth(Ventana::tamano.width() * 2 / 3);
     fila->addWidget(columna, 0, Qt::AlignHCenter);
 
     auto *capas = new QVBoxLayout(columna);
     capas->setContentsMargins(0, 40, 0, 40);
     capas->setSpacing(16);
 
-    imagen_ = new ImagenRed(entorno_.imagenes, ancho_ventana / 3, columna);
+    imagen_ = new ImagenRed(entorno_.imagenes, Ventana::tamano.width() / 3, columna);
     imagen_->setObjectName(u"imagen_login"_s);
     capas->addWidget(imagen_, 0, Qt::AlignHCenter);
     capas->addSpacing(16);
@@ -297,7 +290,7 @@ void Home::crear_formulario()
     ingresar_ = new BotonRelleno(u"Ingresar"_s, columna);
     ingresar_->setObjectName(u"ingresar"_s);
     ingresar_->setAccessibleName(u"Ingresar"_s);
-    ingresar_->setFixedWidth(ancho_ventana / 2);
+    ingresar_->setFixedWidth(Ventana::tamano.width() / 2);
     ingresar_->setCursor(Qt::PointingHandCursor);
     capas->addWidget(ingresar_, 0, Qt::AlignHCenter);
     capas->addStretch(1);
@@ -350,7 +343,7 @@ void Home::redibujar()
     poner(idemp_, s.idemp);
     recordar_->setChecked(s.recordar);
     imagen_->mostrar(imagen_login(s.diseno.img_login));
-    ingresar_->poner_colores(s.diseno.boton(), s.diseno.txtboton());
+    ingresar_->poner_colores(s.diseno.color_boton, s.diseno.color_txtboton);
     if (!foco_puesto_ && !s.cargando) {
         foco_puesto_ = true;
         poner_foco_inicial();
@@ -360,5 +353,5 @@ void Home::redibujar()
 
 void Home::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), estado_->diseno.fondo());
+    QPainter(this).fillRect(rect(), estado_->diseno.color_fondo);
 }

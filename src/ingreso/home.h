@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/intento.h"
 #include "ingreso/respuesta_ingreso.h"
 #include "shell/pantalla.h"
 
@@ -16,6 +17,11 @@ class BotonRelleno;
 class QScrollArea;
 class QWidget;
 
+// The sign-in. At start it reads the store: a remembered user goes straight to the clock-in
+// screen of their type, anyone else gets the form with the remembered mail, password and
+// company. "Ingresar" sends the three fields; a sign-in that goes through stores the user with
+// their design and goes on to their clock-in screen (one branch, stored too) or to the branch
+// list; a refused or broken one shows its message and empties the fields.
 class HomeState : public Estado {
     Q_OBJECT
 public:
@@ -41,11 +47,12 @@ public:
     void iniciar() override;
     QCoro::Task<> ver_preferencias();
     void mostrar_loading();
-    // The request: the answer's body, or "Connection Timeout" / "Http Connection Error".
-    QCoro::Task<QString> ingresar(QString correo, QString pass, QString idemp);
+    // The request: the answer's body, or a failure whose text is "Connection Timeout" or
+    // "Http Connection Error".
+    QCoro::Task<Intento<QString>> ingresar(QString correo, QString pass, QString idemp);
     QCoro::Task<> guardar_preferencias(QString correo, QString pass, QString idemp,
                                        DatosIngreso datos);
-    QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
+    void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal);
     void abrir_sucursales(QStringList sucursales);
     // The button "Ingresar".
     QCoro::Task<> iniciar_sesion();

@@ -36,12 +36,12 @@ QStringList Layout_SucursalesState::separar(int posicion) const
     return separar_sucursal(sucursales.value(posicion));
 }
 
-QCoro::Task<> Layout_SucursalesState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
-                                                                             QString sucursal,
-                                                                             QString nsucursal)
+void Layout_SucursalesState::guardar_prefs_sucursales_configuracion(QString tipo_checador,
+                                                                    QString sucursal,
+                                                                    QString nsucursal)
 {
-    return guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
-                            std::move(nsucursal));
+    guardar_sucursal(entorno_.preferencias, std::move(tipo_checador), std::move(sucursal),
+                     std::move(nsucursal));
 }
 
 QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
@@ -54,10 +54,7 @@ QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
         sin_esperar(e.dialogos.mensaje(texto_tipo_no_admitido));
         co_return;
     }
-    const bool guardada =
-        co_await esperar_vivo(this, guardar_prefs_sucursales_configuracion(tipo, id, nombre));
-    if (!guardada)
-        co_return;
+    guardar_prefs_sucursales_configuracion(tipo, id, nombre);
     if (const auto ruta = ruta_de_tipo(tipo))
         e.navegador.reemplazar(*ruta);
 }

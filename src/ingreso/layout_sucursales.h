@@ -9,6 +9,9 @@
 class Marco;
 class QVBoxLayout;
 
+// The branches of a user who works in several, as the sign-in's answer listed them: a picked one
+// is stored (name, clock type, id) and its clock-in screen replaces the stack; a clock type
+// without a screen stores nothing and leaves the list open.
 class Layout_SucursalesState : public Estado {
     Q_OBJECT
 public:
@@ -20,8 +23,8 @@ public:
     void iniciar() override;
     // Name, clock type and id of an entry; "" for the pieces an entry lacks.
     QStringList separar(int posicion) const;
-    QCoro::Task<> guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
-                                                         QString nsucursal);
+    void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
+                                                QString nsucursal);
     // A click on an entry.
     QCoro::Task<> elegir(int posicion);
 

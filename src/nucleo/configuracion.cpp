@@ -37,18 +37,21 @@ QUrl unir(const QUrl &base, QStringView ruta)
 
 }  // namespace
 
-std::variant<Configuracion, QString> Configuracion::desde_archivo(const QString &archivo)
+Intento<Configuracion> Configuracion::desde_archivo(const QString &archivo)
 {
     const QFileInfo info(archivo);
     if (!info.exists() || !info.isFile())
-        return QStringLiteral("Configuration file not found: %1").arg(archivo);
+        return Intento<Configuracion>::fallo(
+            QStringLiteral("Configuration file not found: %1").arg(archivo));
     if (!info.isReadable())
-        return QStringLiteral("Configuration file cannot be read: %1").arg(archivo);
+        return Intento<Configuracion>::fallo(
+            QStringLiteral("Configuration file cannot be read: %1").arg(archivo));
 
     QSettings ini(archivo, QSettings::IniFormat);
     const QStringList claves = ini.allKeys();
     if (ini.status() != QSettings::NoError)
-        return QStringLiteral("Configuration file is not a valid INI file: %1").arg(archivo);
+        return Intento<Configuracion>::fallo(
+            QStringLiteral("Configuration file is not a valid INI file: %1").arg(archivo));
 
     Configuracion resultado;
     const auto base = [&](const QString &clave, QUrl &destino) -> std::optional<QString> {
@@ -63,9 +66,9 @@ std::variant<Configuracion, QString> Configuracion::desde_archivo(const QString 
         return std::nullopt;
     };
     if (auto error = base(QStringLiteral("service_base"), resultado.service_base))
-        return *error;
+        return Intento<Configuracion>::fallo(*error);
     if (auto error = base(QStringLiteral("site_base"), resultado.site_base))
-        return *error;
+        return Intento<Configuracion>::fallo(*error);
 
     resultado.camara = como_texto(ini.value(QStringLiteral("camara")));
     resultado.ubicacion = como_texto(ini.value(QStringLiteral("ubicacion")));
@@ -73,12 +76,12 @@ std::variant<Configuracion, QString> Configuracion::desde_archivo(const QString 
     return resultado;
 }
 
-QUrl Configuracion::servicio(QStringView ruta) const
+QUrl Configuracion::servicio(QAnyStringView ruta) const
 {
-    return unir(service_base, ruta);
+    return unir(service_base, ruta.toString());
 }
 
-QUrl Configuracion::sitio(QStringView ruta) const
+QUrl Configuracion::sitio(QAnyStringView ruta) const
 {
-    return unir(site_base, ruta);
+    return unir(site_base, ruta.toString());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/intento.h"
+
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
-#include <variant>
 
 // Settings fixed for a run: the two base addresses and the choice of real or simulated devices.
 // Built-in defaults point at the local stand-in service on loopback; a configuration file given
@@ -20,10 +21,10 @@ public:
     QString ruta_nmea;  // recording replayed by the simulated location ("" = the packaged one)
 
     // Reads the INI file (keys service_base, site_base, camara, ubicacion, nmea). On a missing
-    // file or a value that is not an http/https URL the result is the one-line error text.
-    static std::variant<Configuracion, QString> desde_archivo(const QString &archivo);
+    // file or a value that is not an http/https URL the failure's text is the one-line error.
+    static Intento<Configuracion> desde_archivo(const QString &archivo);
 
     // service_base / site_base followed by a path such as "/pontix/php/ingresar.php".
-    QUrl servicio(QStringView ruta) const;
-    QUrl sitio(QStringView ruta) const;
+    QUrl servicio(QAnyStringView ruta) const;
+    QUrl sitio(QAnyStringView ruta) const;
 };

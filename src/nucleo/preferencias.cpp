@@ -9,12 +9,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <array>
 #include <exception>
 #include <memory>
 
 namespace {
 
-const QString clave_password = QStringLiteral("password");
+const QString clave_password = nombre_password_antigua.toString();
 
 // Owns the task so that it may outlive the one that gave up waiting for it.
 template <typename T>
@@ -54,7 +55,7 @@ struct Preferencias::Datos {
     Credenciales &credenciales;
     const Tiempos &tiempos;
     bool cargado = false;
-    QHash<QString, QString> valores;
+    std::array<std::optional<QString>, std::size(tabla_claves)> valores;
     std::optional<QString> password_antigua;  // left in the file by an older installation
     int juntas = 0;                           // handles of juntar() alive
     QList<std::pair<QString, std::optional<QString>>> pendientes;  // kept for them, in order
@@ -89,18 +90,25 @@ struct Preferencias::Datos {
                         .arg(claves.join(QStringLiteral("\", \"")), archivo));
     }
 
+    std::optional<QString> &valor(Clave clave)
+    {
+        cargar();
+        return valores[std::size_t(clave)];
+    }
+
     void cargar()
     {
         if (cargado)
             return;
         cargado = true;
         QSettings ini(archivo, QSettings::IniFormat);
-        for (const QString &clave : ini.allKeys()) {
-            if (clave == clave_password)
-                password_antigua = como_texto(ini.value(clave));
-            else
-                valores.insert(clave, como_texto(ini.value(clave)));
+        for (const DefinicionClave &definicion : tabla_claves) {
+            const QString clave = definicion.nombre.toString();
+            if (ini.contains(clave))
+                valores[std::size_t(definicion.clave)] = como_texto(ini.value(clave));
         }
+        if (ini.contains(clave_password))
+            password_antigua = como_texto(ini.value(clave_password));
         if (ini.status() != QSettings::NoError)
             consola(QStringLiteral("Preferences could not be read from %1").arg(archivo));
     }
@@ -144,51 +152,29 @@ QString Preferencias::archivo_por_defecto()
            + QStringLiteral("/Tikora/tikora.ini");
 }
 
-// Loads without suspending, so that screens opening the store in their constructors read in
-// the order they were built.
-QCoro::Task<Preferencias *> Preferencias::abrir()
+std::optional<QString> Preferencias::leer(Clave clave) const
 {
-    d->cargar();
-    co_return this;
+    return d->valor(clave);
 }
 
-std::optional<QString> Preferencias::leer(const QString &clave) const
+QString Preferencias::valor(Clave clave) const
 {
-    d->cargar();
-    if (clave == clave_password)
-        return std::nullopt;  // never from the file: leer_password()
-    const auto valor = d->valores.constFind(clave);
-    if (valor == d->valores.cend())
-        return std::nullopt;
-    return *valor;
+    const std::optional<QString> &guardado = d->valor(clave);
+    if (!guardado || guardado->isEmpty())
+        return definicion(clave).defecto.toString();
+    return *guardado;
 }
 
-QCoro::Task<> Preferencias::escribir(QString clave, QString valor)
+void Preferencias::escribir(Clave clave, QString valor)
 {
-    if (clave == clave_password) {
-        co_await escribir_password(std::move(valor));
-        co_return;
-    }
-    d->cargar();
-    d->valores.insert(clave, valor);
-    d->persistir(clave, valor);
+    d->valor(clave) = valor;
+    d->persistir(nombre(clave), std::move(valor));
 }
 
-QCoro::Task<> Preferencias::quitar(QString clave)
+void Preferencias::quitar(Clave clave)
 {
-    d->cargar();
-    if (clave == clave_password) {
-        QPointer self(this);
-        const auto quitada =
-            co_await con_limite(d->credenciales.quitar(), d->tiempos.limite_credenciales);
-        if (!self)
-            co_return;
-        if (quitada.value_or(false))
-            d->olvidar_password_antigua();
-        co_return;
-    }
-    d->valores.remove(clave);
-    d->persistir(clave, std::nullopt);
+    d->valor(clave).reset();
+    d->persistir(nombre(clave), std::nullopt);
 }
 
 QCoro::Task<std::optional<QString>> Preferencias::leer_password()
@@ -212,8 +198,8 @@ QCoro::Task<std::optional<QString>> Preferencias::leer_password()
     // The entry is written together with "correo" and "idempresa". While neither holds remembered
     // data it can only be "" or a leftover of a removed store, so it is not read: a first start
     // does not wait for (or load) the credential store.
-    if (d->valores.value(QStringLiteral("correo")).isEmpty()
-        && d->valores.value(QStringLiteral("idempresa")).isEmpty())
+    if (d->valor(Clave::correo).value_or(QString()).isEmpty()
+        && d->valor(Clave::idempresa).value_or(QString()).isEmpty())
         co_return std::nullopt;
     const auto leida = co_await con_limite(d->credenciales.leer(), d->tiempos.limite_credenciales);
     co_return leida.value_or(std::nullopt);

@@ -3,22 +3,23 @@
 #include "nucleo/claves.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 class Credenciales;
 struct Tiempos;
 
-// The persistent map of text keys to text values (an INI file in the user's config folder).
-// Absent and "" are different states. Reads are answered from memory; a write is visible at once
-// and completes when it has been persisted (a failed persist keeps the value in memory), except
-// inside juntar(). The file is only ever replaced whole (temporary file and rename).
-// The remembered password never lives in the file: it is the credential store's entry "password".
+// The persistent map of the keys of tabla_claves (claves.h) to text values, an INI file in the
+// user's config folder. Absent and "" are different states. The file is read, without suspending,
+// on the first access; reads are answered from memory; a write is visible at once and has reached
+// the file when it returns (a failed persist keeps the value in memory), except inside juntar().
+// The file is only ever replaced whole (temporary file and rename). The remembered password never
+// lives in the file: it is the credential store's entry "password", the one asynchronous part.
 class Preferencias : public QObject {
     Q_OBJECT
 public:
@@ -29,19 +30,11 @@ public:
     // The file of this user: <config folder>/Tikora/tikora.ini (follows XDG_CONFIG_HOME on Linux).
     static QString archivo_por_defecto();
 
-    // The first call loads every key into memory; later calls give the same store at once.
-    QCoro::Task<Preferencias *> abrir();
-
-    std::optional<QString> leer(Clave clave) const { return leer(nombre(clave)); }
-    QCoro::Task<> escribir(Clave clave, QString valor)
-    {
-        return escribir(nombre(clave), std::move(valor));
-    }
-    QCoro::Task<> quitar(Clave clave) { return quitar(nombre(clave)); }
-    // By the key's name: also keys of older installations that are no Clave.
-    std::optional<QString> leer(const QString &clave) const;
-    QCoro::Task<> escribir(QString clave, QString valor);
-    QCoro::Task<> quitar(QString clave);
+    std::optional<QString> leer(Clave clave) const;
+    // The stored text, or the table's default when the key is absent or "".
+    QString valor(Clave clave) const;
+    void escribir(Clave clave, QString valor);
+    void quitar(Clave clave);
 
     // While the handle lives, writes and removals are kept in memory and reach the file together,
     // in one rewrite, when the last such handle ends. What belongs together (a sign-in's user, its

@@ -1,9 +1,8 @@
 #include "promociones/beneficios.h"
 
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 #include "shell/marco.h"
 
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -14,7 +13,6 @@ Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, pa
 
     // The bar stays in the program's own design (Marco's defaults): aplicar() is never called.
     QVBoxLayout *raiz = poner_encabezado(entorno, *this, Marco::Control::atras, marco_);
-    atras_ = marco_->findChild<QToolButton *>(u"boton_atras"_s);
     marco_->agregar_control_derecho(Marco::Control::menu);
     Menu::colocar(entorno, this, *marco_, estado_->diseno, Cajon::Lado::derecho);
     raiz->addWidget(new BandaTitulo(u"Beneficios"_s, this));
@@ -24,7 +22,6 @@ Beneficios::Beneficios(Entorno &entorno, QWidget *parent) : Pantalla(entorno, pa
 void Beneficios::iniciar()
 {
     // Nothing can come under a page once it is on the stack, so this is decided once.
-    if (atras_)
-        atras_->setVisible(entorno_.navegador.paginas().indexOf(this) > 0);
+    marco_->mostrar_control(entorno_.navegador.paginas().indexOf(this) > 0);
     Pantalla::iniciar();
 }

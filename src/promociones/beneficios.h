@@ -4,7 +4,6 @@
 
 struct Entorno;
 class Marco;
-class QToolButton;
 
 // Its design settings serve only the menu panel: the screen's own bar keeps the program's fixed
 // colours and logo.
@@ -29,5 +28,4 @@ protected:
 
 private:
     Marco *marco_;
-    QToolButton *atras_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "red/servicio.h"
 
+#include "base/segundo_plano.h"
 #include "nucleo/configuracion.h"
 #include "plataforma/modulo.h"
 #include "red/modulo/frontera.h"
@@ -30,15 +31,37 @@ QCoro::Task<Resultado> sin_red()
                     u"No se pudo cargar el módulo de red de la aplicación."_s};
 }
 
+// Bodies from this size on are decoded on a worker thread: megabytes of text would hold the
+// window up for tens of milliseconds.
+constexpr qsizetype decodificar_aparte = 256 * 1024;
+
+struct Texto {
+    QString texto;
+    bool valido = true;
+};
+
 // The module leaves the text to the program: one decoder, whatever module answered.
 QCoro::Task<Resultado> decodificada(QCoro::Task<Resultado> peticion)
 {
     Resultado resultado = co_await std::move(peticion);
-    if (resultado) {
-        Respuesta &respuesta = resultado.valor();
-        respuesta.texto = Servicio::decodificar(respuesta.cuerpo, respuesta.tipo_contenido,
-                                                &respuesta.texto_valido);
+    if (!resultado)
+        co_return resultado;
+    Respuesta &respuesta = resultado.valor();
+    const auto decodificar = [cuerpo = respuesta.cuerpo, tipo = respuesta.tipo_contenido] {
+        Texto t;
+        t.texto = Servicio::decodificar(cuerpo, tipo, &t.valido);
+        return t;
+    };
+    Texto texto;
+    if (respuesta.cuerpo.size() < decodificar_aparte) {
+        texto = decodificar();
+    } else {
+        // (A named value: g++ 12 mishandles a co_await inside a larger expression.)
+        Texto aparte = co_await en_segundo_plano(decodificar);
+        texto = std::move(aparte);
     }
+    respuesta.texto = std::move(texto.texto);
+    respuesta.texto_valido = texto.valido;
     co_return resultado;
 }
 

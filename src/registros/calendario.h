@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/estilo.h"
 #include "shell/pantalla.h"
 
 #include <QColor>
@@ -14,6 +15,8 @@ class MesCalendario;
 // The day as the history and the service take it: "yyyy-MM-dd", zero-padded, ASCII digits.
 QString texto_dia(QDate dia);
 
+// The calendar's day: today and the selected day (today at first), and the colours of today's
+// disc; a tapped day becomes the selected one and opens its history.
 class CalendarioState : public Estado {
     Q_OBJECT
 public:
@@ -22,8 +25,8 @@ public:
 
     QDateTime hoy;
     QDateTime seleccionado;
-    QColor color_hoy = QColor::fromRgba(0xff033f75);  // today's disc when it is not selected
-    QColor color_texto_hoy = Qt::white;               // today's numeral
+    QColor color_hoy = azul_marca();     // today's disc when it is not selected
+    QColor color_texto_hoy = Qt::white;  // today's numeral
 
     // The days that can be tapped: 1 January 2018 up to today's date one year later.
     static QDate primer_dia() { return {2018, 1, 1}; }

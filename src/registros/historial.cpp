@@ -7,10 +7,12 @@
 #include "nucleo/claves.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "registros/lista_registros.h"
 #include "shell/controles.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/marco.h"
 #include "shell/navegador.h"
 
@@ -35,17 +37,14 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
 {
     Entorno &e = entorno_;
     const QString dia = fecha;
-    const auto abierta = co_await esperar_vivo(this, e.preferencias.abrir());
-    if (!abierta)
-        co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
-    const auto usuario = (*abierta)->leer(Clave::usuario);
+    const auto usuario = e.preferencias.leer(Clave::usuario);
     if (!usuario)
         co_return Intento<Historia>::fallo(u"No hay usuario guardado: no se piden los registros"_s);
 
     Campos campos;
-    campos.append({u"usuario"_s, *usuario});
-    campos.append({u"fecha"_s, dia});
-    const QUrl url = e.configuracion.servicio(u"/tikoradesktop/php/registros.php");
+    campos.append({contrato::campo::usuario, *usuario});
+    campos.append({contrato::campo::fecha, dia});
+    const QUrl url = e.configuracion.servicio(contrato::registros);
     // No time limit: the request waits as long as the connection lasts.
     const auto resultado =
         co_await esperar_vivo(this, e.servicio.post(url, campos, {}, topes::registros));
@@ -75,7 +74,9 @@ QCoro::Task<> HistorialState::cargar()
 void HistorialState::mostrar(Historia historia)
 {
     cargando = false;
-    if (historia)
+    if (historia && registros.isEmpty())
+        registros = std::move(*historia);  // thousands of records: taken, not copied
+    else if (historia)
         registros.append(*historia);
     else
         sin_registros = true;
@@ -110,9 +111,7 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     texto->setTextFormat(Qt::PlainText);
     texto->setAlignment(Qt::AlignCenter);
     texto->setWordWrap(true);
-    QFont fuente(u"rregular"_s);
-    fuente.setPixelSize(16);
-    texto->setFont(fuente);
+    texto->setFont(letra::cuerpo());
     aire->addWidget(texto);
     sin_registros_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     columna->addWidget(sin_registros_);

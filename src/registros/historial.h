@@ -10,6 +10,8 @@ class Marco;
 class ModeloRegistros;
 class QListView;
 
+// The records of one day: one request at start, then the records in the service's order, or
+// "no records". Busy until an answer has been read, and after a failure.
 class HistorialState : public Estado {
     Q_OBJECT
 public:

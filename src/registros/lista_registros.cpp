@@ -1,4 +1,5 @@
 #include "registros/lista_registros.h"
+#include "shell/estilo.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -28,13 +29,6 @@ const QColor gris_azulado(0xcf, 0xd8, 0xdc);
 const QColor linea(0xb0, 0xbe, 0xc5);
 const QColor fondo_sustituto(0xec, 0xef, 0xf1);
 const QColor texto_sustituto(0x54, 0x6e, 0x7a);
-
-QFont fuente(int pixeles)
-{
-    QFont f(u"rmedium"_s);
-    f.setPixelSize(pixeles);
-    return f;
-}
 
 QString resumen(const Registro &r)
 {
@@ -84,7 +78,7 @@ QVariant ModeloRegistros::data(const QModelIndex &indice, int rol) const
 // ---------------------------------------------------------------------------------------------
 
 DelegadoRegistro::DelegadoRegistro(QObject *parent)
-    : QStyledItemDelegate(parent), fuente16_(fuente(16)), fuente14_(fuente(14))
+    : QStyledItemDelegate(parent), fuente16_(letra::media(16)), fuente14_(letra::media(14))
 {}
 
 QSize DelegadoRegistro::sizeHint(const QStyleOptionViewItem &opcion, const QModelIndex &) const

@@ -1,4 +1,5 @@
 #include "registros/mes_calendario.h"
+#include "shell/estilo.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -35,13 +36,6 @@ const QLocale &ingles()
 QDate primero_del_mes(QDate dia)
 {
     return QDate(dia.year(), dia.month(), 1);
-}
-
-QFont fuente(int pixeles)
-{
-    QFont f(u"rregular"_s);
-    f.setPixelSize(pixeles);
-    return f;
 }
 
 // A chevron button in the page's title row.
@@ -83,7 +77,7 @@ private:
 
 }  // namespace
 
-const QColor MesCalendario::color_seleccionado = QColor::fromRgba(0xff033f75);
+const QColor MesCalendario::color_seleccionado = azul_marca();
 
 MesCalendario::MesCalendario(QWidget *parent)
     : QWidget(parent), color_hoy_(color_seleccionado), reloj_([] { return QDate::currentDate(); }),
@@ -268,11 +262,11 @@ void MesCalendario::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::white);
     p.setRenderHint(QPainter::Antialiasing);
 
-    p.setFont(fuente(24));
+    p.setFont(letra::regular(24));
     p.setPen(Qt::black);
     p.drawText(QRect(64, 0, width() - 128, alto_cabeza), Qt::AlignCenter, titulo());
 
-    p.setFont(fuente(14));
+    p.setFont(letra::base());
     p.setPen(QColor(0x61, 0x61, 0x61));
     const QRect r = rejilla();
     for (int i = 0; i < 7; ++i) {
@@ -282,7 +276,7 @@ void MesCalendario::paintEvent(QPaintEvent *)
                    ingles().dayName(i == 0 ? 7 : i, QLocale::ShortFormat));
     }
 
-    p.setFont(fuente(16));
+    p.setFont(letra::cuerpo());
     const int cuantos = semanas() * 7;
     const QDate primera = primera_celda();
     const bool con_foco = hasFocus();

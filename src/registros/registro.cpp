@@ -1,7 +1,7 @@
 #include "registros/registro.h"
 
+#include "nucleo/colores.h"
 #include "red/json.h"
-#include "shell/colores.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -13,51 +13,63 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A shown field: a string, or absent for null or a missing key. Any other type is an error.
-bool leer_texto(const QJsonObject &json, QLatin1StringView clave, std::optional<QString> &campo,
-                QString &error)
+Intento<std::optional<QString>> leer_texto(const QJsonObject &json, QLatin1StringView clave)
 {
     const QJsonValue valor = json.value(clave);
-    if (valor.isString()) {
-        campo = valor.toString();
-        return true;
-    }
+    if (valor.isString())
+        return std::optional(valor.toString());
     if (valor.isNull() || valor.isUndefined())
-        return true;
-    error = u"El campo \"%1\" no es texto ni null"_s.arg(clave);
-    return false;
+        return std::optional<QString>();
+    return Intento<std::optional<QString>>::fallo(
+        u"El campo \"%1\" no es texto ni null"_s.arg(clave));
 }
 
 // A colour field: a string is required; every "#" goes.
-bool leer_color(const QJsonObject &json, QLatin1StringView clave, QString &campo, QString &error)
+Intento<QString> leer_color(const QJsonObject &json, QLatin1StringView clave)
 {
     const QJsonValue valor = json.value(clave);
-    if (!valor.isString()) {
-        error = u"El campo \"%1\" no es texto"_s.arg(clave);
-        return false;
-    }
-    campo = valor.toString();
-    campo.remove(u'#');
-    return true;
+    if (!valor.isString())
+        return Intento<QString>::fallo(u"El campo \"%1\" no es texto"_s.arg(clave));
+    return valor.toString().remove(u'#');
 }
+
+// The fields in the order they are read: the first that fails names the error.
+struct CampoRegistro {
+    QLatin1StringView clave;
+    std::optional<QString> Registro::*texto = nullptr;
+    QString Registro::*color = nullptr;
+};
+const CampoRegistro campos_registro[] = {
+    {"id"_L1, &Registro::id},
+    {"nombre"_L1, &Registro::nombre},
+    {"fecha"_L1, &Registro::fecha},
+    {"colre"_L1, nullptr, &Registro::colre},
+    {"registro"_L1, &Registro::registro},
+    {"hora"_L1, &Registro::hora},
+    {"coldif"_L1, nullptr, &Registro::coldif},
+    {"diferencia"_L1, &Registro::diferencia},
+    {"sucursal"_L1, &Registro::sucursal},
+    {"direccion"_L1, &Registro::direccion},
+};
 
 }  // namespace
 
-Intento<Registro> Registro::fromJson(const QJsonObject &json)
+Intento<Registro> Registro::desde_json(const QJsonObject &json)
 {
     Registro r;
-    QString error;
-    const bool ok = leer_texto(json, "id"_L1, r.id, error)
-                    && leer_texto(json, "nombre"_L1, r.nombre, error)
-                    && leer_texto(json, "fecha"_L1, r.fecha, error)
-                    && leer_color(json, "colre"_L1, r.colre, error)
-                    && leer_texto(json, "registro"_L1, r.registro, error)
-                    && leer_texto(json, "hora"_L1, r.hora, error)
-                    && leer_color(json, "coldif"_L1, r.coldif, error)
-                    && leer_texto(json, "diferencia"_L1, r.diferencia, error)
-                    && leer_texto(json, "sucursal"_L1, r.sucursal, error)
-                    && leer_texto(json, "direccion"_L1, r.direccion, error);
-    if (!ok)
-        return Intento<Registro>::fallo(error);
+    for (const CampoRegistro &campo : campos_registro) {
+        if (campo.texto) {
+            const auto leido = leer_texto(json, campo.clave);
+            if (!leido)
+                return leido.falla();
+            r.*campo.texto = *leido;
+        } else {
+            const auto leido = leer_color(json, campo.clave);
+            if (!leido)
+                return leido.falla();
+            r.*campo.color = *leido;
+        }
+    }
     return r;
 }
 
@@ -100,7 +112,7 @@ Intento<Historia> leer_historial(const QString &texto)
         const QJsonValue elemento = lista.at(i);
         if (!elemento.isObject())
             return Intento<Historia>::fallo(u"El registro %1 no es un objeto"_s.arg(i + 1));
-        const Intento<Registro> registro = Registro::fromJson(elemento.toObject());
+        const Intento<Registro> registro = Registro::desde_json(elemento.toObject());
         if (!registro)
             return Intento<Historia>::fallo(u"Registro %1: %2"_s.arg(i + 1).arg(registro.error()));
         registros.append(*registro);

@@ -8,6 +8,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,35 +167,67 @@ private:
         // The corner slice holds the rounded corner and everything the blur carries from it.
         const int esquina = qCeil((sombra_.radio + sombra_.desenfoque) * razon) + 1;
         const int lado = 2 * esquina + 1;
+        // An axis at least that long is cut in three parts: the first and last taken whole, the
+        // middle stretched from the one column (row) between them; a shorter one is taken whole.
+        const bool cortar_x = figura.width() >= lado, cortar_y = figura.height() >= lado;
         QImage imagen;
-        if (figura.width() < lado || figura.height() < lado) {
+        if (!cortar_x && !cortar_y) {
             imagen = difuminada(figura, margen, razon);
         } else {
-            const QImage pieza = difuminada(QSize(lado, lado), margen, razon);
+            const QSize de_pieza(cortar_x ? lado : figura.width(),
+                                 cortar_y ? lado : figura.height());
+            const QImage pieza = pieza_de(de_pieza, margen, razon);
             imagen =
                 QImage(figura + QSize(2 * margen, 2 * margen), QImage::Format_ARGB32_Premultiplied);
             imagen.fill(Qt::transparent);
             QPainter p(&imagen);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            // Each axis in three parts: the first and last taken whole, the middle stretched
-            // from the one column (row) between them.
             const int k = margen + esquina;
-            const int xs[] = {0, k, imagen.width() - k};
-            const int ws[] = {k, imagen.width() - 2 * k, k};
-            const int ys[] = {0, k, imagen.height() - k};
-            const int hs[] = {k, imagen.height() - 2 * k, k};
-            const int origen[] = {0, k, k + 1};
-            const int ancho_origen[] = {k, 1, k};
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j)
-                    p.drawImage(QRect(xs[i], ys[j], ws[i], hs[j]), pieza,
-                                QRect(origen[i], origen[j], ancho_origen[i], ancho_origen[j]));
+            const Tramos x = tramos(cortar_x, imagen.width(), k);
+            const Tramos y = tramos(cortar_y, imagen.height(), k);
+            for (int i = 0; i < x.cuantos; ++i) {
+                for (int j = 0; j < y.cuantos; ++j)
+                    p.drawImage(
+                        QRect(x.destino[i], y.destino[j], x.largo[i], y.largo[j]), pieza,
+                        QRect(x.origen[i], y.origen[j], x.largo_origen[i], y.largo_origen[j]));
             }
         }
         hecha = QPixmap::fromImage(std::move(imagen));
         hecha.setDevicePixelRatio(razon);
         QPixmapCache::insert(clave, hecha);
         return hecha;
+    }
+
+    // The parts of one axis of `total` device pixels, with corner parts of k.
+    struct Tramos {
+        int cuantos = 1;
+        int destino[3] = {}, largo[3] = {}, origen[3] = {}, largo_origen[3] = {};
+    };
+    static Tramos tramos(bool cortar, int total, int k)
+    {
+        if (!cortar)
+            return {1, {0}, {total}, {0}, {total}};
+        return {3, {0, k, total - k}, {k, total - 2 * k, k}, {0, k, k + 1}, {k, 1, k}};
+    }
+
+    // The blurred figure the parts come from: the same for every size along a cut axis, so a
+    // shadow is blurred once per pixel ratio (and per length of an axis too short to cut), not for
+    // every new size.
+    QImage pieza_de(QSize tamano, int margen, qreal razon) const
+    {
+        static QHash<QString, QImage> piezas;
+        const QString clave = QStringLiteral("%1 %2 %3 %4 %5 %6x%7")
+                                  .arg(sombra_.desenfoque)
+                                  .arg(sombra_.caida)
+                                  .arg(sombra_.opacidad)
+                                  .arg(sombra_.radio)
+                                  .arg(razon)
+                                  .arg(tamano.width())
+                                  .arg(tamano.height());
+        auto hallada = piezas.constFind(clave);
+        if (hallada == piezas.cend())
+            hallada = piezas.insert(clave, difuminada(tamano, margen, razon));
+        return *hallada;
     }
 
     // Qt's drop shadow of a rounded rectangle of figura device pixels, in a frame of margen,

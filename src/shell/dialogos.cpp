@@ -3,15 +3,19 @@
 #include "base/promesa.h"
 #include "red/resultado.h"
 #include "shell/controles.h"
+#include "shell/estilo.h"
 #include "shell/navegador.h"
 #include "shell/ventana.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -69,6 +73,9 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::StrongFocus);
     }
+
+    // Laid out for its size as when shown: the part of it that shows more than the backdrop.
+    virtual QRect colocar_contenido() { return {}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -174,6 +181,12 @@ protected:
             soltar();
     }
 
+    QRect colocar_contenido() override
+    {
+        const int lado = qCeil(2 * radio_disco) + 2;
+        return QRect(rect().center() - QPoint(lado / 2, lado / 2), QSize(lado, lado));
+    }
+
 private:
     static constexpr qreal radio_disco = 30;
 
@@ -212,6 +225,15 @@ public:
     }
 
     ~DialogoAlerta() override { espera_->cumplir(false); }
+
+    QRect colocar_contenido() override
+    {
+        colocar();
+        const QGraphicsEffect *sombra = tarjeta_->graphicsEffect();
+        const QRect tarjeta = tarjeta_->geometry();
+        return sombra ? sombra->boundingRect().toAlignedRect().translated(tarjeta.topLeft())
+                      : tarjeta;
+    }
 
     void terminar(bool resultado)
     {
@@ -298,7 +320,14 @@ public:
         texto_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         texto_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         texto_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        texto_->setPlainText(texto_para_mostrar(mensaje));
+        const QString mostrado = texto_para_mostrar(mensaje);
+        // A text this long never fits the window (even at 130 narrow characters a line it is
+        // over sixty lines): its scroll bar is there from the start, so the editor lays it out
+        // once, at the width it is shown at, and the dialog does not lay it out to measure.
+        nunca_cabe_ = mostrado.size() > 8 * 1024;
+        if (nunca_cabe_)
+            texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        texto_->setPlainText(mostrado);
         auto *aceptar = new BotonTexto(QStringLiteral("Aceptar"));
         aceptar->setObjectName(QStringLiteral("boton_aceptar"));
         terminar_armado(texto_, aceptar, nullptr);
@@ -307,15 +336,12 @@ public:
 protected:
     int alto_contenido(int ancho, int alto_max) const override
     {
+        if (nunca_cabe_)
+            return alto_max;
         QTextDocument *doc = texto_->document();
         // Taller than the room: the scroll bar takes its width from the text, which is laid out
-        // at the width it is shown at (else its end would hide under the bar). A text this long
-        // never fits (at 60 characters a line it is 60 lines), so it is laid out once, there.
+        // at the width it is shown at (else its end would hide under the bar).
         const int barra = texto_->verticalScrollBar()->sizeHint().width();
-        if (doc->characterCount() > 3600) {
-            doc->setTextWidth(ancho - barra);
-            return qCeil(doc->size().height()) + 2;
-        }
         doc->setTextWidth(ancho);
         int alto = qCeil(doc->size().height()) + 2;
         if (alto > alto_max) {
@@ -327,6 +353,7 @@ protected:
 
 private:
     QTextEdit *texto_;
+    bool nunca_cabe_ = false;
 };
 
 class DialogoConfirmar : public DialogoAlerta {
@@ -354,6 +381,78 @@ public:
 
 Dialogos::Dialogos(Navegador &navegador, QObject *parent) : QObject(parent), navegador_(navegador)
 {}
+
+namespace {
+
+// Calls `hecho` once, a moment after the widget it is given is first painted (after the frame
+// that painted it has been handed to the platform).
+class TrasPintar : public QObject {
+public:
+    static constexpr int pausa_ms = 100;
+
+    TrasPintar(QWidget &pintado, std::function<void()> hecho)
+        : QObject(&pintado), hecho_(std::move(hecho))
+    {
+        pintado.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && hecho_) {
+            objeto->removeEventFilter(this);
+            QTimer::singleShot(pausa_ms, this, [this] {
+                std::exchange(hecho_, nullptr)();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> hecho_;
+};
+
+}  // namespace
+
+void Dialogos::preparar(QWidget &pintado, QStringList preguntas, QStringList mensajes)
+{
+    new TrasPintar(pintado, [self = QPointer(this), preguntas, mensajes] {
+        if (self)
+            self->pintar_sin_mostrar(preguntas, mensajes);
+    });
+}
+
+// What a layer pays the first time one of its kind and size is drawn (a font engine per size, the
+// glyphs, the text editor's first layout, the card's shadow blurred for its height) is paid here
+// in idle time: each layer is built as the navigator builds it, laid out at the host's size and
+// painted, hidden, into an image at the window's pixel ratio; the caches keep the rest.
+void Dialogos::pintar_sin_mostrar(const QStringList &preguntas, const QStringList &mensajes)
+{
+    QWidget *anfitrion = navegador_.anfitrion();
+    const qreal razon = anfitrion->devicePixelRatioF();
+    static QList<qreal> pintadas;
+    if (pintadas.contains(razon))
+        return;
+    pintadas.append(razon);
+    const auto pintar = [&](CapaModal *capa) {
+        capa->setParent(anfitrion);
+        capa->setGeometry(anfitrion->rect());
+        capa->setStyleSheet(hoja_estilo());
+        capa->ensurePolished();
+        const QRect zona = capa->colocar_contenido();
+        QImage imagen((QSizeF(zona.size()) * razon).toSize(), QImage::Format_ARGB32_Premultiplied);
+        imagen.setDevicePixelRatio(razon);
+        imagen.fill(Qt::transparent);
+        capa->render(&imagen, QPoint(), QRegion(zona));
+        delete capa;
+    };
+    pintar(new CapaCarga(nullptr));
+    for (const QString &pregunta : preguntas)
+        pintar(new DialogoConfirmar(pregunta, std::make_shared<Promesa<bool>>(this), nullptr));
+    for (const QString &mensaje : mensajes)
+        pintar(new DialogoMensaje(mensaje, std::make_shared<Promesa<bool>>(this), nullptr));
+}
 
 std::function<void(QWidget *)> Dialogos::quitador()
 {

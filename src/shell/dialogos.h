@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -33,8 +34,16 @@ public:
     // taken away with the stack.
     QCoro::Task<bool> confirmar(QString texto);
 
+    // A moment after `pintado` is first painted, and once per process and pixel ratio, a confirm
+    // dialog for each question, a message dialog for each message and the loading overlay are
+    // built and painted where no one sees them: the first of each that a person opens then finds
+    // its fonts loaded, its text's glyphs drawn, its style sheet read and the card's shadow of
+    // its size already blurred, instead of paying for them while the person waits.
+    void preparar(QWidget &pintado, QStringList preguntas, QStringList mensajes);
+
 private:
     std::function<void(QWidget *)> quitador();
+    void pintar_sin_mostrar(const QStringList &preguntas, const QStringList &mensajes);
 
     Navegador &navegador_;
     QList<QPointer<QWidget>> cargas_;

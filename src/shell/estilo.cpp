@@ -1,6 +1,7 @@
 #include "shell/estilo.h"
 
 #include "base/consola.h"
+#include "shell/diseno.h"
 
 #include <QApplication>
 #include <QFont>
@@ -243,13 +244,9 @@ void instalar_estilo()
     registrar_fuentes();
     // One style on every platform, so the sheet draws alike on Windows and here.
     QApplication::setStyle(new Estilo(QStyleFactory::create(QStringLiteral("Fusion"))));
-    QFont base(QStringLiteral("rregular"));
-    base.setPixelSize(14);
-    QApplication::setFont(base);
-    QFont campos = base;
-    campos.setPixelSize(16);
+    QApplication::setFont(letra::base());
     for (const char *clase : {"QLineEdit", "QCheckBox", "BotonRelleno"})
-        QApplication::setFont(campos, clase);
+        QApplication::setFont(letra::cuerpo(), clase);
     QPalette paleta = QApplication::palette("QLineEdit");
     paleta.setColor(QPalette::Base, Qt::white);
     paleta.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
@@ -257,3 +254,46 @@ void instalar_estilo()
     paleta.setColor(QPalette::HighlightedText, QColor(0x21, 0x21, 0x21));
     QApplication::setPalette(paleta, "QLineEdit");
 }
+
+QColor azul_marca()
+{
+    return color_por_defecto(Clave::cfondo);
+}
+
+namespace letra {
+
+QFont regular(int pixeles)
+{
+    QFont fuente(QStringLiteral("rregular"));
+    fuente.setPixelSize(pixeles);
+    return fuente;
+}
+
+QFont media(int pixeles)
+{
+    QFont fuente(QStringLiteral("rmedium"));
+    fuente.setPixelSize(pixeles);
+    return fuente;
+}
+
+QFont base()
+{
+    return regular(14);
+}
+
+QFont cuerpo()
+{
+    return regular(16);
+}
+
+QFont titulo()
+{
+    return regular(20);
+}
+
+QFont boton_promocion()
+{
+    return media(17);
+}
+
+}  // namespace letra

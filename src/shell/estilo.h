@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -33,3 +35,22 @@ bool registrar_fuentes();
 
 // The accent colour of buttons, check boxes and progress bars.
 inline constexpr unsigned color_acento = 0xff2196f3;
+
+// The brand's dark blue: the program's own background (the default of "cfondo" in tabla_claves),
+// and what the profile and the records mark with it whatever the company's design.
+QColor azul_marca();
+
+// The roles of text, in the two packaged faces; sizes in logical pixels.
+namespace letra {
+// A painted text whose size its drawing decides.
+QFont regular(int pixeles);
+QFont media(int pixeles);
+// 14 px: the application's default and small notes.
+QFont base();
+// 16 px: body texts, menu entries, the rows of a list, text fields.
+QFont cuerpo();
+// 20 px: a notice's title, the profile's name.
+QFont titulo();
+// 17 px, medium: the promotions button.
+QFont boton_promocion();
+}  // namespace letra

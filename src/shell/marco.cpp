@@ -23,8 +23,7 @@ BotonIcono *boton_de(Marco::Control control, QWidget *padre)
 }  // namespace
 
 Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
-    : QWidget(parent),
-      fondo_(color_o_defecto(Diseno::fondo_por_defecto, Diseno::fondo_por_defecto)),
+    : QWidget(parent), fondo_(color_por_defecto(Clave::cfondo)),
       logo_(new ImagenRed(imagenes, 120, this))
 {
     setObjectName(QStringLiteral("marco"));
@@ -49,13 +48,12 @@ Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
     logo_->limitar_alto(40);
     fila->addWidget(logo_, 0, Qt::AlignVCenter);
     fila->addStretch(1);
-    pintar_con(fondo_, color_o_defecto(Diseno::iconos_por_defecto, Diseno::iconos_por_defecto),
-               imagen_logo(QString()));
+    pintar_con(fondo_, color_por_defecto(Clave::ciconos), imagen_logo(QString()));
 }
 
 void Marco::aplicar(const Diseno &diseno)
 {
-    pintar_con(diseno.fondo(), diseno.iconos(), imagen_logo(diseno.img_logo));
+    pintar_con(diseno.color_fondo, diseno.color_iconos, imagen_logo(diseno.img_logo));
 }
 
 void Marco::pintar_con(const QColor &fondo, const QColor &iconos, const QUrl &logo)

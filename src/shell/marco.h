@@ -26,6 +26,8 @@ public:
     void mostrar_control(bool visible);
     // A control at the right end (the benefits screen's menu button).
     QToolButton *agregar_control_derecho(Control control);
+    // The leading control, for a screen's tab order or visibility; null with Control::ninguno.
+    QToolButton *control() const { return control_; }
 
 signals:
     void control_pulsado();

@@ -48,6 +48,10 @@ public:
         estado_->iniciar();
     }
 
+    // The state dies with the page's children, after the screen's own parts: a cambio() it says
+    // then must not reach redibujar() of a screen that is no longer whole.
+    ~Pantalla() override { QObject::disconnect(redibujo_); }
+
 protected:
     // The state is built as E(entorno, datos..., this).
     template <typename... Datos>
@@ -55,13 +59,16 @@ protected:
         : Pagina(parent), entorno_(entorno),
           estado_(new E(entorno, std::forward<Datos>(datos)..., this))
     {
-        QObject::connect(estado_, &Estado::cambio, this, [this] { redibujar(); });
+        redibujo_ = QObject::connect(estado_, &Estado::cambio, this, [this] { redibujar(); });
     }
 
     virtual void redibujar() = 0;
 
     Entorno &entorno_;
     E *const estado_;
+
+private:
+    QMetaObject::Connection redibujo_;
 };
 
 // The top of a framed page: a column that fills it, and the header bar (given to marco) whose back

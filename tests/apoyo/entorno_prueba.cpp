@@ -94,28 +94,41 @@ void EntornoPrueba::cerrar()
     correr_pendientes();
 }
 
-void EntornoPrueba::guardar(const QString &clave, const QString &valor)
+void EntornoPrueba::guardar(Clave clave, const QString &valor)
 {
     QSettings archivo(archivo_preferencias(), QSettings::IniFormat);
-    archivo.setValue(clave, valor);
+    archivo.setValue(nombre(clave), valor);
+    archivo.sync();
+}
+
+void EntornoPrueba::guardar_password_antigua(const QString &valor)
+{
+    QSettings archivo(archivo_preferencias(), QSettings::IniFormat);
+    archivo.setValue(nombre_password_antigua.toString(), valor);
     archivo.sync();
 }
 
 void EntornoPrueba::guardar_sesion(const QString &usuario, const QString &tipo,
                                    const QString &sucursal, const QString &nombre_sucursal)
 {
-    guardar(u"usuario"_s, usuario);
-    guardar(u"tipo_checador"_s, tipo);
-    guardar(u"sucursal"_s, sucursal);
-    guardar(u"nsucursal"_s, nombre_sucursal);
+    guardar(Clave::usuario, usuario);
+    guardar(Clave::tipo_checador, tipo);
+    guardar(Clave::sucursal, sucursal);
+    guardar(Clave::nsucursal, nombre_sucursal);
 }
 
-std::optional<QString> EntornoPrueba::guardado(const QString &clave) const
+std::optional<QString> EntornoPrueba::guardado(Clave clave) const
 {
     QSettings archivo(archivo_preferencias(), QSettings::IniFormat);
-    if (!archivo.contains(clave))
+    if (!archivo.contains(nombre(clave)))
         return std::nullopt;
-    return archivo.value(clave).toString();
+    return archivo.value(nombre(clave)).toString();
+}
+
+bool EntornoPrueba::password_en_archivo() const
+{
+    return QSettings(archivo_preferencias(), QSettings::IniFormat)
+        .contains(nombre_password_antigua.toString());
 }
 
 QString EntornoPrueba::archivo_preferencias() const

@@ -36,14 +36,19 @@ public:
     // outlives them. Only the destructor may follow.
     void cerrar();
 
-    // Writes a preference before the screen under test opens (as an earlier run would have).
-    void guardar(const QString &clave, const QString &valor);
+    // Writes a preference to the file before the screen under test opens (as an earlier run
+    // would have).
+    void guardar(Clave clave, const QString &valor);
+    // The password as an older installation left it, in the clear in the file.
+    void guardar_password_antigua(const QString &valor);
     // What the sign-in of a user stores before a clock-in screen opens: who, the clock type and
     // the branch with its name.
     void guardar_sesion(const QString &usuario, const QString &tipo, const QString &sucursal,
                         const QString &nombre_sucursal);
     // What the store holds now, read from a fresh instance on the same file.
-    std::optional<QString> guardado(const QString &clave) const;
+    std::optional<QString> guardado(Clave clave) const;
+    // Whether the file holds a password in the clear.
+    bool password_en_archivo() const;
     QString archivo_preferencias() const;
 
     // A route that builds an empty page named after the route (for routes whose screens

@@ -4,7 +4,7 @@
 // whose menu button opens the menu from the left, and the title band. Header-only: a test that
 // includes it links tikora_cuenta.
 
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 #include "shell/diseno.h"
 #include "shell/entorno.h"
 #include "shell/marco.h"

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <stdexcept>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -85,6 +87,8 @@ QCoro::Task<Intento<QString>> CamaraFalsa::tomar_foto(std::chrono::milliseconds)
         co_return Intento<QString>::fallo(u"La cámara fue liberada."_s);
     if (!camaras_->fallo_foto.isEmpty())
         co_return Intento<QString>::fallo(camaras_->fallo_foto);
+    if (!camaras_->excepcion_foto.isEmpty())
+        throw std::runtime_error(camaras_->excepcion_foto.toStdString());
     const QString ruta = QDir(camaras_->carpeta())
                              .absoluteFilePath(u"foto_%1.jpg"_s.arg(camaras_->fotos.size() + 1));
     QImage imagen(64, 48, QImage::Format_RGB32);

@@ -65,8 +65,9 @@ public:
     // The script.
     QList<DescripcionCamara> camaras{{"trasera", QStringLiteral("Trasera"), Lente::trasera},
                                      {"frontal", QStringLiteral("Frontal"), Lente::frontal}};
-    QString fallo_inicio;  // "" = the start succeeds
-    QString fallo_foto;    // "" = the picture is written
+    QString fallo_inicio;    // "" = the start succeeds
+    QString fallo_foto;      // "" = the picture is written
+    QString excepcion_foto;  // "" = the take throws nothing, else its text
     bool rechazado = false;
     Retencion retener_inicio;
     Retencion retener_foto;

@@ -47,8 +47,8 @@ private slots:
     void aviso_largo_con_el_diseno_de_la_empresa()
     {
         EntornoPrueba e;
-        e.guardar(u"cfondo"_s, u"#2E7D32"_s);
-        e.guardar(u"ciconos"_s, u"FFEB3B"_s);
+        e.guardar(Clave::cfondo, u"#2E7D32"_s);
+        e.guardar(Clave::ciconos, u"FFEB3B"_s);
         QString largo;
         for (int i = 1; i <= 30; ++i)
             largo +=

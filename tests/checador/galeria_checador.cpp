@@ -93,8 +93,8 @@ private slots:
     void foto_tomada()
     {
         PantallasPrueba e;
-        e.guardar(u"usuario"_s, u"u77"_s);
-        e.guardar(u"sucursal"_s, u""_s);
+        e.guardar(Clave::usuario, u"u77"_s);
+        e.guardar(Clave::sucursal, u""_s);
         e.navegador.reemplazar(u"/sinubicacion"_s);
         auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
         QTRY_VERIFY_WITH_TIMEOUT(estado->camara()->lista(), espera_ms);

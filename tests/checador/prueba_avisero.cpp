@@ -375,8 +375,8 @@ void PruebaAvisero::diseno_de_la_empresa()
     const QString logo_servidor = e.servidor.url(u"/imagenes/logo-empresa.png"_s).toString();
     if (imglogo == u"servidor"_s)
         imglogo = logo_servidor;
-    const std::pair<QString, QString> guardados[] = {
-        {u"cfondo"_s, cfondo}, {u"ciconos"_s, ciconos}, {u"imglogo"_s, imglogo}};
+    const std::pair<Clave, QString> guardados[] = {
+        {Clave::cfondo, cfondo}, {Clave::ciconos, ciconos}, {Clave::imglogo, imglogo}};
     for (const auto &[clave, valor] : guardados) {
         if (valor != u"-"_s)
             e.guardar(clave, valor);

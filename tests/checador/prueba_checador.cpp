@@ -524,8 +524,8 @@ void PruebaChecador::banda_de_sucursal()
     QFETCH(QString, nombre);
     QFETCH(bool, visible);
     Banco c(u"4"_s);
-    c.guardar(u"sucursal"_s, sucursal);
-    c.guardar(u"nsucursal"_s, nombre);
+    c.guardar(Clave::sucursal, sucursal);
+    c.guardar(Clave::nsucursal, nombre);
     QVERIFY(c.abrir_listo(u"/sinnada"_s));
     auto *banda = c.hijo<QLabel>(u"banda_sucursal"_s);
     QCOMPARE(banda->isVisible(), visible);
@@ -605,6 +605,8 @@ void PruebaChecador::fallos_de_camara_data()
     QTest::newRow("sin cámaras") << u"ninguna"_s << u"No se encontraron cámaras disponibles."_s;
     QTest::newRow("no inicia") << u"inicio"_s << u"Error al inicializar la cámara: ocupada"_s;
     QTest::newRow("no toma la foto") << u"foto"_s << u"Error al tomar la foto: disco lleno"_s;
+    // Whatever a step of the registration throws ends it like any failure.
+    QTest::newRow("la toma lanza") << u"excepcion"_s << u"cámara rota"_s;
 }
 
 void PruebaChecador::fallos_de_camara()
@@ -616,17 +618,26 @@ void PruebaChecador::fallos_de_camara()
         c.plataforma.camaras.camaras.clear();
     else if (que == u"inicio"_s)
         c.plataforma.camaras.fallo_inicio = u"ocupada"_s;
-    else
+    else if (que == u"foto"_s)
         c.plataforma.camaras.fallo_foto = u"disco lleno"_s;
+    else
+        c.plataforma.camaras.excepcion_foto = u"cámara rota"_s;
+    SalidaCapturada salida;
     c.navegador.reemplazar(u"/completo"_s);
-    if (que == u"foto"_s) {
-        auto *estado = c.navegador.actual()->findChild<ChecadorState *>();
+    ChecadorState *estado = nullptr;
+    if (que == u"foto"_s || que == u"excepcion"_s) {
+        estado = c.navegador.actual()->findChild<ChecadorState *>();
         QTRY_VERIFY(estado->botones_visibles() && estado->camara()->lista());
         c.pulsar(u"salida"_s);
     }
     QTRY_COMPARE(c.texto_mensaje(), mensaje);
     QCOMPARE(c.dialogos.cargas_abiertas(), 0);
     QVERIFY(c.registros().isEmpty());
+    if (estado) {
+        // A failed registration is written to the console and ends: the next press is free.
+        QVERIFY(salida.texto().value_or(QString()).contains(mensaje + u"\n"_s));
+        QVERIFY(!estado->registrando());
+    }
 }
 
 void PruebaChecador::cambiar_camara_da_la_vuelta()

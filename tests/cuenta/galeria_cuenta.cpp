@@ -35,8 +35,8 @@ private slots:
     {
         PantallasPrueba e;
         e.guardar_sesion(u"101"_s, u"1"_s, u"11"_s, u"Matriz Centro"_s);
-        e.guardar(u"cfondo"_s, u"0b4f6c"_s);
-        e.guardar(u"imglogo"_s, u"imagenes/logo.png"_s);
+        e.guardar(Clave::cfondo, u"0b4f6c"_s);
+        e.guardar(Clave::imglogo, u"imagenes/logo.png"_s);
         QWidget *pagina = e.abrir(u"/completo"_s);
         QVERIFY(pagina);
         QTest::qWait(600);  // the location fix and the camera
@@ -48,8 +48,8 @@ private slots:
     void perfil()
     {
         PantallasPrueba e;
-        e.guardar(u"usuario"_s, u"101"_s);
-        e.guardar(u"cfondo"_s, u"0b4f6c"_s);
+        e.guardar(Clave::usuario, u"101"_s);
+        e.guardar(Clave::cfondo, u"0b4f6c"_s);
         e.servidor.guion(u"/foto.png"_s,
                          Guion::texto(recurso(u":/assets/foto-perfil.png"_s), "image/png"));
         Guion tarde = Guion::texto(

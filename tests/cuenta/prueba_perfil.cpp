@@ -53,7 +53,7 @@ struct ConPerfil {
     explicit ConPerfil(const QString &usuario = u"u 77+1"_s)
     {
         if (!usuario.isNull())
-            e.guardar(u"usuario"_s, usuario);
+            e.guardar(Clave::usuario, usuario);
         e.servidor.guion(u"/foto.png"_s, Guion::texto(foto_png(), "image/png"));
     }
 

@@ -101,13 +101,13 @@ private slots:
         const QString archivo = e.carpeta.filePath(u"real.ini"_s);
         {
             QSettings ini(archivo, QSettings::IniFormat);
-            ini.setValue(u"correo"_s, u"ana@tikora.demo"_s);
-            ini.setValue(u"idempresa"_s, u"1000"_s);
-            ini.setValue(u"usuario"_s, u"101"_s);
-            ini.setValue(u"cfondo"_s, u"0b4f6c"_s);
-            ini.setValue(u"tipo_checador"_s, u"4"_s);
-            ini.setValue(u"sucursal"_s, u"14"_s);
-            ini.setValue(u"nsucursal"_s, u"Bodega Oriente"_s);
+            ini.setValue(nombre(Clave::correo), u"ana@tikora.demo"_s);
+            ini.setValue(nombre(Clave::idempresa), u"1000"_s);
+            ini.setValue(nombre(Clave::usuario), u"101"_s);
+            ini.setValue(nombre(Clave::cfondo), u"0b4f6c"_s);
+            ini.setValue(nombre(Clave::tipo_checador), u"4"_s);
+            ini.setValue(nombre(Clave::sucursal), u"14"_s);
+            ini.setValue(nombre(Clave::nsucursal), u"Bodega Oriente"_s);
         }
         QVERIFY(esperar(crear_credenciales(e.tiempos.limite_credenciales)->escribir(u"ana1234"_s)));
 
@@ -131,11 +131,11 @@ private slots:
         }
 
         QSettings despues(archivo, QSettings::IniFormat);
-        QVERIFY(!despues.contains(u"usuario"_s));
-        for (const QString &clave : {u"correo"_s, u"idempresa"_s, u"cfondo"_s, u"tipo_checador"_s,
-                                     u"sucursal"_s, u"nsucursal"_s})
-            QVERIFY2(despues.contains(clave), qPrintable(clave));
-        QVERIFY(!despues.contains(u"password"_s));
+        QVERIFY(!despues.contains(nombre(Clave::usuario)));
+        for (const Clave clave : {Clave::correo, Clave::idempresa, Clave::cfondo,
+                                  Clave::tipo_checador, Clave::sucursal, Clave::nsucursal})
+            QVERIFY2(despues.contains(nombre(clave)), qPrintable(nombre(clave)));
+        QVERIFY(!despues.contains(nombre_password_antigua.toString()));
 
         // A restart stays on the sign-in form, filled in from the file and the credential store.
         Ejecucion dos(e, archivo);

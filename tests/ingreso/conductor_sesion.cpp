@@ -181,12 +181,12 @@ int main(int argc, char *argv[])
     const int primero = argumentos.contains(u"--primero"_s)
                             ? argumentos.value(argumentos.indexOf(u"--primero"_s) + 1).toInt()
                             : -1;
-    auto leida = Configuracion::desde_archivo(archivo_config);
-    if (const auto *error = std::get_if<QString>(&leida)) {
-        std::fprintf(stderr, "%s\n", qPrintable(*error));
+    const auto leida = Configuracion::desde_archivo(archivo_config);
+    if (!leida) {
+        std::fprintf(stderr, "%s\n", qPrintable(leida.error()));
         return 2;
     }
-    Configuracion configuracion = std::get<Configuracion>(std::move(leida));
+    Configuracion configuracion = *leida;
     salida = fdopen(dup(STDOUT_FILENO), "w");
     if (!salida || !std::freopen("/dev/null", "w", stdout))
         return 2;

@@ -35,8 +35,8 @@ private slots:
     void formulario()
     {
         PantallasPrueba e;
-        e.guardar(u"correo"_s, u"ana.lopez@tikora.mx"_s);
-        e.guardar(u"idempresa"_s, u"DEMO"_s);
+        e.guardar(Clave::correo, u"ana.lopez@tikora.mx"_s);
+        e.guardar(Clave::idempresa, u"DEMO"_s);
         e.credenciales.valor = u"clave"_s;
         QVERIFY(abrir_home(e));
         guardar(e, u"ingreso_formulario"_s);
@@ -52,9 +52,9 @@ private slots:
     void formulario_diseno_rojo()
     {
         PantallasPrueba e;
-        e.guardar(u"cfondo"_s, u"#FF0000"_s);
-        e.guardar(u"cboton"_s, u"FFD600"_s);
-        e.guardar(u"ctxtboton"_s, u"000000"_s);
+        e.guardar(Clave::cfondo, u"#FF0000"_s);
+        e.guardar(Clave::cboton, u"FFD600"_s);
+        e.guardar(Clave::ctxtboton, u"000000"_s);
         QVERIFY(abrir_home(e));
         guardar(e, u"ingreso_formulario_rojo"_s);
     }

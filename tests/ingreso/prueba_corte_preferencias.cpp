@@ -11,6 +11,7 @@
 // TIKORA_SEMILLA=N replays the plan of a run (the seed is printed; the moments of the kills still
 // follow the timing of the run); TIKORA_CORTES=N changes the number of kills.
 
+#include "nucleo/claves.h"
 #include "personas_demo.h"
 #include "servicio_en_marcha.h"
 
@@ -40,11 +41,19 @@ namespace {
 using Terna = std::array<QString, 3>;  // tipo_checador, sucursal, nsucursal
 using Diseno = std::array<QString, 6>;
 
-const QStringList claves_diseno = {u"cfondo"_s,  u"cboton"_s,   u"ctxtboton"_s,
-                                   u"ciconos"_s, u"imglogin"_s, u"imglogo"_s};
-const QStringList claves_terna = {u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s};
+QStringList nombres(std::initializer_list<Clave> claves)
+{
+    QStringList lista;
+    for (const Clave clave : claves)
+        lista << nombre(clave);
+    return lista;
+}
+
+const QStringList claves_diseno = nombres({Clave::cfondo, Clave::cboton, Clave::ctxtboton,
+                                           Clave::ciconos, Clave::imglogin, Clave::imglogo});
+const QStringList claves_terna = nombres({Clave::tipo_checador, Clave::sucursal, Clave::nsucursal});
 const QStringList claves_conocidas =
-    QStringList{u"correo"_s, u"idempresa"_s, u"usuario"_s} + claves_diseno + claves_terna;
+    nombres({Clave::correo, Clave::idempresa, Clave::usuario}) + claves_diseno + claves_terna;
 const QStringList paginas_de_tipo = {u"completo"_s, u"sinfoto"_s, u"sinubicacion"_s, u"sinnada"_s};
 
 // What one demo user's sign-in stores, read from the service's own answer.
@@ -129,9 +138,9 @@ public:
                 return std::nullopt;
             return ini.value(clave).toString();
         };
-        const auto correo = valor(u"correo"_s), idemp = valor(u"idempresa"_s),
-                   usuario = valor(u"usuario"_s);
-        *pagina = pagina_esperada(usuario, valor(u"tipo_checador"_s));
+        const auto correo = valor(nombre(Clave::correo)), idemp = valor(nombre(Clave::idempresa)),
+                   usuario = valor(nombre(Clave::usuario));
+        *pagina = pagina_esperada(usuario, valor(nombre(Clave::tipo_checador)));
 
         const auto grupo = [&](const QStringList &nombres) -> std::optional<QStringList> {
             QStringList valores;

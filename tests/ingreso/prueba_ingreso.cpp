@@ -181,10 +181,10 @@ void PruebaIngreso::reenvio_por_tipo_guardado()
 
     Pantallas p;
     if (usuario != u"-"_s)
-        p.e.guardar(u"usuario"_s, usuario);
+        p.e.guardar(Clave::usuario, usuario);
     if (tipo != u"-"_s)
-        p.e.guardar(u"tipo_checador"_s, tipo);
-    p.e.guardar(u"correo"_s, u"ana@example.com"_s);
+        p.e.guardar(Clave::tipo_checador, tipo);
+    p.e.guardar(Clave::correo, u"ana@example.com"_s);
 
     p.abrir_home();
     QTRY_COMPARE(p.pagina_actual(), pagina);
@@ -200,8 +200,8 @@ void PruebaIngreso::reenvio_por_tipo_guardado()
 void PruebaIngreso::formulario_prellenado_y_password_del_llavero()
 {
     Pantallas p;
-    p.e.guardar(u"correo"_s, u"ana@example.com"_s);
-    p.e.guardar(u"idempresa"_s, u"DEMO"_s);
+    p.e.guardar(Clave::correo, u"ana@example.com"_s);
+    p.e.guardar(Clave::idempresa, u"DEMO"_s);
     p.e.credenciales.valor = u"s3cr3t+&="_s;
     Home *home = p.abrir_home();
     // The fields' symbols are pictures, not unnamed buttons.
@@ -216,11 +216,11 @@ void PruebaIngreso::formulario_prellenado_y_password_del_llavero()
 void PruebaIngreso::legado_password_se_mueve_al_llavero()
 {
     Pantallas p;
-    p.e.guardar(u"password"_s, u"viejo"_s);
+    p.e.guardar_password_antigua(u"viejo"_s);
     p.abrir_home();
     QCOMPARE(p.hijo<QLineEdit>(u"pass"_s)->text(), u"viejo"_s);
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"viejo"_s));
-    QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);
+    QVERIFY(!p.e.password_en_archivo());
 }
 
 void PruebaIngreso::foco_inicial_data()
@@ -243,11 +243,11 @@ void PruebaIngreso::foco_inicial()
 
     Pantallas p;
     if (!guardados[0].isEmpty())
-        p.e.guardar(u"correo"_s, guardados[0]);
+        p.e.guardar(Clave::correo, guardados[0]);
     if (!guardados[1].isEmpty())
         p.e.credenciales.valor = guardados[1];
     if (!guardados[2].isEmpty())
-        p.e.guardar(u"idempresa"_s, guardados[2]);
+        p.e.guardar(Clave::idempresa, guardados[2]);
     p.abrir_home();
     p.e.ventana.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&p.e.ventana));
@@ -362,7 +362,7 @@ void PruebaIngreso::ingreso_fallido()
     QCOMPARE(p.pagina_actual(), u"home"_s);
     for (const QString &campo : {u"correo"_s, u"pass"_s, u"idemp"_s})
         QVERIFY2(p.hijo<QLineEdit>(campo)->text().isEmpty(), qPrintable(campo));
-    for (const QString &clave : {u"usuario"_s, u"correo"_s, u"cfondo"_s, u"tipo_checador"_s})
+    for (const Clave clave : {Clave::usuario, Clave::correo, Clave::cfondo, Clave::tipo_checador})
         QCOMPARE(p.e.guardado(clave), std::nullopt);
 
     // The message keeps the keyboard while it is up; closed, the next attempt starts at the
@@ -386,24 +386,24 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
     QTRY_COMPARE(p.pagina_actual(), u"/sinfoto"_s);
     QCOMPARE(p.e.navegador.paginas().size(), 1);
 
-    const QList<std::pair<QString, QString>> esperado{
-        {u"correo"_s, u"ana@example.com"_s},
-        {u"idempresa"_s, u"DEMO"_s},
-        {u"usuario"_s, u"u77"_s},
-        {u"cfondo"_s, u"FF0000"_s},
-        {u"cboton"_s, u"00FF00"_s},
-        {u"ctxtboton"_s, u"000000"_s},
-        {u"ciconos"_s, u"FFFFFF"_s},
-        {u"imglogin"_s, u"imagenes/login.png"_s},
-        {u"imglogo"_s, u"imagenes/logo.png"_s},
-        {u"tipo_checador"_s, u"2"_s},
-        {u"sucursal"_s, u"17"_s},
-        {u"nsucursal"_s, u""_s},
+    const QList<std::pair<Clave, QString>> esperado{
+        {Clave::correo, u"ana@example.com"_s},
+        {Clave::idempresa, u"DEMO"_s},
+        {Clave::usuario, u"u77"_s},
+        {Clave::cfondo, u"FF0000"_s},
+        {Clave::cboton, u"00FF00"_s},
+        {Clave::ctxtboton, u"000000"_s},
+        {Clave::ciconos, u"FFFFFF"_s},
+        {Clave::imglogin, u"imagenes/login.png"_s},
+        {Clave::imglogo, u"imagenes/logo.png"_s},
+        {Clave::tipo_checador, u"2"_s},
+        {Clave::sucursal, u"17"_s},
+        {Clave::nsucursal, u""_s},
     };
     for (const auto &[clave, valor] : esperado)
         QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"clave"_s));
-    QCOMPARE(p.e.guardado(u"password"_s), std::nullopt);  // never in the file
+    QVERIFY(!p.e.password_en_archivo());  // never in the file
 }
 
 void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba_data()
@@ -424,13 +424,13 @@ void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba()
     QFETCH(QString, pagina);
     QFETCH(QString, tipo);
     Pantallas p;
-    const QList<std::pair<QString, QString>> antes{
-        {u"correo"_s, u"diego@example.com"_s},
-        {u"idempresa"_s, u"DEMO"_s},
-        {u"cfondo"_s, u"0000FF"_s},
-        {u"tipo_checador"_s, u"4"_s},
-        {u"sucursal"_s, u"14"_s},
-        {u"nsucursal"_s, u"Bodega"_s},
+    const QList<std::pair<Clave, QString>> antes{
+        {Clave::correo, u"diego@example.com"_s},
+        {Clave::idempresa, u"DEMO"_s},
+        {Clave::cfondo, u"0000FF"_s},
+        {Clave::tipo_checador, u"4"_s},
+        {Clave::sucursal, u"14"_s},
+        {Clave::nsucursal, u"Bodega"_s},
     };
     for (const auto &[clave, valor] : antes)
         p.e.guardar(clave, valor);
@@ -441,14 +441,14 @@ void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba()
     QTRY_COMPARE(p.e.credenciales.escrituras, 1);
     for (const auto &[clave, valor] : antes)
         QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
-    QCOMPARE(p.e.guardado(u"usuario"_s), std::nullopt);
+    QCOMPARE(p.e.guardado(Clave::usuario), std::nullopt);
 
     // The store's time limit passes: the password is not remembered, the rest is stored.
     QTRY_COMPARE(p.pagina_actual(), pagina);
-    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
-    QCOMPARE(p.e.guardado(u"correo"_s), std::optional<QString>(u"ana@example.com"_s));
-    QCOMPARE(p.e.guardado(u"cfondo"_s), std::optional<QString>(u"FF0000"_s));
-    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(tipo));
+    QCOMPARE(p.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(Clave::correo), std::optional<QString>(u"ana@example.com"_s));
+    QCOMPARE(p.e.guardado(Clave::cfondo), std::optional<QString>(u"FF0000"_s));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(tipo));
 }
 
 void PruebaIngreso::recordar_desmarcado_guarda_vacios()
@@ -460,12 +460,12 @@ void PruebaIngreso::recordar_desmarcado_guarda_vacios()
     QVERIFY(!p.hijo<QCheckBox>(u"recordar"_s)->isChecked());
     p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
     QTRY_COMPARE(p.pagina_actual(), u"/sinnada"_s);
-    QCOMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(u""_s));
-    QCOMPARE(p.e.guardado(u"correo"_s), std::optional<QString>(u""_s));
-    QCOMPARE(p.e.guardado(u"idempresa"_s), std::optional<QString>(u""_s));
+    QCOMPARE(p.e.guardado(Clave::nsucursal), std::optional<QString>(u""_s));
+    QCOMPARE(p.e.guardado(Clave::correo), std::optional<QString>(u""_s));
+    QCOMPARE(p.e.guardado(Clave::idempresa), std::optional<QString>(u""_s));
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u""_s));
-    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
-    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(u"4"_s));
+    QCOMPARE(p.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(u"4"_s));
 }
 
 void PruebaIngreso::respuesta_incompleta_no_guarda()
@@ -475,8 +475,8 @@ void PruebaIngreso::respuesta_incompleta_no_guarda()
     p.abrir_home();
     p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
     QTRY_COMPARE(p.e.texto_mensaje(), HomeState::texto_incompleta);
-    QCOMPARE(p.e.guardado(u"usuario"_s), std::nullopt);
-    QCOMPARE(p.e.guardado(u"cfondo"_s), std::nullopt);
+    QCOMPARE(p.e.guardado(Clave::usuario), std::nullopt);
+    QCOMPARE(p.e.guardado(Clave::cfondo), std::nullopt);
     QCOMPARE(p.pagina_actual(), u"home"_s);
 }
 
@@ -520,8 +520,8 @@ void PruebaIngreso::lista_de_sucursales()
     QCOMPARE(vistos, nombres);
     QCOMPARE(sin_nombre(lista_), QStringList());
     // The sign-in results are stored before the list opens; no branch yet.
-    QCOMPARE(p.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
-    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::nullopt);
+    QCOMPARE(p.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::nullopt);
 }
 
 void PruebaIngreso::elegir_sucursal_data()
@@ -556,16 +556,16 @@ void PruebaIngreso::elegir_sucursal()
 
     if (guardado.isEmpty()) {
         QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
-        for (const QString &clave : {u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s})
+        for (const Clave clave : {Clave::tipo_checador, Clave::sucursal, Clave::nsucursal})
             QCOMPARE(p.e.guardado(clave), std::nullopt);
         QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
         QTRY_COMPARE(p.e.texto_mensaje(), QString());
         QCOMPARE(p.pagina_actual(), pagina);
         return;
     }
-    QTRY_COMPARE(p.e.guardado(u"nsucursal"_s), std::optional<QString>(guardado[2]));
-    QCOMPARE(p.e.guardado(u"tipo_checador"_s), std::optional<QString>(guardado[0]));
-    QCOMPARE(p.e.guardado(u"sucursal"_s), std::optional<QString>(guardado[1]));
+    QTRY_COMPARE(p.e.guardado(Clave::nsucursal), std::optional<QString>(guardado[2]));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(guardado[0]));
+    QCOMPARE(p.e.guardado(Clave::sucursal), std::optional<QString>(guardado[1]));
     QTRY_COMPARE(p.pagina_actual(), pagina);
     if (pagina.startsWith(u'/'))
         QCOMPARE(p.e.navegador.paginas().size(), 1);
@@ -583,7 +583,7 @@ void PruebaIngreso::cerrar_la_lista_vuelve_al_formulario()
     QTest::mouseClick(cerrar, Qt::LeftButton);
     QTRY_COMPARE(p.pagina_actual(), u"home"_s);
     QVERIFY(p.hijo<QLineEdit>(u"correo"_s)->text().isEmpty());
-    QCOMPARE(p.e.guardado(u"sucursal"_s), std::nullopt);
+    QCOMPARE(p.e.guardado(Clave::sucursal), std::nullopt);
 }
 
 QTEST_MAIN(PruebaIngreso)

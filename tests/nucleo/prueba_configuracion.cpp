@@ -60,16 +60,17 @@ private slots:
 
         const auto resultado = Configuracion::desde_archivo(archivo);
         if (!error.isEmpty()) {
-            const auto *texto = std::get_if<QString>(&resultado);
-            QVERIFY(texto);
+            const Falla *falla = resultado.si_falla();
+            QVERIFY(falla);
+            const QString *texto = &falla->texto;
             QVERIFY2(texto->contains(error), qPrintable(*texto));
             QVERIFY(texto->contains(archivo));
             QVERIFY(!texto->contains(u'\n') && !texto->contains(u'\r'));
             return;
         }
-        const auto *configuracion = std::get_if<Configuracion>(&resultado);
+        const Configuracion *configuracion = resultado.si_valor();
         if (!configuracion)
-            QFAIL(qPrintable(std::get<QString>(resultado)));
+            QFAIL(qPrintable(resultado.error()));
         QCOMPARE(configuracion->service_base.toString(), service_base);
         QCOMPARE(configuracion->site_base.toString(), site_base);
     }
@@ -84,7 +85,7 @@ private slots:
         f.close();
 
         const auto resultado = Configuracion::desde_archivo(archivo);
-        const auto *configuracion = std::get_if<Configuracion>(&resultado);
+        const Configuracion *configuracion = resultado.si_valor();
         QVERIFY(configuracion);
         QCOMPARE(configuracion->camara, u"simulada"_s);
         QCOMPARE(configuracion->ubicacion, u"simulada"_s);

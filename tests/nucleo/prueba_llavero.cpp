@@ -42,12 +42,14 @@ private slots:
     {
         QTemporaryDir carpeta;
         const QString archivo = carpeta.filePath(u"tikora.ini"_s);
-        QSettings(archivo, QSettings::IniFormat).setValue(u"password"_s, u"de antes"_s);
+        QSettings(archivo, QSettings::IniFormat)
+            .setValue(nombre_password_antigua.toString(), u"de antes"_s);
 
         auto llavero = crear_credenciales(tiempos_.limite_credenciales);
         Preferencias prefs(archivo, *llavero, tiempos_);
         QCOMPARE(esperar(prefs.leer_password()), std::optional(u"de antes"_s));
-        QVERIFY(!QSettings(archivo, QSettings::IniFormat).contains(u"password"_s));
+        QVERIFY(
+            !QSettings(archivo, QSettings::IniFormat).contains(nombre_password_antigua.toString()));
         QCOMPARE(esperar(llavero->leer()), std::optional(u"de antes"_s));
         QVERIFY(esperar(llavero->quitar()));
     }
@@ -62,14 +64,15 @@ private slots:
 
         QTemporaryDir carpeta;
         const QString archivo = carpeta.filePath(u"tikora.ini"_s);
-        QSettings(archivo, QSettings::IniFormat).setValue(u"password"_s, u"de antes"_s);
+        QSettings(archivo, QSettings::IniFormat)
+            .setValue(nombre_password_antigua.toString(), u"de antes"_s);
         Tiempos cortos;
         cortos.limite_credenciales = 2s;
         Preferencias prefs(archivo, *llavero, cortos);
         esperar(prefs.escribir_password(u"nueva"_s));
         QCOMPARE(esperar(prefs.leer_password()), ausente);
         QSettings despues(archivo, QSettings::IniFormat);
-        QCOMPARE(despues.value(u"password"_s).toString(), u"de antes"_s);
+        QCOMPARE(despues.value(nombre_password_antigua.toString()).toString(), u"de antes"_s);
         QFile texto(archivo);
         QVERIFY(texto.open(QIODevice::ReadOnly));
         QVERIFY(!texto.readAll().contains("nueva"));

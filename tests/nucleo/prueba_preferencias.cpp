@@ -57,7 +57,6 @@ class PruebaPreferencias : public QObject {
             qFatal("cannot copy the preference file");
         archivo_ = copia;
         auto prefs = std::make_unique<Preferencias>(archivo_, *falsas_, tiempos_);
-        esperar(prefs->abrir());
         return prefs;
     }
 
@@ -109,54 +108,60 @@ private slots:
     {
         QFETCH(QString, valor);
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
-        esperar(prefs.escribir(u"nsucursal"_s, valor));
-        QCOMPARE(prefs.leer(u"nsucursal"_s), std::optional(valor));
-        QCOMPARE(otra()->leer(u"nsucursal"_s), std::optional(valor));
+        prefs.escribir(Clave::nsucursal, valor);
+        QCOMPARE(prefs.leer(Clave::nsucursal), std::optional(valor));
+        QCOMPARE(otra()->leer(Clave::nsucursal), std::optional(valor));
     }
 
     // The whole life of the keys: a sign-in writes them, a sign-out removes "usuario" only,
     // and a later run sees absent and "" as different states.
     void claves_entre_ejecuciones()
     {
-        const QStringList claves{u"correo"_s,  u"idempresa"_s,     u"usuario"_s,  u"cfondo"_s,
-                                 u"cboton"_s,  u"ctxtboton"_s,     u"ciconos"_s,  u"imglogin"_s,
-                                 u"imglogo"_s, u"tipo_checador"_s, u"sucursal"_s, u"nsucursal"_s};
+        const auto escrito = [](Clave clave) {
+            return clave == Clave::nsucursal ? u""_s : nombre(clave) + u"-valor"_s;
+        };
         {
             Preferencias primera(archivo_, *falsas_, tiempos_);
-            esperar(primera.abrir());
-            for (const QString &clave : claves)
-                QCOMPARE(primera.leer(clave), ausente);
-            for (const QString &clave : claves)
-                esperar(
-                    primera.escribir(clave, clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
+            for (const DefinicionClave &d : tabla_claves)
+                QCOMPARE(primera.leer(d.clave), ausente);
+            for (const DefinicionClave &d : tabla_claves)
+                primera.escribir(d.clave, escrito(d.clave));
         }
         {
             auto segunda = otra();
-            for (const QString &clave : claves)
-                QCOMPARE(segunda->leer(clave),
-                         std::optional(clave == u"nsucursal" ? u""_s : clave + u"-valor"_s));
-            esperar(segunda->quitar(u"usuario"_s));
-            QCOMPARE(segunda->leer(u"usuario"_s), ausente);
+            for (const DefinicionClave &d : tabla_claves)
+                QCOMPARE(segunda->leer(d.clave), std::optional(escrito(d.clave)));
+            segunda->quitar(Clave::usuario);
+            QCOMPARE(segunda->leer(Clave::usuario), ausente);
         }
         auto tercera = otra();
-        QCOMPARE(tercera->leer(u"usuario"_s), ausente);
-        QCOMPARE(tercera->leer(u"nsucursal"_s), std::optional(u""_s));
-        QCOMPARE(tercera->leer(u"tipo_checador"_s), std::optional(u"tipo_checador-valor"_s));
-        QCOMPARE(tercera->leer(u"nunca_escrita"_s), ausente);
+        QCOMPARE(tercera->leer(Clave::usuario), ausente);
+        QCOMPARE(tercera->leer(Clave::nsucursal), std::optional(u""_s));
+        QCOMPARE(tercera->leer(Clave::tipo_checador), std::optional(u"tipo_checador-valor"_s));
     }
 
-    // Screens open the store in their constructors: the first open must not suspend.
-    void abrir_no_suspende()
+    // A file an earlier version wrote reads the same: the stored names, and the defaults of
+    // the table for what is absent or "".
+    void archivo_de_antes_se_lee_igual()
     {
-        escribir_archivo(archivo_, "[General]\nusuario=42\n");
-        Preferencias prefs(archivo_, *falsas_, tiempos_);
-        auto primera = prefs.abrir();
-        QVERIFY(primera.isReady());
-        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"42"_s));
-        auto segunda = prefs.abrir();
-        QVERIFY(segunda.isReady());
-        QCOMPARE(esperar(std::move(segunda)), &prefs);
+        escribir_archivo(archivo_, "[General]\ncorreo=ana@ejemplo.mx\nidempresa=1000\nusuario=42\n"
+                                   "cfondo=#FF0000\ncboton=\nimglogo=imagenes/logo.png\n"
+                                   "tipo_checador=4\nsucursal=14\nnsucursal=Bodega\n"
+                                   "otra_de_antes=x\n");
+        const Preferencias prefs(archivo_, *falsas_, tiempos_);
+        QCOMPARE(prefs.leer(Clave::correo), std::optional(u"ana@ejemplo.mx"_s));
+        QCOMPARE(prefs.leer(Clave::idempresa), std::optional(u"1000"_s));
+        QCOMPARE(prefs.leer(Clave::usuario), std::optional(u"42"_s));
+        QCOMPARE(prefs.leer(Clave::tipo_checador), std::optional(u"4"_s));
+        QCOMPARE(prefs.leer(Clave::sucursal), std::optional(u"14"_s));
+        QCOMPARE(prefs.leer(Clave::nsucursal), std::optional(u"Bodega"_s));
+        QCOMPARE(prefs.leer(Clave::cboton), std::optional(u""_s));
+        QCOMPARE(prefs.leer(Clave::ciconos), ausente);
+        QCOMPARE(prefs.valor(Clave::cfondo), u"#FF0000"_s);
+        QCOMPARE(prefs.valor(Clave::cboton), u"18c2b2"_s);
+        QCOMPARE(prefs.valor(Clave::ciconos), u"ffffff"_s);
+        QCOMPARE(prefs.valor(Clave::imglogo), u"imagenes/logo.png"_s);
+        QCOMPARE(prefs.valor(Clave::imglogin), u""_s);
     }
 
     // A write lands in memory at once; one that cannot reach the disk stays there for the run
@@ -196,13 +201,12 @@ private slots:
         }
 
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
-        esperar(prefs.escribir(u"usuario"_s, u"7"_s));
-        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"7"_s));
-        esperar(prefs.quitar(u"usuario"_s));
-        QCOMPARE(prefs.leer(u"usuario"_s), ausente);
-        esperar(prefs.escribir(u"usuario"_s, u"8"_s));
-        QCOMPARE(prefs.leer(u"usuario"_s), std::optional(u"8"_s));
+        prefs.escribir(Clave::usuario, u"7"_s);
+        QCOMPARE(prefs.leer(Clave::usuario), std::optional(u"7"_s));
+        prefs.quitar(Clave::usuario);
+        QCOMPARE(prefs.leer(Clave::usuario), ausente);
+        prefs.escribir(Clave::usuario, u"8"_s);
+        QCOMPARE(prefs.leer(Clave::usuario), std::optional(u"8"_s));
 
         // The next start finds what the disk holds. (A second store in this process would share
         // QSettings' cache of the file, pending changes included.)
@@ -233,16 +237,14 @@ private slots:
 
         {
             QSettings antigua(archivo_, QSettings::IniFormat);
-            antigua.setValue(u"password"_s, u"se,cre=to ñ"_s);
-            antigua.setValue(u"correo"_s, u"ana@ejemplo.mx"_s);
+            antigua.setValue(nombre_password_antigua.toString(), u"se,cre=to ñ"_s);
+            antigua.setValue(nombre(Clave::correo), u"ana@ejemplo.mx"_s);
         }
         falsas_->modo = modo;
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
-        QCOMPARE(prefs.leer(u"password"_s), ausente);
         QCOMPARE(esperar(prefs.leer_password()), leida);
         QCOMPARE(falsas_->escrituras, 1);
-        QCOMPARE(prefs.leer(u"correo"_s), std::optional(u"ana@ejemplo.mx"_s));
+        QCOMPARE(prefs.leer(Clave::correo), std::optional(u"ana@ejemplo.mx"_s));
 
         const QByteArray en_disco = contenido(archivo_);
         QCOMPARE(en_disco.contains("password="), sigue_en_archivo);
@@ -276,11 +278,9 @@ private slots:
 
         falsas_->modo = modo;
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
-        esperar(prefs.escribir(u"correo"_s, u"ana"_s));
+        prefs.escribir(Clave::correo, u"ana"_s);
         esperar(prefs.escribir_password(u"clave-vieja"_s));
-        esperar(prefs.escribir(u"password"_s, u"clave-nueva"_s));  // the store's entry all the same
-        QCOMPARE(prefs.leer(u"password"_s), ausente);
+        esperar(prefs.escribir_password(u"clave-nueva"_s));
         QCOMPARE(esperar(prefs.leer_password()), leida);
         QCOMPARE(esperar(otra()->leer_password()), leida);
         QVERIFY(!contenido(archivo_).contains("clave"));
@@ -290,9 +290,8 @@ private slots:
     void password_vacia_es_recordada_como_vacia()
     {
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
         QCOMPARE(esperar(prefs.leer_password()), ausente);
-        esperar(prefs.escribir(u"correo"_s, u"ana"_s));
+        prefs.escribir(Clave::correo, u"ana"_s);
         esperar(prefs.escribir_password(u""_s));
         QCOMPARE(esperar(prefs.leer_password()), std::optional(u""_s));
     }
@@ -300,14 +299,13 @@ private slots:
     void sin_datos_recordados_no_se_consulta_el_llavero()
     {
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
         falsas_->valor = u"sobrante"_s;  // left by a store whose file was removed
-        esperar(prefs.escribir(u"correo"_s, u""_s));
-        esperar(prefs.escribir(u"idempresa"_s, u""_s));
+        prefs.escribir(Clave::correo, u""_s);
+        prefs.escribir(Clave::idempresa, u""_s);
         const int lecturas = falsas_->lecturas;
         QCOMPARE(esperar(prefs.leer_password()), ausente);
         QCOMPARE(falsas_->lecturas, lecturas);
-        esperar(prefs.escribir(u"idempresa"_s, u"DEMO"_s));
+        prefs.escribir(Clave::idempresa, u"DEMO"_s);
         QCOMPARE(esperar(prefs.leer_password()), std::optional(u"sobrante"_s));
     }
 
@@ -316,26 +314,25 @@ private slots:
     void juntas_llegan_al_archivo_de_una_vez()
     {
         Preferencias prefs(archivo_, *falsas_, tiempos_);
-        esperar(prefs.abrir());
-        esperar(prefs.escribir(u"usuario"_s, u"101"_s));
-        esperar(prefs.escribir(u"sucursal"_s, u"11"_s));
+        prefs.escribir(Clave::usuario, u"101"_s);
+        prefs.escribir(Clave::sucursal, u"11"_s);
         const QByteArray antes = contenido(archivo_);
         {
             const auto juntas = prefs.juntar();
-            esperar(prefs.escribir(u"tipo_checador"_s, u"4"_s));
+            prefs.escribir(Clave::tipo_checador, u"4"_s);
             {
                 const auto dentro = prefs.juntar();
-                esperar(prefs.escribir(u"sucursal"_s, u"14"_s));
-                esperar(prefs.quitar(u"usuario"_s));
+                prefs.escribir(Clave::sucursal, u"14"_s);
+                prefs.quitar(Clave::usuario);
             }
-            QCOMPARE(prefs.leer(u"tipo_checador"_s), std::optional(u"4"_s));
-            QCOMPARE(prefs.leer(u"usuario"_s), ausente);
+            QCOMPARE(prefs.leer(Clave::tipo_checador), std::optional(u"4"_s));
+            QCOMPARE(prefs.leer(Clave::usuario), ausente);
             QCOMPARE(contenido(archivo_), antes);
         }
         const auto despues = otra();
-        QCOMPARE(despues->leer(u"tipo_checador"_s), std::optional(u"4"_s));
-        QCOMPARE(despues->leer(u"sucursal"_s), std::optional(u"14"_s));
-        QCOMPARE(despues->leer(u"usuario"_s), ausente);
+        QCOMPARE(despues->leer(Clave::tipo_checador), std::optional(u"4"_s));
+        QCOMPARE(despues->leer(Clave::sucursal), std::optional(u"14"_s));
+        QCOMPARE(despues->leer(Clave::usuario), ausente);
     }
 };
 

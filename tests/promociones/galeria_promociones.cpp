@@ -1,8 +1,8 @@
 // Pictures of the promotions panel at the foot of a page and of the benefits screen, to look at
 // (<build>/galeria/*.png).
 #include "galeria.h"
+#include "paneles/promos.h"
 #include "pantallas_prueba.h"
-#include "promociones/promos.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -43,7 +43,7 @@ private slots:
     {
         PantallasPrueba e;
         // A company design that the bar ignores and the menu shows.
-        e.guardar(u"cfondo"_s, u"0b4f6c"_s);
+        e.guardar(Clave::cfondo, u"0b4f6c"_s);
         e.registrar_pagina_vacia(u"/debajo"_s);
         e.abrir(u"/debajo"_s);
         e.empujar(u"/beneficios"_s);

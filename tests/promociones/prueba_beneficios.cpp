@@ -1,6 +1,6 @@
 // The benefits screen: its fixed bar, and the menu panel from the right in the company's design.
 #include "app/rutas.h"
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 #include "pantallas_prueba.h"
 #include "promociones/beneficios.h"
 #include "shell/controles.h"
@@ -29,9 +29,9 @@ struct ConBeneficios {
         QFile logo(u":/assets/logo.png"_s);
         if (logo.open(QIODevice::ReadOnly))
             e.servidor.guion(u"/logo-empresa.png"_s, Guion::texto(logo.readAll(), "image/png"));
-        e.guardar(u"cfondo"_s, u"00FF00"_s);
-        e.guardar(u"ciconos"_s, u"000000"_s);
-        e.guardar(u"imglogo"_s, e.servidor.url(u"/logo-empresa.png"_s).toString());
+        e.guardar(Clave::cfondo, u"00FF00"_s);
+        e.guardar(Clave::ciconos, u"000000"_s);
+        e.guardar(Clave::imglogo, e.servidor.url(u"/logo-empresa.png"_s).toString());
         e.registrar_pagina_vacia(u"/debajo"_s);
     }
 
@@ -61,7 +61,6 @@ private slots:
         ConBeneficios b;
         Beneficios *beneficios = b.abrir(false);
         QVERIFY(beneficios);
-        QTRY_VERIFY(beneficios->estado().diseno.listo());
         QTest::qWait(50);
 
         auto *marco = b.hijo<Marco>(u"marco"_s);
@@ -141,11 +140,11 @@ void PruebaBeneficios::ruta_al_mostrarse()
     QFETCH(QString, debajo);
     ConBeneficios b;
     if (!usuario.isEmpty()) {
-        b.e.guardar(u"usuario"_s, usuario);
-        b.e.guardar(u"tipo_checador"_s, u"4"_s);
+        b.e.guardar(Clave::usuario, usuario);
+        b.e.guardar(Clave::tipo_checador, u"4"_s);
         // The remembered password is read from a credential store that answers late, so the
         // forward comes after the window shows.
-        b.e.guardar(u"correo"_s, u"ana@example.com"_s);
+        b.e.guardar(Clave::correo, u"ana@example.com"_s);
         b.e.credenciales.modo = CredencialesFalsas::Modo::nunca;
     }
     b.e.registrar_pagina_vacia(u"/sinnada"_s);

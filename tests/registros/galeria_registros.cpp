@@ -33,7 +33,7 @@ void guardar(EntornoPrueba &e, const QString &nombre)
 
 Historial *abrir_historial(EntornoPrueba &e, const QByteArray &cuerpo, bool responder = true)
 {
-    e.guardar(u"usuario"_s, u"101"_s);
+    e.guardar(Clave::usuario, u"101"_s);
     Guion guion = Guion::texto(cuerpo, "application/json; charset=utf-8");
     if (!responder)
         guion.modo = Guion::Modo::nunca;
@@ -54,7 +54,7 @@ private slots:
     void calendario()
     {
         EntornoPrueba e;
-        e.guardar(u"usuario"_s, u"101"_s);
+        e.guardar(Clave::usuario, u"101"_s);
         e.servidor.guion(ruta_registros, Guion{.modo = Guion::Modo::nunca});
         e.navegador.registrar(u"/calendario"_s, [](Entorno &entorno, QWidget *padre) {
             return new Calendario(entorno, padre, [] { return ahora; });

@@ -26,7 +26,7 @@ struct Caso {
 
     Caso()
     {
-        e.guardar(u"usuario"_s, u"101"_s);
+        e.guardar(Clave::usuario, u"101"_s);
         e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion::texto("null"));
         e.navegador.registrar(u"/calendario"_s, [](Entorno &entorno, QWidget *padre) {
             return new Calendario(entorno, padre, [] { return ahora; });

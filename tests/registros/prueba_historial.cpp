@@ -34,7 +34,7 @@ struct Caso {
     explicit Caso(Guion guion, bool con_usuario = true)
     {
         if (con_usuario)
-            e.guardar(u"usuario"_s, u"101"_s);
+            e.guardar(Clave::usuario, u"101"_s);
         e.servidor.guion(ruta_registros, std::move(guion));
         // Something to come back to, as the calendar would be.
         e.registrar_pagina_vacia(u"/debajo"_s);

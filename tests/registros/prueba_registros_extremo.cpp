@@ -27,7 +27,7 @@ struct Extremo {
             return false;
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
-        e.guardar(u"usuario"_s, u"101"_s);  // Ana López Ramírez, as her sign-in stores it
+        e.guardar(Clave::usuario, u"101"_s);  // Ana López Ramírez, as her sign-in stores it
         calendario = e.empujar<Calendario>(u"/calendario"_s);
         QCoreApplication::processEvents();
         return calendario != nullptr;

@@ -61,9 +61,8 @@ public:
         botones->addWidget(new Indicador(tarjeta));
         botones->addStretch(1);
         auto *ingresar = new BotonRelleno(u"Ingresar"_s, tarjeta);
-        ingresar->poner_colores(
-            color_o_defecto(Diseno::boton_por_defecto, Diseno::boton_por_defecto),
-            color_o_defecto(Diseno::txtboton_por_defecto, Diseno::txtboton_por_defecto));
+        ingresar->poner_colores(color_por_defecto(Clave::cboton),
+                                color_por_defecto(Clave::ctxtboton));
         botones->addWidget(ingresar);
         botones->addWidget(new BotonTexto(u"Cancelar"_s, tarjeta));
         interior->addLayout(botones);
@@ -111,19 +110,19 @@ private slots:
 void GaleriaShell::marcos_data()
 {
     QTest::addColumn<QString>("nombre");
-    QTest::addColumn<QString>("fondo");
-    QTest::addColumn<QString>("iconos");
-    QTest::newRow("propio") << u"shell_marco"_s << Diseno::fondo_por_defecto
-                            << Diseno::iconos_por_defecto;
-    QTest::newRow("rojo") << u"shell_marco_rojo"_s << texto_de_color(u"#FF0000")
-                          << texto_de_color(u"FFEB3B");
+    QTest::addColumn<QColor>("fondo");
+    QTest::addColumn<QColor>("iconos");
+    QTest::newRow("propio") << u"shell_marco"_s << color_por_defecto(Clave::cfondo)
+                            << color_por_defecto(Clave::ciconos);
+    QTest::newRow("rojo") << u"shell_marco_rojo"_s << color_guardado(Clave::cfondo, u"#FF0000"_s)
+                          << color_guardado(Clave::ciconos, u"FFEB3B"_s);
 }
 
 void GaleriaShell::marcos()
 {
     QFETCH(QString, nombre);
-    QFETCH(QString, fondo);
-    QFETCH(QString, iconos);
+    QFETCH(QColor, fondo);
+    QFETCH(QColor, iconos);
     Banco banco;
     Diseno diseno(*banco.preferencias);
     diseno.color_fondo = fondo;

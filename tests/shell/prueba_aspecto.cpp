@@ -138,12 +138,11 @@ void PruebaAspecto::marco_con_el_diseno_data()
     QTest::addColumn<QColor>("fondo_visto");
     QTest::addColumn<QColor>("iconos_vistos");
 
-    QTest::newRow("el propio") << Diseno::fondo_por_defecto << Diseno::iconos_por_defecto
-                               << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
+    QTest::newRow("el propio") << u""_s << u""_s << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
     QTest::newRow("rojo con iconos negros")
-        << u"0xffFF0000"_s << u"0xff000000"_s << QColor(Qt::red) << QColor(Qt::black);
+        << u"FF0000"_s << u"#000000"_s << QColor(Qt::red) << QColor(Qt::black);
     QTest::newRow("no hexadecimal: el propio")
-        << u"0xffrojo"_s << u"0xffnegro"_s << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
+        << u"rojo"_s << u"negro"_s << QColor(0x03, 0x3f, 0x75) << QColor(Qt::white);
 }
 
 void PruebaAspecto::marco_con_el_diseno()
@@ -162,8 +161,8 @@ void PruebaAspecto::marco_con_el_diseno()
     columna->addWidget(marco);
     columna->addStretch(1);
     Diseno diseno(*banco.preferencias);
-    diseno.color_fondo = fondo;
-    diseno.color_iconos = iconos;
+    diseno.color_fondo = color_guardado(Clave::cfondo, fondo);
+    diseno.color_iconos = color_guardado(Clave::ciconos, iconos);
     marco->aplicar(diseno);
     QSignalSpy pulsado(marco, &Marco::control_pulsado);
     pagina.show();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
@@ -123,6 +124,7 @@ private slots:
     void confirmar_data();
     void confirmar();
     void hoja_compartida_en_cada_capa_menos_la_que_no_la_usa();
+    void dialogos_preparados_sin_mostrarse_ni_quedar();
 };
 
 void PruebaCapas::navegacion_data()
@@ -518,6 +520,59 @@ void PruebaCapas::hoja_compartida_en_cada_capa_menos_la_que_no_la_usa()
     const auto cargas = banco.ventana.findChildren<QWidget *>(u"carga"_s);
     QCOMPARE(cargas.size(), 1);
     QCOMPARE(cargas.first()->styleSheet(), hoja_estilo());
+}
+
+void PruebaCapas::dialogos_preparados_sin_mostrarse_ni_quedar()
+{
+    // The layers the warm-up builds in the host, by name.
+    class Nacidas : public QObject {
+    public:
+        QStringList nombres;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *evento) override
+        {
+            if (evento->type() == QEvent::ChildAdded)
+                nombres << static_cast<QChildEvent *>(evento)->child()->objectName();
+            return false;
+        }
+    };
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    QWidget *anfitrion = banco.navegador.anfitrion();
+    auto *pagina = static_cast<PaginaPrueba *>(banco.navegador.actual());
+    pagina->boton->setFocus();
+    QTest::qWait(100);  // the frame that draws the focus
+    const QObjectList hijos = anfitrion->children();
+    Nacidas nacidas;
+    anfitrion->installEventFilter(&nacidas);
+    QSignalSpy cambios(&banco.navegador, &Navegador::cambio);
+
+    // Nothing before the widget is painted; then each layer once, never shown, none left.
+    banco.dialogos.preparar(*pagina->boton, {u"¿Seguro?"_s}, {u"Listo"_s});
+    QTest::qWait(300);
+    QVERIFY(nacidas.nombres.isEmpty());
+    pagina->boton->update();
+    const QStringList capas{u"carga"_s, u"dialogo_confirmar"_s, u"dialogo_mensaje"_s};
+    QTRY_COMPARE(nacidas.nombres, capas);
+    QCOMPARE(anfitrion->children(), hijos);
+    QCOMPARE(banco.ventana.focusWidget(), pagina->boton);
+    QCOMPARE(cambios.count(), 0);
+    QCOMPARE(nombres(banco.navegador), QStringList{u"/a"_s});
+
+    // Once per pixel ratio: asked again, it builds nothing.
+    banco.dialogos.preparar(*pagina->boton, {u"¿Seguro?"_s}, {u"Listo"_s});
+    pagina->boton->update();
+    QTest::qWait(300);
+    QCOMPARE(nacidas.nombres, capas);
+
+    // The dialogs a person opens afterwards are as ever.
+    banco.mensaje(u"Listo"_s);
+    QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
+    QVERIFY(dialogo && banco.navegador.contiene(dialogo));
+    QCOMPARE(banco.ventana.focusWidget(), buscar(*dialogo, u"boton_aceptar"_s));
+    QTest::keyClick(dialogo, Qt::Key_Return);
+    QTRY_VERIFY(banco.mensaje_cerrado);
 }
 
 #include "prueba_capas.moc"

@@ -3,7 +3,6 @@
 #include "nucleo/preferencias.h"
 #include "shell/diseno.h"
 
-#include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,7 +12,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-using Guardados = QList<std::pair<QString, QString>>;
+using Guardados = QList<std::pair<Clave, QString>>;
 
 QColor argb(quint32 valor)
 {
@@ -31,7 +30,8 @@ private slots:
     void regla_de_imagen();
     void diseno_desde_preferencias_data();
     void diseno_desde_preferencias();
-    void esperar_despues_de_cargar();
+    void leer_de_nuevo();
+    void defectos_de_la_tabla();
 };
 
 void PruebaDiseno::regla_de_color_data()
@@ -72,11 +72,11 @@ void PruebaDiseno::regla_de_color()
     QCOMPARE(leido.has_value(), valido);
     if (valido) {
         QCOMPARE(leido->rgba(), color.rgba());
-        QCOMPARE(color_o_defecto(texto, Diseno::fondo_por_defecto).rgba(), color.rgba());
+        QCOMPARE(color_guardado(Clave::cfondo, guardado).rgba(), color.rgba());
     } else {
         // Not hexadecimal: the field's default.
-        QCOMPARE(color_o_defecto(texto, Diseno::fondo_por_defecto).rgba(), argb(0xff033f75).rgba());
-        QCOMPARE(color_o_defecto(texto, Diseno::boton_por_defecto).rgba(), argb(0xff18c2b2).rgba());
+        QCOMPARE(color_guardado(Clave::cfondo, guardado).rgba(), argb(0xff033f75).rgba());
+        QCOMPARE(color_guardado(Clave::cboton, guardado).rgba(), argb(0xff18c2b2).rgba());
     }
 }
 
@@ -112,79 +112,83 @@ void PruebaDiseno::regla_de_imagen()
 void PruebaDiseno::diseno_desde_preferencias_data()
 {
     QTest::addColumn<Guardados>("guardados");
-    QTest::addColumn<QStringList>(
-        "textos");  // color_fondo, color_boton, color_txtboton, color_iconos, img_login, img_logo
-    QTest::addColumn<QColor>("fondo");
-    QTest::addColumn<QColor>("iconos");
+    QTest::addColumn<QList<QColor>>("colores");  // fondo, boton, txtboton, iconos
+    QTest::addColumn<QStringList>("imagenes");   // img_login, img_logo
 
-    QTest::newRow("nada guardado")
-        << Guardados{}
-        << QStringList{u"0xff033f75"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffffffff"_s, {}, {}}
-        << argb(0xff033f75) << argb(0xffffffff);
+    const QList<QColor> propios{argb(0xff033f75), argb(0xff18c2b2), argb(0xffffffff),
+                                argb(0xffffffff)};
+    QTest::newRow("nada guardado") << Guardados{} << propios << QStringList{{}, {}};
     QTest::newRow("vacios cuentan como ausentes")
-        << Guardados{{u"cfondo"_s, {}},  {u"cboton"_s, {}},   {u"ctxtboton"_s, {}},
-                     {u"ciconos"_s, {}}, {u"imglogin"_s, {}}, {u"imglogo"_s, {}}}
-        << QStringList{u"0xff033f75"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffffffff"_s, {}, {}}
-        << argb(0xff033f75) << argb(0xffffffff);
+        << Guardados{{Clave::cfondo, {}},  {Clave::cboton, {}},   {Clave::ctxtboton, {}},
+                     {Clave::ciconos, {}}, {Clave::imglogin, {}}, {Clave::imglogo, {}}}
+        << propios << QStringList{{}, {}};
     QTest::newRow("la empresa lo da todo")
-        << Guardados{{u"cfondo"_s, u"#FF0000"_s},
-                     {u"cboton"_s, u"00ff00"_s},
-                     {u"ctxtboton"_s, u"#000000"_s},
-                     {u"ciconos"_s, u"80FFFF00"_s},
-                     {u"imglogin"_s, u"http://e.test/login.png"_s},
-                     {u"imglogo"_s, u"imagenes/logo.png"_s}}
-        << QStringList{u"0xffFF0000"_s,
-                       u"0xff00ff00"_s,
-                       u"0xff000000"_s,
-                       u"0xff80FFFF00"_s,
-                       u"http://e.test/login.png"_s,
-                       u"imagenes/logo.png"_s}
-        << argb(0xffff0000) << argb(0x80ffff00);
+        << Guardados{{Clave::cfondo, u"#FF0000"_s},
+                     {Clave::cboton, u"00ff00"_s},
+                     {Clave::ctxtboton, u"#000000"_s},
+                     {Clave::ciconos, u"80FFFF00"_s},
+                     {Clave::imglogin, u"http://e.test/login.png"_s},
+                     {Clave::imglogo, u"imagenes/logo.png"_s}}
+        << QList<QColor>{argb(0xffff0000), argb(0xff00ff00), argb(0xff000000), argb(0x80ffff00)}
+        << QStringList{u"http://e.test/login.png"_s, u"imagenes/logo.png"_s};
     QTest::newRow("color que no es hexadecimal")
-        << Guardados{{u"cfondo"_s, u"rojo"_s}, {u"ciconos"_s, u"FFF"_s}}
-        << QStringList{u"0xffrojo"_s, u"0xff18c2b2"_s, u"0xffffffff"_s, u"0xffFFF"_s, {}, {}}
-        << argb(0xff033f75) << argb(0x000fffff);
+        << Guardados{{Clave::cfondo, u"rojo"_s}, {Clave::ciconos, u"FFF"_s}}
+        << QList<QColor>{argb(0xff033f75), argb(0xff18c2b2), argb(0xffffffff), argb(0x000fffff)}
+        << QStringList{{}, {}};
 }
 
 void PruebaDiseno::diseno_desde_preferencias()
 {
     QFETCH(Guardados, guardados);
-    QFETCH(QStringList, textos);
-    QFETCH(QColor, fondo);
-    QFETCH(QColor, iconos);
+    QFETCH(QList<QColor>, colores);
+    QFETCH(QStringList, imagenes);
 
     QTemporaryDir carpeta;
     CredencialesFalsas credenciales;
     Tiempos tiempos;
     Preferencias preferencias(carpeta.filePath(u"tikora.ini"_s), credenciales, tiempos);
     for (const auto &[clave, valor] : guardados)
-        QCoro::waitFor(preferencias.escribir(clave, valor));
+        preferencias.escribir(clave, valor);
 
-    // Built in a screen's constructor, it is ready before the first redraw.
-    Diseno diseno(preferencias);
-    QVERIFY(diseno.listo());
-    const QStringList campos{diseno.color_fondo,  diseno.color_boton, diseno.color_txtboton,
-                             diseno.color_iconos, diseno.img_login,   diseno.img_logo};
-    QCOMPARE(campos, textos);
-    QCOMPARE(diseno.fondo().rgba(), fondo.rgba());
-    QCOMPARE(diseno.iconos().rgba(), iconos.rgba());
+    // Built in a screen's constructor, it holds the final values before the first redraw.
+    const Diseno diseno(preferencias);
+    const QList<QRgb> leidos{diseno.color_fondo.rgba(), diseno.color_boton.rgba(),
+                             diseno.color_txtboton.rgba(), diseno.color_iconos.rgba()};
+    QList<QRgb> esperados;
+    for (const QColor &color : colores)
+        esperados << color.rgba();
+    QCOMPARE(leidos, esperados);
+    QCOMPARE((QStringList{diseno.img_login, diseno.img_logo}), imagenes);
 }
 
-void PruebaDiseno::esperar_despues_de_cargar()
+void PruebaDiseno::leer_de_nuevo()
 {
     QTemporaryDir carpeta;
     CredencialesFalsas credenciales;
     Tiempos tiempos;
     Preferencias preferencias(carpeta.filePath(u"tikora.ini"_s), credenciales, tiempos);
-    QCoro::waitFor(preferencias.escribir(u"cfondo"_s, u"123456"_s));
+    preferencias.escribir(Clave::cfondo, u"123456"_s);
     Diseno diseno(preferencias);
-    QVERIFY(diseno.listo());
-    QCOMPARE(diseno.color_fondo, u"0xff123456"_s);
+    QCOMPARE(diseno.color_fondo.rgba(), argb(0xff123456).rgba());
 
     // A second read after the store changed takes the new value.
-    QCoro::waitFor(preferencias.escribir(u"cfondo"_s, u"654321"_s));
-    QCoro::waitFor(diseno.ver_diseno());
-    QCOMPARE(diseno.color_fondo, u"0xff654321"_s);
+    preferencias.escribir(Clave::cfondo, u"654321"_s);
+    diseno.ver_diseno();
+    QCOMPARE(diseno.color_fondo.rgba(), argb(0xff654321).rgba());
+}
+
+// A colour key's default is what a bad stored text falls back to: it must itself be a colour.
+void PruebaDiseno::defectos_de_la_tabla()
+{
+    int colores = 0;
+    for (const DefinicionClave &d : tabla_claves) {
+        if (d.tipo != TipoValor::color)
+            continue;
+        ++colores;
+        QVERIFY2(color_de_texto(texto_de_color(d.defecto)), qPrintable(nombre(d.clave)));
+    }
+    QCOMPARE(colores, 4);
+    QCOMPARE(color_por_defecto(Clave::cfondo).rgba(), argb(0xff033f75).rgba());
 }
 
 QTEST_GUILESS_MAIN(PruebaDiseno)

@@ -1,6 +1,7 @@
 // The network module: every request of the program through QtNetwork.
 
 #include "base/consola.h"
+#include "red/contrato.h"
 #include "red/modulo/frontera.h"
 
 #include <QCoreApplication>
@@ -285,8 +286,9 @@ public:
                      + "\r\n\r\n" + valor.toUtf8() + "\r\n";
         }
         const QString nombre_archivo = ruta_archivo.mid(ruta_archivo.lastIndexOf(u'/') + 1);
-        antes += separador + "Content-Disposition: form-data; name=\"file\"; filename="
-                 + entre_comillas(nombre_archivo)
+        antes += separador + "Content-Disposition: form-data; name=\""
+                 + QByteArray(contrato::campo::archivo.data())
+                 + "\"; filename=" + entre_comillas(nombre_archivo)
                  + "\r\nContent-Type: application/octet-stream\r\n\r\n";
 
         std::vector<CuerpoUnico::Trozo> trozos;

@@ -23,7 +23,7 @@ public:
 
     // Removes "usuario" and nothing else: the remembered sign-in data, the design, the branch and
     // the clock type stay for the next sign-in.
-    QCoro::Task<> borrar_prefs();
+    void borrar_prefs();
     // The privacy page in the system's browser; "Could not launch " + the address on the console
     // when the launcher cannot open it.
     QCoro::Task<> abrirliga();
@@ -33,7 +33,7 @@ public:
     void privacidad();
     // The removal is in the store before "/home" replaces the stack, so the sign-in screen finds
     // nobody signed in and stays.
-    QCoro::Task<> cerrar_sesion();
+    void cerrar_sesion();
 
 private:
     Entorno &entorno_;

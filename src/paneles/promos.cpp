@@ -1,14 +1,16 @@
-#include "promociones/promos.h"
+#include "paneles/promos.h"
 
 #include "base/consola.h"
 #include "base/tarea.h"
 #include "base/vivo.h"
 #include "nucleo/configuracion.h"
 #include "plataforma/lanzador.h"
+#include "red/contrato.h"
 #include "red/servicio.h"
 #include "shell/ciclo_vida.h"
 #include "shell/controles.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,13 +49,6 @@ QPainterPath estrella(const QRectF &caja)
     return camino;
 }
 
-QFont letra_boton()
-{
-    QFont letra(u"rmedium"_s);
-    letra.setPixelSize(17);
-    return letra;
-}
-
 }  // namespace
 
 PromosState::PromosState(Entorno &entorno, QObject *parent) : QObject(parent), entorno_(entorno) {}
@@ -61,7 +56,7 @@ PromosState::PromosState(Entorno &entorno, QObject *parent) : QObject(parent), e
 QCoro::Task<> PromosState::mostrar_promo()
 {
     const auto resultado = co_await esperar_vivo(
-        this, entorno_.servicio.get(entorno_.configuracion.sitio(u"/php/mostrar_promos.php"),
+        this, entorno_.servicio.get(entorno_.configuracion.sitio(contrato::promociones),
                                     entorno_.tiempos.limite_peticion));
     if (!resultado)
         co_return;
@@ -81,7 +76,7 @@ QCoro::Task<> PromosState::mostrar_promo()
 QCoro::Task<> PromosState::abrirliga()
 {
     co_await abrir_en_navegador(entorno_.lanzador,
-                                entorno_.configuracion.sitio(u"/descuentos_trabajadores.php"));
+                                entorno_.configuracion.sitio(contrato::descuentos));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +89,7 @@ BotonPromos::BotonPromos(QWidget *parent) : QPushButton(u"Ver Promociones"_s, pa
     setFocusPolicy(Qt::StrongFocus);
     // Enter presses it too, as Space does.
     setAutoDefault(true);
-    setFont(letra_boton());
+    setFont(letra::boton_promocion());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/colores.h"
+#include "nucleo/colores.h"
 
 std::optional<QColor> color_de_texto(QStringView texto)
 {

@@ -1,6 +1,6 @@
 // The promotions panel against a scripted loopback site, with the fake URL launcher.
 #include "entorno_prueba.h"
-#include "promociones/promos.h"
+#include "paneles/promos.h"
 #include "salida_capturada.h"
 
 #include <QSignalSpy>

@@ -1,12 +1,14 @@
-#include "cuenta/menu.h"
+#include "paneles/menu.h"
 
 #include "base/tarea.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/lanzador.h"
+#include "red/contrato.h"
 #include "shell/controles.h"
 #include "shell/diseno.h"
 #include "shell/entorno.h"
+#include "shell/estilo.h"
 #include "shell/imagenes.h"
 #include "shell/marco.h"
 #include "shell/navegador.h"
@@ -30,7 +32,7 @@ const QColor linea_entrada(0xd0, 0xd0, 0xd0);
 class CabeceraMenu : public QWidget {
 public:
     CabeceraMenu(Imagenes &imagenes, const Diseno &diseno, QWidget *parent)
-        : QWidget(parent), fondo_(diseno.fondo())
+        : QWidget(parent), fondo_(diseno.color_fondo)
     {
         setObjectName(u"cabecera_menu"_s);
         auto *columna = new QVBoxLayout(this);
@@ -63,16 +65,15 @@ private:
 
 MenuState::MenuState(Entorno &entorno, QObject *parent) : QObject(parent), entorno_(entorno) {}
 
-QCoro::Task<> MenuState::borrar_prefs()
+void MenuState::borrar_prefs()
 {
-    Preferencias &prefs = *co_await entorno_.preferencias.abrir();
-    co_await prefs.quitar(Clave::usuario);
+    entorno_.preferencias.quitar(Clave::usuario);
 }
 
 QCoro::Task<> MenuState::abrirliga()
 {
     co_await abrir_en_navegador(entorno_.lanzador,
-                                entorno_.configuracion.sitio(u"/privacidad.php"));
+                                entorno_.configuracion.sitio(contrato::privacidad));
 }
 
 void MenuState::perfil()
@@ -90,12 +91,10 @@ void MenuState::privacidad()
     sin_esperar(abrirliga());
 }
 
-QCoro::Task<> MenuState::cerrar_sesion()
+void MenuState::cerrar_sesion()
 {
-    // Only the program's facilities after the wait: the panel may be gone by then.
-    Navegador &navegador = entorno_.navegador;
-    co_await borrar_prefs();
-    navegador.reemplazar(u"/home"_s);
+    borrar_prefs();
+    entorno_.navegador.reemplazar(u"/home"_s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -110,9 +109,7 @@ EntradaMenu::EntradaMenu(Simbolo simbolo, const QString &texto, QColor color_tex
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QFont letra(u"rregular"_s);
-    letra.setPixelSize(16);
-    setFont(letra);
+    setFont(letra::cuerpo());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -193,7 +190,7 @@ Menu::Menu(Entorno &entorno, const Diseno &diseno, QWidget *parent)
         {u"entrada_privacidad"_s, Simbolo::candado, u"Política de Privacidad"_s, gris_oscuro,
          gris_icono, [this] { estado_->privacidad(); }},
         {u"entrada_cerrar_sesion"_s, Simbolo::cerrar, u"Cerrar Sesión"_s, rojo, rojo,
-         [this] { sin_esperar(estado_->cerrar_sesion()); }},
+         [this] { estado_->cerrar_sesion(); }},
     };
     for (const Entrada &entrada : entradas) {
         auto *boton = new EntradaMenu(entrada.simbolo, entrada.texto, entrada.color,

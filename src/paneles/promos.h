@@ -9,6 +9,8 @@ class QTimer;
 
 struct Entorno;
 
+// Whether the site offers promotions (its switch answers exactly "1"), and the worker discounts
+// page that the button opens.
 class PromosState : public QObject {
     Q_OBJECT
 public:

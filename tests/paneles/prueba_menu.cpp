@@ -1,10 +1,10 @@
 // The menu panel, opened from the bar of a stand-in clock-in screen, driven as a person would.
 #include "casos.h"
 #include "checadores_esperados.h"
-#include "cuenta/menu.h"
 #include "ingreso/home.h"
 #include "nucleo/claves.h"
 #include "pagina_con_menu.h"
+#include "paneles/menu.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "shell/imagenes.h"
@@ -42,24 +42,20 @@ struct ConMenu {
         (void)QTest::qWaitForWindowActive(&e.ventana);
     }
 
-    static QList<std::pair<QString, QString>> guardado_inicial()
+    static QList<std::pair<Clave, QString>> guardado_inicial()
     {
-        const std::pair<Clave, QString> valores[] = {{Clave::correo, u"ana@example.com"_s},
-                                                     {Clave::idempresa, u"DEMO"_s},
-                                                     {Clave::usuario, u"u77"_s},
-                                                     {Clave::cfondo, u"FF0000"_s},
-                                                     {Clave::cboton, u"00FF00"_s},
-                                                     {Clave::ctxtboton, u"000000"_s},
-                                                     {Clave::ciconos, u"FFFFFF"_s},
-                                                     {Clave::imglogin, u""_s},
-                                                     {Clave::imglogo, u"imagenes/logo.png"_s},
-                                                     {Clave::tipo_checador, u"4"_s},
-                                                     {Clave::sucursal, u"17"_s},
-                                                     {Clave::nsucursal, u"Centro"_s}};
-        QList<std::pair<QString, QString>> guardado;
-        for (const auto &[clave, valor] : valores)
-            guardado.append({nombre(clave), valor});
-        return guardado;
+        return {{Clave::correo, u"ana@example.com"_s},
+                {Clave::idempresa, u"DEMO"_s},
+                {Clave::usuario, u"u77"_s},
+                {Clave::cfondo, u"FF0000"_s},
+                {Clave::cboton, u"00FF00"_s},
+                {Clave::ctxtboton, u"000000"_s},
+                {Clave::ciconos, u"FFFFFF"_s},
+                {Clave::imglogin, u""_s},
+                {Clave::imglogo, u"imagenes/logo.png"_s},
+                {Clave::tipo_checador, u"4"_s},
+                {Clave::sucursal, u"17"_s},
+                {Clave::nsucursal, u"Centro"_s}};
     }
 
     template <typename T = QWidget>
@@ -207,7 +203,7 @@ void PruebaMenu::entradas()
 
     // Only the sign-out touches the store, and only "usuario".
     for (const auto &[clave, valor] : ConMenu::guardado_inicial()) {
-        const bool quitada = entrada == u"entrada_cerrar_sesion"_s && clave == u"usuario"_s;
+        const bool quitada = entrada == u"entrada_cerrar_sesion"_s && clave == Clave::usuario;
         QCOMPARE(m.e.guardado(clave), quitada ? std::nullopt : std::optional<QString>(valor));
     }
     QCOMPARE(m.e.credenciales.valor, std::optional<QString>(u"clave"_s));
@@ -219,7 +215,7 @@ void PruebaMenu::entradas()
         QCOMPARE(m.arriba(), u"home"_s);
         QCOMPARE(m.hijo<QLineEdit>(u"correo"_s)->text(), u"ana@example.com"_s);
         QCOMPARE(m.hijo<QLineEdit>(u"pass"_s)->text(), u"clave"_s);
-        QCOMPARE(home->estado().diseno.color_fondo, u"0xffFF0000"_s);
+        QCOMPARE(home->estado().diseno.color_fondo, QColor(0xff, 0, 0));
         // No way back to the clock-in screen.
         m.e.navegador.atras();
         QCOMPARE(m.arriba(), u"home"_s);
@@ -284,7 +280,7 @@ void PruebaMenu::cerrar_sin_hacer_nada()
     QCOMPARE(m.arriba(), u"pagina_con_menu"_s);
     QCOMPARE(m.e.navegador.paginas().size(), 1);
     QVERIFY(m.e.plataforma.lanzador.abiertas.isEmpty());
-    QCOMPARE(m.e.guardado(u"usuario"_s), std::optional<QString>(u"u77"_s));
+    QCOMPARE(m.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
 }
 
 // Presses, double clicks and wheel turns on the open drawer, on its panel or beside it, never
@@ -369,12 +365,11 @@ void PruebaMenu::cabecera()
     e.servidor.guion(u"/logo-empresa.png"_s, Guion::texto(logo.readAll(), "image/png"));
     const QString direccion = de_la_red ? e.servidor.url(imglogo).toString() : imglogo;
     if (imglogo != u"-"_s)
-        e.guardar(u"imglogo"_s, direccion);
+        e.guardar(Clave::imglogo, direccion);
     if (cfondo != u"-"_s)
-        e.guardar(u"cfondo"_s, cfondo);
+        e.guardar(Clave::cfondo, cfondo);
     auto *pagina = new PaginaConMenu(e.entorno);
     e.navegador.empujar_pagina(pagina);
-    QTRY_VERIFY(pagina->diseno.listo());
 
     Menu::abrir(e.entorno, pagina, pagina->diseno);
     auto *logo_menu = e.ventana.findChild<ImagenRed *>(u"logo_menu"_s);
@@ -394,7 +389,7 @@ void PruebaMenu::cabecera_lee_el_diseno_al_abrir()
     QTRY_VERIFY(m.pagina->findChild<Cajon *>() == nullptr);
 
     // The menu keeps the screen's design, not a copy: what it holds at the next opening is drawn.
-    m.pagina->diseno.color_fondo = u"0xff00ff00"_s;
+    m.pagina->diseno.color_fondo = QColor(0, 0xff, 0);
     QVERIFY(m.abrir());
     QCOMPARE(color_cabecera(m.cajon()->findChild<QWidget *>(u"cabecera_menu"_s)),
              QColor(0, 0xff, 0));
@@ -441,7 +436,7 @@ void PruebaMenu::en_los_cuatro_checadores()
     PantallasPrueba e;
     for (const auto &[clave, valor] : ConMenu::guardado_inicial())
         e.guardar(clave, valor);
-    e.guardar(u"tipo_checador"_s, tipo);
+    e.guardar(Clave::tipo_checador, tipo);
     QWidget *pagina = e.abrir(ruta);
     QVERIFY(pagina);
     auto *boton = pagina->findChild<QToolButton *>(u"boton_menu"_s);

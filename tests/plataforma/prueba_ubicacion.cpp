@@ -158,8 +158,11 @@ private slots:
         QElapsedTimer reloj;
         reloj.start();
         ubicacion.reset();
-        QVERIFY2(reloj.elapsed() < 2'000, qPrintable(QString::number(reloj.elapsed())));
-        QCOMPARE(hilos_de_ubicacion(), 0);
+        // The reading stops on the request: a few milliseconds, where reading the rest takes
+        // seconds (and the thread would be left running once a time limit passed).
+        QVERIFY2(reloj.elapsed() < 500, qPrintable(QString::number(reloj.elapsed())));
+        // The system thread itself exits a moment after the thread's Qt work has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(hilos_de_ubicacion(), 0, 1'000);
         // Answered with what the thread still did, or with none: either way it ends.
         QTRY_VERIFY(pregunta.isReady());
     }

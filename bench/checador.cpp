@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -257,6 +258,8 @@ int main(int argc, char **argv)
         Entorno entorno{e.configuracion, *e.preferencias, *e.servicio,           e.navegador,
                         e.dialogos,      e.ciclo_vida,    *e.imagenes,           *camaras,
                         *ubicacion,      *permisos,       e.plataforma.lanzador, e.tiempos};
+        // The screens go before the devices they use, also when a run ends early.
+        const auto cierre = qScopeGuard([&e] { e.cerrar(); });
         e.navegador.usar_entorno(entorno);
         recordar(e, u"101"_s, u"1"_s, u"11"_s, u"Matriz Centro"_s);
         ChecadorState *estado = abrir_listo(e, u"/completo"_s);

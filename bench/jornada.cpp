@@ -191,6 +191,8 @@ struct Jornada {
     int rechazos_estrictos = 0;
 
     explicit Jornada(Tiempos tiempos) : e(tiempos) {}
+    // The screens go before the devices they use (also when a run ends early).
+    ~Jornada() { e.cerrar(); }
 
     // The service writes a line per request: read and dropped as they come, so that they do not
     // pile up in this process (they would count as its memory).

@@ -45,6 +45,9 @@ struct Extremo {
                     e.dialogos,      e.ciclo_vida,    *e.imagenes,           *camaras,
                     *ubicacion,      *permisos,       e.plataforma.lanzador, e.tiempos};
 
+    // The screens go before the devices they use.
+    ~Extremo() { e.cerrar(); }
+
     bool iniciar()
     {
         if (!servicio.iniciar_estricto())

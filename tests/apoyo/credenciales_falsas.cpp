@@ -1,17 +1,36 @@
 #include "credenciales_falsas.h"
 
-#include <QCoroSignal>
+#include "pendientes.h"
+
+CredencialesFalsas::~CredencialesFalsas()
+{
+    soltar();
+    correr_pendientes();
+}
+
+void CredencialesFalsas::soltar()
+{
+    const auto detenidos = std::exchange(detenidos_, {});
+    for (const QPointer<Promesa<>> &detenido : detenidos) {
+        if (detenido)
+            detenido->cumplir();
+    }
+}
 
 QCoro::Task<> CredencialesFalsas::sin_fin()
 {
-    co_await qCoro(&detenido_, &QTimer::timeout);
+    Promesa<> soltado;
+    detenidos_.append(&soltado);
+    co_await soltado;
 }
 
 QCoro::Task<std::optional<QString>> CredencialesFalsas::leer()
 {
     ++lecturas;
-    if (modo == Modo::nunca)
+    if (modo == Modo::nunca) {
         co_await sin_fin();
+        co_return std::nullopt;
+    }
     if (modo == Modo::falla)
         co_return std::nullopt;
     // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, even a member.
@@ -21,8 +40,10 @@ QCoro::Task<std::optional<QString>> CredencialesFalsas::leer()
 QCoro::Task<bool> CredencialesFalsas::escribir(QString nuevo)
 {
     ++escrituras;
-    if (modo == Modo::nunca)
+    if (modo == Modo::nunca) {
         co_await sin_fin();
+        co_return false;
+    }
     if (modo == Modo::falla)
         co_return false;
     valor = std::move(nuevo);
@@ -32,8 +53,10 @@ QCoro::Task<bool> CredencialesFalsas::escribir(QString nuevo)
 QCoro::Task<bool> CredencialesFalsas::quitar()
 {
     ++borrados;
-    if (modo == Modo::nunca)
+    if (modo == Modo::nunca) {
         co_await sin_fin();
+        co_return false;
+    }
     if (modo == Modo::falla)
         co_return false;
     valor.reset();

@@ -2,8 +2,11 @@
 
 #include "plataforma/credenciales.h"
 
+#include "base/promesa.h"
+
+#include <QList>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -26,7 +29,12 @@ public:
     QCoro::Task<bool> escribir(QString nuevo) override;
     QCoro::Task<bool> quitar() override;
 
+    // The jobs that never answered end now, as failures that touch nothing here (the end of a
+    // test: none stays suspended). Also when the store goes.
+    void soltar();
+    ~CredencialesFalsas() override;
+
 private:
     QCoro::Task<> sin_fin();
-    QTimer detenido_;  // never started: what a job that never answers waits for
+    QList<QPointer<Promesa<>>> detenidos_;  // what the jobs that never answer wait for
 };

@@ -1,5 +1,6 @@
 #include "entorno_prueba.h"
 
+#include "pendientes.h"
 #include "shell/estilo.h"
 
 #include <QApplication>
@@ -67,10 +68,30 @@ EntornoPrueba::EntornoPrueba(Tiempos t)
 
 EntornoPrueba::~EntornoPrueba()
 {
-    // Pages go before the facilities they hold references to.
+    cerrar();
+}
+
+void EntornoPrueba::cerrar()
+{
+    // Pages go before the facilities they hold references to, and with them whatever is still
+    // open over them, as when the window closes: a dialog taken away unanswered ends its wait.
     const auto paginas = navegador.paginas();
     for (QWidget *pagina : paginas)
         delete pagina;
+    const auto capas = ventana.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *capa : capas) {
+        if (navegador.contiene(capa))
+            delete capa;
+    }
+    // Then every routine still waiting is let go, while what it comes back to lives: a pending
+    // request ends as a failure when its manager goes, held fakes answer, and the resumptions
+    // run. A frame left suspended here would stay so (and leak) when the test ends.
+    imagenes.reset();
+    preferencias.reset();
+    servicio.reset();
+    credenciales.soltar();
+    plataforma.soltar();
+    correr_pendientes();
 }
 
 void EntornoPrueba::guardar(Clave clave, const QString &valor)

@@ -30,6 +30,12 @@ public:
     explicit EntornoPrueba(Tiempos tiempos = tiempos_de_prueba());
     ~EntornoPrueba();
 
+    // The end of the test's window: the screens and whatever is open over them go, and every
+    // routine still waiting (a request, a held fake, a dialog's answer) ends. The destructor does
+    // it; a test whose own devices go before this Entorno calls it first, so that no screen
+    // outlives them. Only the destructor may follow.
+    void cerrar();
+
     // Writes a preference to the file before the screen under test opens (as an earlier run
     // would have).
     void guardar(Clave clave, const QString &valor);

@@ -32,6 +32,13 @@ void Retencion::soltar()
     }
 }
 
+void PlataformaFalsa::soltar()
+{
+    camaras.retener_inicio.soltar();
+    camaras.retener_foto.soltar();
+    ubicacion.retener_posicion.soltar();
+}
+
 QCoro::Task<> Retencion::pasar()
 {
     if (!activa)

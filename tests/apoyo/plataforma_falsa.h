@@ -147,4 +147,7 @@ struct PlataformaFalsa {
     UbicacionFalsa ubicacion;
     PermisosFalsos permisos;
     LanzadorFalso lanzador;
+
+    // Lets every held operation go on (the end of a test: none stays suspended).
+    void soltar();
 };

@@ -1,5 +1,7 @@
 #include "plataforma/ubicacion.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,7 +128,61 @@ private slots:
         QCOMPARE(fijo.error(), u"No hay servicio de ubicación en este equipo."_s);
     }
 
+    // The program may end while the location thread still reads a long recording (a slow start
+    // under load): the location stops its thread before it goes, promptly, and the question
+    // waiting for it ends. A thread left running would race the program's own exit.
+    void cerrar_mientras_lee_una_grabacion_larga()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("threads are counted in /proc");
+#endif
+        const QString ruta = carpeta_.filePath(u"larga.nmea"_s);
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        // Hours of fixes ten times a second: far more than can be read before the location goes.
+        for (int i = 0; i < fijos_grabacion_larga; ++i) {
+            const int segundos = i / 10;
+            const QByteArray hora = QByteArray::number(segundos / 3600 % 24).rightJustified(2, '0')
+                                    + QByteArray::number(segundos / 60 % 60).rightJustified(2, '0')
+                                    + QByteArray::number(segundos % 60).rightJustified(2, '0') + "."
+                                    + QByteArray::number(i % 10) + "0";
+            archivo.write("$GPRMC," + hora
+                          + ",A,1926.0000,N,09908.0000,W,0.0,0.0,010124,,,A*4D\r\n");
+        }
+        archivo.close();
+
+        auto ubicacion = crear_ubicacion(true, ruta);
+        auto pregunta = ubicacion->posicion_actual(std::chrono::seconds(10));
+        QTRY_COMPARE(hilos_de_ubicacion(), 1);
+        QTest::qWait(100);  // the recording is being read
+        QElapsedTimer reloj;
+        reloj.start();
+        ubicacion.reset();
+        // The reading stops on the request: a few milliseconds, where reading the rest takes
+        // seconds (and the thread would be left running once a time limit passed).
+        QVERIFY2(reloj.elapsed() < 500, qPrintable(QString::number(reloj.elapsed())));
+        // The system thread itself exits a moment after the thread's Qt work has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(hilos_de_ubicacion(), 0, 1'000);
+        // Answered with what the thread still did, or with none: either way it ends.
+        QTRY_VERIFY(pregunta.isReady());
+    }
+
 private:
+    // Threads of this process named as the location's.
+    static int hilos_de_ubicacion()
+    {
+        int hilos = 0;
+        const QStringList tareas =
+            QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &tarea : tareas) {
+            QFile nombre(u"/proc/self/task/%1/comm"_s.arg(tarea));
+            if (nombre.open(QIODevice::ReadOnly) && nombre.readAll().trimmed() == "ubicacion")
+                ++hilos;
+        }
+        return hilos;
+    }
+    static constexpr int fijos_grabacion_larga = 400'000;
+
     QTemporaryDir carpeta_;
 };
 

@@ -334,7 +334,7 @@ private slots:
     }
 
     // The program may end with a request in flight: the manager goes, nothing crashes, and the
-    // waiting routine is not resumed with a half-made answer.
+    // waiting routine ends with a failure, not with a half-made answer.
     void cerrar_con_peticion_pendiente()
     {
         Guion nunca;
@@ -344,11 +344,14 @@ private slots:
         auto tarea = servicio->post(servidor_.url(u"/pendiente"_s), {{u"a"_s, u"1"_s}}, 10s);
         QTRY_COMPARE(servidor_.peticiones().size(), 1);
         servicio.reset();
-        QTest::qWait(50);
-        if (tarea.isReady()) {
-            const Resultado resultado = esperar(std::move(tarea));
-            QVERIFY(!resultado);
-        }
+        // The request ends with its manager, as a transport failure, on a later turn of the event
+        // loop (not inside the destructor); it does not stay suspended.
+        QVERIFY(!tarea.isReady());
+        QTRY_VERIFY(tarea.isReady());
+        const Resultado resultado = esperar(std::move(tarea));
+        QVERIFY(!resultado);
+        QCOMPARE(resultado.falla().tipo, Falla::Tipo::transporte);
+        QCOMPARE(resultado.error(), u"Request dropped"_s);
     }
 
     // The upload as the service receives it: the text parts in order, then "file" named after

@@ -2,6 +2,7 @@
 
 #include "base/promesa.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +39,8 @@ QString texto_error(int error)
 }
 
 // How long one pass of a recording lasts: from its first time of day to its last (RMC, GGA, GLL
-// and ZDA carry one). None when it has no time at all.
+// and ZDA carry one). None when it has no time at all. A long recording takes a while: the
+// reading stops when the location thread is asked to end (the location goes).
 std::optional<std::chrono::milliseconds> duracion_grabacion(const QString &archivo)
 {
     QFile grabacion(archivo);
@@ -46,7 +48,8 @@ std::optional<std::chrono::milliseconds> duracion_grabacion(const QString &archi
         return std::nullopt;
     std::optional<QTime> primera;
     QTime ultima;
-    while (!grabacion.atEnd()) {
+    QThread *hilo = QThread::currentThread();
+    while (!grabacion.atEnd() && !hilo->isInterruptionRequested()) {
         const QList<QByteArray> campos = grabacion.readLine().trimmed().split(',');
         const QByteArray tipo = campos.value(0).right(3);
         const qsizetype posicion = tipo == "GLL" ? 5 : 1;
@@ -176,9 +179,13 @@ public:
     {
         if (!hilo_)
             return;
+        hilo_->requestInterruption();
         hilo_->quit();
-        // A source stuck in the platform's access check would hold the thread: leave it then.
-        if (hilo_->wait(3'000))
+        // The thread must end before the program does: one still running while the program
+        // exits races its teardown (a double free was seen in the thread's QTime parsing). A
+        // recording holds it only as long as the work in hand, which stops on the request above.
+        // A platform source stuck in its access check could hold it for good: left then.
+        if (hilo_->wait(ruta_nmea_.isEmpty() ? QDeadlineTimer(3'000) : QDeadlineTimer::Forever))
             delete hilo_;
     }
 
@@ -221,6 +228,7 @@ public:
                             : Intento<Posicion>::fallo(texto_error(error));
             espera.cumplir();
         });
+        terminar_con_la_ubicacion(espera);
         const int ms = int(limite.count());
         QMetaObject::invokeMethod(
             fuente, [fuente, ms] { fuente->pedir(ms); }, Qt::QueuedConnection);
@@ -246,12 +254,20 @@ private:
                              revision = {hay, metodos, error};
                              espera.cumplir();
                          });
+        terminar_con_la_ubicacion(espera);
         QMetaObject::invokeMethod(
             fuente, [fuente] { fuente->revisar(); }, Qt::QueuedConnection);
         const auto revisada = co_await espera.esperar(limite_revision);
         if (!revisada)
             co_return std::nullopt;
         co_return revision;
+    }
+
+    // A wait still open when the location goes ends then, with what it has (no answer), instead
+    // of staying suspended for good.
+    void terminar_con_la_ubicacion(Promesa<> &espera)
+    {
+        QObject::connect(&vigencia_, &QObject::destroyed, &espera, [&espera] { espera.cumplir(); });
     }
 
     FuenteUbicacion *trabajo()
@@ -270,6 +286,7 @@ private:
     QString ruta_nmea_;
     QThread *hilo_ = nullptr;
     FuenteUbicacion *trabajo_ = nullptr;
+    QObject vigencia_;  // goes once the thread has stopped: the end of the waits above
 };
 
 }  // namespace

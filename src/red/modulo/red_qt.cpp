@@ -4,7 +4,8 @@
 #include "red/contrato.h"
 #include "red/modulo/frontera.h"
 
-#include <QCoroNetworkReply>
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,7 +14,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <coroutine>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -128,6 +131,37 @@ bool es_error_de_estado(QNetworkReply::NetworkError error, int estado)
            || error == QNetworkReply::ProxyAuthenticationRequiredError;
 }
 
+// Waits for the end of a reply. It resumes inside the reply's finished(), as QCoro's co_await on a
+// reply does; a reply destroyed unfinished (its manager went) gives no finished(), and its waiter
+// resumes on the next turn of the event loop instead, not inside the manager's destructor, so
+// that a request pending when the manager goes ends rather than staying suspended for good.
+class FinDeRespuesta {
+public:
+    explicit FinDeRespuesta(QNetworkReply *reply) : reply_(reply) {}
+
+    bool await_ready() const { return reply_->isFinished(); }
+    void await_suspend(std::coroutine_handle<> espera)
+    {
+        auto conexiones =
+            std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        conexiones->first =
+            QObject::connect(reply_, &QNetworkReply::finished, [espera, conexiones] {
+                QObject::disconnect(conexiones->first);
+                QObject::disconnect(conexiones->second);
+                espera.resume();
+            });
+        conexiones->second = QObject::connect(reply_, &QObject::destroyed, [espera] {
+            if (QCoreApplication *aplicacion = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    aplicacion, [espera] { espera.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply *reply_;
+};
+
 // The one place that waits for a reply: the whole-exchange limit, the limit on a connection on
 // which no byte moves, the cap on the answer's size, the classification of the outcome and the
 // reply's release. Both timers are the reply's own waiter's (not the reply's transfer timeout,
@@ -171,7 +205,7 @@ QCoro::Task<Resultado> esperar(QNetworkReply *reply, qsizetype tope, Limite limi
                          });
 
     const QPointer<QNetworkReply> vigilada(reply);
-    co_await reply;
+    co_await FinDeRespuesta(reply);
     reloj.stop();
     quieto.stop();
     QObject::disconnect(vigilancia);

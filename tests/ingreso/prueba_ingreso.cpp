@@ -6,6 +6,7 @@
 #include "nucleo/tipo_checador.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
+#include "sesion_prueba.h"
 #include "sin_nombre.h"
 
 #include <QApplication>
@@ -386,20 +387,14 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
     QTRY_COMPARE(p.pagina_actual(), u"/sinfoto"_s);
     QCOMPARE(p.e.navegador.paginas().size(), 1);
 
-    const QList<std::pair<Clave, QString>> esperado{
-        {Clave::correo, u"ana@example.com"_s},
-        {Clave::idempresa, u"DEMO"_s},
-        {Clave::usuario, u"u77"_s},
-        {Clave::cfondo, u"FF0000"_s},
-        {Clave::cboton, u"00FF00"_s},
-        {Clave::ctxtboton, u"000000"_s},
-        {Clave::ciconos, u"FFFFFF"_s},
-        {Clave::imglogin, u"imagenes/login.png"_s},
-        {Clave::imglogo, u"imagenes/logo.png"_s},
-        {Clave::tipo_checador, u"2"_s},
-        {Clave::sucursal, u"17"_s},
-        {Clave::nsucursal, u""_s},
-    };
+    const Guardados esperado = ingreso_de_prueba()
+                               + Guardados{
+                                   {Clave::imglogin, u"imagenes/login.png"_s},
+                                   {Clave::imglogo, u"imagenes/logo.png"_s},
+                                   {Clave::tipo_checador, u"2"_s},
+                                   {Clave::sucursal, u"17"_s},
+                                   {Clave::nsucursal, u""_s},
+                               };
     for (const auto &[clave, valor] : esperado)
         QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
     QCOMPARE(p.e.credenciales.valor, std::optional<QString>(u"clave"_s));

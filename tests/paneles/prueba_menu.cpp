@@ -7,6 +7,7 @@
 #include "paneles/menu.h"
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
+#include "sesion_prueba.h"
 #include "shell/imagenes.h"
 #include "sin_nombre.h"
 
@@ -42,20 +43,14 @@ struct ConMenu {
         (void)QTest::qWaitForWindowActive(&e.ventana);
     }
 
-    static QList<std::pair<Clave, QString>> guardado_inicial()
+    static Guardados guardado_inicial()
     {
-        return {{Clave::correo, u"ana@example.com"_s},
-                {Clave::idempresa, u"DEMO"_s},
-                {Clave::usuario, u"u77"_s},
-                {Clave::cfondo, u"FF0000"_s},
-                {Clave::cboton, u"00FF00"_s},
-                {Clave::ctxtboton, u"000000"_s},
-                {Clave::ciconos, u"FFFFFF"_s},
-                {Clave::imglogin, u""_s},
-                {Clave::imglogo, u"imagenes/logo.png"_s},
-                {Clave::tipo_checador, u"4"_s},
-                {Clave::sucursal, u"17"_s},
-                {Clave::nsucursal, u"Centro"_s}};
+        return ingreso_de_prueba()
+               + Guardados{{Clave::imglogin, u""_s},
+                           {Clave::imglogo, u"imagenes/logo.png"_s},
+                           {Clave::tipo_checador, u"4"_s},
+                           {Clave::sucursal, u"17"_s},
+                           {Clave::nsucursal, u"Centro"_s}};
     }
 
     template <typename T = QWidget>

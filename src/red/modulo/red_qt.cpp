@@ -287,7 +287,7 @@ public:
         }
         const QString nombre_archivo = ruta_archivo.mid(ruta_archivo.lastIndexOf(u'/') + 1);
         antes += separador + "Content-Disposition: form-data; name=\""
-                 + QByteArray(contrato::campo::archivo.data())
+                 + QByteArray(contrato::campo::archivo.data(), contrato::campo::archivo.size())
                  + "\"; filename=" + entre_comillas(nombre_archivo)
                  + "\r\nContent-Type: application/octet-stream\r\n\r\n";
 

@@ -70,7 +70,7 @@ ChecadorState::ChecadorState(Entorno &entorno, const TipoChecador &tipo, QObject
     }
     if (tipo.foto) {
         camara_ = new CamaraChecador(
-            entorno, [this] { return pedir_permiso(); },
+            entorno, [this] { return get_permission(); },
             [this](QString texto) { mensaje_final(std::move(texto)); }, this);
         connect(camara_, &CamaraChecador::cambio, this, &Estado::cambio);
     }
@@ -93,10 +93,10 @@ void ChecadorState::iniciar()
     mostrar_campos();
 }
 
-QCoro::Task<bool> ChecadorState::pedir_permiso()
+QCoro::Task<bool> ChecadorState::get_permission()
 {
     if (ubicacion_)
-        return ubicacion_->pedir_permiso(camara_ != nullptr);
+        return ubicacion_->get_permission(camara_ != nullptr);
     return []() -> QCoro::Task<bool> { co_return true; }();
 }
 
@@ -108,7 +108,7 @@ void ChecadorState::al_volver()
 void ChecadorState::revisar_ubicacion()
 {
     if (ubicacion_)
-        sin_esperar(pedir_permiso());
+        sin_esperar(get_permission());
 }
 
 void ChecadorState::mostrar_campos()

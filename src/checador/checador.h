@@ -60,7 +60,7 @@ public:
     void iniciar() final;
     // The permissions checked at start and before the camera starts: the location check (with
     // the camera's permission where a picture is taken), or nothing to ask.
-    virtual QCoro::Task<bool> pedir_permiso();
+    virtual QCoro::Task<bool> get_permission();
     void mostrar_campos();
     void mostrar_loading();
     // A press of the button of a kind ("1" Entrada, "2" Salida).

@@ -9,7 +9,7 @@ SinUbicacionState::SinUbicacionState(Entorno &entorno, QObject *parent)
     : ChecadorState(entorno, *::tipo_checador(u"3"), parent)
 {}
 
-QCoro::Task<bool> SinUbicacionState::pedir_permiso()
+QCoro::Task<bool> SinUbicacionState::get_permission()
 {
     // Only the program's facilities are touched after the waits.
     QPointer self(this);

@@ -10,7 +10,7 @@ public:
     SinUbicacionState(Entorno &entorno, QObject *parent);
 
     // The camera and storage permissions: asked for when denied; the answers do not matter.
-    QCoro::Task<bool> pedir_permiso() override;
+    QCoro::Task<bool> get_permission() override;
 };
 
 class SinUbicacion : public Checador<SinUbicacionState> {

@@ -15,7 +15,7 @@ UbicacionChecador::UbicacionChecador(Entorno &entorno, QObject *parent)
     : QObject(parent), entorno_(entorno)
 {}
 
-QCoro::Task<bool> UbicacionChecador::pedir_permiso(bool camara)
+QCoro::Task<bool> UbicacionChecador::get_permission(bool camara)
 {
     Entorno &e = entorno_;
     const auto activo = co_await esperar_vivo(this, e.ubicacion.servicio_activo());
@@ -23,7 +23,7 @@ QCoro::Task<bool> UbicacionChecador::pedir_permiso(bool camara)
         co_return false;
     if (!*activo) {
         consola(u"El servicio de ubicación está desactivado."_s);
-        co_await abrir_ajustes_ubicacion();
+        co_await open_location_settings();
         co_return true;
     }
 
@@ -37,17 +37,17 @@ QCoro::Task<bool> UbicacionChecador::pedir_permiso(bool camara)
     switch (**permiso) {
     case PermisoUbicacion::denegado:
         consola(u"Permiso de ubicación denegado. Abriendo configuración..."_s);
-        co_await abrir_ajustes_ubicacion();
+        co_await open_location_settings();
         co_return true;
     case PermisoUbicacion::denegado_siempre:
         consola(u"El permiso de ubicación está permanentemente denegado."_s);
-        co_await abrir_ajustes_ubicacion();
+        co_await open_location_settings();
         co_return true;
     case PermisoUbicacion::mientras_se_usa:
     case PermisoUbicacion::siempre: break;
     }
 
-    const auto fijada = co_await esperar_vivo(this, ubicacion_actual());
+    const auto fijada = co_await esperar_vivo(this, get_current_location());
     if (!fijada || !*fijada)
         co_return false;
     if (camara) {
@@ -58,7 +58,7 @@ QCoro::Task<bool> UbicacionChecador::pedir_permiso(bool camara)
     co_return true;
 }
 
-QCoro::Task<bool> UbicacionChecador::ubicacion_actual()
+QCoro::Task<bool> UbicacionChecador::get_current_location()
 {
     // No time limit: a request that the platform ends without a fix is made again, after a pause
     // (a source may give up at once), for as long as the screen lives.
@@ -87,7 +87,7 @@ QCoro::Task<bool> UbicacionChecador::ubicacion_actual()
     co_return true;
 }
 
-QCoro::Task<> UbicacionChecador::abrir_ajustes_ubicacion()
+QCoro::Task<> UbicacionChecador::open_location_settings()
 {
     co_await entorno_.lanzador.abrir_ajustes(u"ms-settings:privacy-location"_s);
 }

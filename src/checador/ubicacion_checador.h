@@ -21,9 +21,9 @@ public:
     // The location check. A service that is off or not allowed opens the settings page and ends
     // normally without a fix; a failing question or fix ends it with false. With camara, an
     // allowed check also asks for the camera permission when it is denied.
-    QCoro::Task<bool> pedir_permiso(bool camara = false);
-    QCoro::Task<bool> ubicacion_actual();
-    QCoro::Task<> abrir_ajustes_ubicacion();
+    QCoro::Task<bool> get_permission(bool camara = false);
+    QCoro::Task<bool> get_current_location();
+    QCoro::Task<> open_location_settings();
 
 signals:
     void cambio();

@@ -54,7 +54,7 @@ const CampoRegistro campos_registro[] = {
 
 }  // namespace
 
-Intento<Registro> Registro::desde_json(const QJsonObject &json)
+Intento<Registro> Registro::from_json(const QJsonObject &json)
 {
     Registro r;
     for (const CampoRegistro &campo : campos_registro) {
@@ -112,7 +112,7 @@ Intento<Historia> leer_historial(const QString &texto)
         const QJsonValue elemento = lista.at(i);
         if (!elemento.isObject())
             return Intento<Historia>::fallo(u"El registro %1 no es un objeto"_s.arg(i + 1));
-        const Intento<Registro> registro = Registro::desde_json(elemento.toObject());
+        const Intento<Registro> registro = Registro::from_json(elemento.toObject());
         if (!registro)
             return Intento<Historia>::fallo(u"Registro %1: %2"_s.arg(i + 1).arg(registro.error()));
         registros.append(*registro);

@@ -10,13 +10,13 @@
 #include <optional>
 
 // One clock event of the signed-in user, as the service lists it for a day. Built only by
-// desde_json and never changed afterwards. The texts stay as the service sent them, except that
+// from_json and never changed afterwards. The texts stay as the service sent them, except that
 // the two colour texts lose every "#".
 struct Registro {
     std::optional<QString> id;  // carried, shown nowhere
     std::optional<QString> nombre;
     std::optional<QString> fecha;
-    QString colre;  // colour of `registro`; always present (desde_json refuses a record without it)
+    QString colre;  // colour of `registro`; always present (from_json refuses a record without it)
     std::optional<QString> registro;
     std::optional<QString> hora;
     QString coldif;  // colour of `diferencia`; always present
@@ -26,7 +26,7 @@ struct Registro {
 
     // The shown texts must be a string or null (a missing key is null); the colours must be
     // strings. Any other JSON type is an error, so an "id" sent as a number is refused.
-    static Intento<Registro> desde_json(const QJsonObject &json);
+    static Intento<Registro> from_json(const QJsonObject &json);
 };
 
 // The colour of a record's colour text: "0xff" + the text read as one hexadecimal number, whose

@@ -431,10 +431,9 @@ void Dialogos::pintar_sin_mostrar(const QStringList &preguntas, const QStringLis
 {
     QWidget *anfitrion = navegador_.anfitrion();
     const qreal razon = anfitrion->devicePixelRatioF();
-    static QList<qreal> pintadas;
-    if (pintadas.contains(razon))
+    if (razones_preparadas_.contains(razon))
         return;
-    pintadas.append(razon);
+    razones_preparadas_.append(razon);
     const auto pintar = [&](CapaModal *capa) {
         capa->setParent(anfitrion);
         capa->setGeometry(anfitrion->rect());

@@ -34,7 +34,7 @@ public:
     // taken away with the stack.
     QCoro::Task<bool> confirmar(QString texto);
 
-    // A moment after `pintado` is first painted, and once per process and pixel ratio, a confirm
+    // A moment after `pintado` is first painted, and once per pixel ratio, a confirm
     // dialog for each question, a message dialog for each message and the loading overlay are
     // built and painted where no one sees them: the first of each that a person opens then finds
     // its fonts loaded, its text's glyphs drawn, its style sheet read and the card's shadow of
@@ -47,4 +47,5 @@ private:
 
     Navegador &navegador_;
     QList<QPointer<QWidget>> cargas_;
+    QList<qreal> razones_preparadas_;  // pixel ratios pintar_sin_mostrar has painted at
 };

@@ -152,14 +152,7 @@ private:
     {
         const int margen = qRound(margen_ * razon);
         const QSize figura = (QSizeF(tamano) * razon).toSize();
-        const QString clave = QStringLiteral("sombra %1 %2 %3 %4 %5 %6x%7")
-                                  .arg(sombra_.desenfoque)
-                                  .arg(sombra_.caida)
-                                  .arg(sombra_.opacidad)
-                                  .arg(sombra_.radio)
-                                  .arg(razon)
-                                  .arg(figura.width())
-                                  .arg(figura.height());
+        const QString clave = QStringLiteral("sombra ") + clave_de(figura, razon);
         QPixmap hecha;
         if (QPixmapCache::find(clave, &hecha))
             return hecha;
@@ -198,6 +191,19 @@ private:
         return hecha;
     }
 
+    // What tells one blurred figure from another: the shadow, the pixel ratio and the size.
+    QString clave_de(QSize tamano, qreal razon) const
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6x%7")
+            .arg(sombra_.desenfoque)
+            .arg(sombra_.caida)
+            .arg(sombra_.opacidad)
+            .arg(sombra_.radio)
+            .arg(razon)
+            .arg(tamano.width())
+            .arg(tamano.height());
+    }
+
     // The parts of one axis of `total` device pixels, with corner parts of k.
     struct Tramos {
         int cuantos = 1;
@@ -216,14 +222,7 @@ private:
     QImage pieza_de(QSize tamano, int margen, qreal razon) const
     {
         static QHash<QString, QImage> piezas;
-        const QString clave = QStringLiteral("%1 %2 %3 %4 %5 %6x%7")
-                                  .arg(sombra_.desenfoque)
-                                  .arg(sombra_.caida)
-                                  .arg(sombra_.opacidad)
-                                  .arg(sombra_.radio)
-                                  .arg(razon)
-                                  .arg(tamano.width())
-                                  .arg(tamano.height());
+        const QString clave = clave_de(tamano, razon);
         auto hallada = piezas.constFind(clave);
         if (hallada == piezas.cend())
             hallada = piezas.insert(clave, difuminada(tamano, margen, razon));

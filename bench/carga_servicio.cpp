@@ -29,7 +29,11 @@
 #include <sstream>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -245,7 +249,24 @@ Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int 
     return medida;
 }
 
-// CPU time the process has used so far, in ms (user and system, from /proc).
+// CPU time the process has used so far, in ms (user and system; from /proc on Linux).
+#ifdef Q_OS_WIN
+double cpu_de(qint64 pid)
+{
+    HANDLE proceso = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!proceso)
+        return 0;
+    FILETIME creado, terminado, nucleo, usuario;
+    const bool leido = GetProcessTimes(proceso, &creado, &terminado, &nucleo, &usuario);
+    CloseHandle(proceso);
+    if (!leido)
+        return 0;
+    const auto ms = [](FILETIME t) {  // in units of 100 ns
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10'000.0;
+    };
+    return ms(nucleo) + ms(usuario);
+}
+#else
 double cpu_de(qint64 pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -259,6 +280,7 @@ double cpu_de(qint64 pid)
             ticks += std::stod(campo);
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
+#endif
 
 // Waits until the service is idle (under 2 % of a core over half a second, so its password pool
 // has finished what earlier runs left it); the seconds waited, or -1 after a minute.

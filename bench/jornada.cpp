@@ -36,8 +36,12 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <psapi.h>
+#else
 #include <malloc.h>
-#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -101,6 +105,15 @@ struct Medida {
     int fotos = 0;
 };
 
+#ifdef Q_OS_WIN
+double rss_mib()
+{
+    PROCESS_MEMORY_COUNTERS uso{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &uso, sizeof uso))
+        return 0;
+    return double(uso.WorkingSetSize) / (1024.0 * 1024.0);
+}
+#else
 double rss_mib()
 {
     QFile estado(u"/proc/self/status"_s);
@@ -112,6 +125,7 @@ double rss_mib()
     }
     return 0;
 }
+#endif
 
 // What is left once everything pending has run: deferred deletions, the released camera's
 // objects, and the heap's free pages given back, so that what stays is what is held.
@@ -119,9 +133,14 @@ Medida medir(const CamarasContadas &camaras)
 {
     QTest::qWait(200);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    malloc_trim(0);
     Medida m;
-    m.rss_mib = rss_mib();
+#ifdef Q_OS_WIN
+    // Windows counts handles of every kind together, sockets among them.
+    DWORD manejadores = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &manejadores);
+    m.descriptores = int(manejadores);
+#else
+    malloc_trim(0);
     const QDir fds(u"/proc/self/fd"_s);
     const QStringList abiertos = fds.entryList(QDir::Files | QDir::System);
     m.descriptores = int(abiertos.size());
@@ -129,6 +148,8 @@ Medida medir(const CamarasContadas &camaras)
         if (QFile::symLinkTarget(fds.filePath(fd)).contains(u"socket:"_s))
             ++m.sockets;
     }
+#endif
+    m.rss_mib = rss_mib();
     m.camaras_vivas = camaras.vivas();
     m.camaras_abiertas = camaras.abiertas();
     m.fotos = int(QDir(camaras.carpeta_fotos()).entryList(QDir::Files | QDir::Hidden).size());

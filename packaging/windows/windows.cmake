@@ -1,12 +1,6 @@
-# The Windows installer, included from packaging/CMakeLists.txt on Windows only. Written from Qt's
-# and CMake's documentation and not yet run on a Windows machine (README, "Installing").
-#
-# cmake --preset release -DCMAKE_PREFIX_PATH=...   then   cmake --build --preset release
-# cpack --config build/release/CPackConfig.cmake -B dist    (WiX Toolset 3 on the PATH)
-
-if(CMAKE_VERSION VERSION_LESS 3.29)
-    message(WARNING "The Windows installer needs CMake 3.29 or newer (CPACK_WIX_INSTALL_SCOPE)")
-endif()
+# The Windows side of packaging/CMakeLists.txt: the executable's resources, the deployment that
+# windeployqt would do (Qt 6.4 builds windeployqt only on a Windows host, so a cross build could not
+# run it), and the MSI, made by `cmake --build <tree> --target instalador` (packaging/windows/msi.cmake).
 
 # The icon and version resource of tikora.exe ("Setting the Application Icon on Windows" in Qt's
 # documentation): the .ico holds every size the icon is drawn at.
@@ -14,46 +8,94 @@ set(tikora_ico ${PROJECT_SOURCE_DIR}/assets/icono/tikora.ico)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tikora.rc.in ${CMAKE_CURRENT_BINARY_DIR}/tikora.rc @ONLY)
 target_sources(tikora PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tikora.rc)
 
-# QCoro and QtKeychain beside tikora.exe, and the compiler's run-time libraries.
-install(IMPORTED_RUNTIME_ARTIFACTS QCoro6::Core QCoro6::Network Qt6Keychain::Qt6Keychain
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tikora)
-set(CMAKE_INSTALL_SYSTEM_RUNTIME_COMPONENT tikora)
-include(InstallRequiredSystemLibraries)
-
-# Qt's libraries and plugins, by windeployqt on the installed files. Both modules are named:
-# tikora.exe itself does not link Qt Multimedia, Qt Positioning or Qt Network.
-get_target_property(tikora_qmake Qt6::qmake IMPORTED_LOCATION)
-get_filename_component(tikora_qt_bin ${tikora_qmake} DIRECTORY)
-find_program(TIKORA_WINDEPLOYQT windeployqt HINTS ${tikora_qt_bin} REQUIRED)
-install(CODE "
-    set(destino \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    execute_process(
-        COMMAND \"${TIKORA_WINDEPLOYQT}\" --release --no-translations --no-compiler-runtime
-                --dir \"\${destino}\"
-                \"\${destino}/tikora.exe\"
-                \"\${destino}/$<TARGET_FILE_NAME:tikora_dispositivos>\"
-                \"\${destino}/$<TARGET_FILE_NAME:tikora_red>\"
-        RESULT_VARIABLE resultado)
-    if(NOT resultado EQUAL 0)
-        message(FATAL_ERROR \"windeployqt failed: \${resultado}\")
+# The Qt plugins the program loads, as windeployqt lays them out: a folder per kind beside
+# tikora.exe, where Qt looks by default. The multimedia and position ones come with the devices
+# module, tls with the network module.
+get_target_property(tikora_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
+if(NOT tikora_qt_core)
+    get_target_property(tikora_qt_core Qt6::Core LOCATION)
+endif()
+get_filename_component(tikora_qt_bin ${tikora_qt_core} DIRECTORY)
+get_filename_component(tikora_qt_plugins ${tikora_qt_bin}/../plugins ABSOLUTE)
+set(tikora_plugins
+    platforms/qwindows.dll
+    styles/qwindowsvistastyle.dll
+    imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll
+    tls/qschannelbackend.dll tls/qcertonlybackend.dll
+    multimedia/windowsmediaplugin.dll
+    position/qtposition_positionpoll.dll)
+foreach(plugin IN LISTS tikora_plugins)
+    get_filename_component(carpeta ${plugin} DIRECTORY)
+    if(EXISTS ${tikora_qt_plugins}/${plugin})
+        install(FILES ${tikora_qt_plugins}/${plugin}
+                DESTINATION ${CMAKE_INSTALL_BINDIR}/${carpeta} COMPONENT tikora)
+    else()
+        message(WARNING "Qt plugin ${plugin} not found in ${tikora_qt_plugins}: not installed")
     endif()
+endforeach()
+
+# Every DLL the program, its modules and those plugins load, found where the build found them:
+# Qt's, and (with MinGW) the compiler's run-time. What is found nowhere is the system's own.
+set(tikora_carpetas_dll ${tikora_qt_bin})
+if(MINGW)
+    foreach(dll IN ITEMS libstdc++-6.dll libwinpthread-1.dll)
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                        OUTPUT_VARIABLE ruta OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(ruta ${ruta} DIRECTORY)
+        list(APPEND tikora_carpetas_dll ${ruta})
+    endforeach()
+    find_program(TIKORA_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump
+                 x86_64-w64-mingw32-objdump objdump)
+    set(tikora_herramienta_dependencias "
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${TIKORA_OBJDUMP}\")")
+else()
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_COMPONENT tikora)
+    include(InstallRequiredSystemLibraries)
+endif()
+list(TRANSFORM tikora_plugins PREPEND "\${destino}/" OUTPUT_VARIABLE tikora_plugins_instalados)
+install(CODE "
+    ${tikora_herramienta_dependencias}
+    set(destino \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(modulos)
+    foreach(archivo IN ITEMS ${tikora_plugins_instalados}
+            \"\${destino}/$<TARGET_FILE_NAME:tikora_dispositivos>\"
+            \"\${destino}/$<TARGET_FILE_NAME:tikora_red>\")
+        if(EXISTS \"\${archivo}\")
+            list(APPEND modulos \"\${archivo}\")
+        endif()
+    endforeach()
+    file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES \"\${destino}/tikora.exe\"
+        MODULES \${modulos}
+        DIRECTORIES ${tikora_carpetas_dll}
+        PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
+        RESOLVED_DEPENDENCIES_VAR encontradas
+        UNRESOLVED_DEPENDENCIES_VAR del_sistema)
+    foreach(dll IN LISTS encontradas)
+        file(INSTALL \"\${dll}\" DESTINATION \"\${destino}\")
+    endforeach()
 " COMPONENT tikora)
 
 # The licence of the fonts the program embeds, beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME LICENSE-Roboto.txt COMPONENT tikora)
 
-# One MSI for the client, installed for the current user (no administrator) with a Start-menu
-# shortcut "Tikora Desktop". The stand-in service is not part of it.
-set(CPACK_GENERATOR WIX)
-set(CPACK_PACKAGE_NAME "Tikora Desktop")
-set(CPACK_PACKAGE_VENDOR "Tikora")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Tikora Desktop")
-set(CPACK_PACKAGE_EXECUTABLES tikora "Tikora Desktop")
-set(CPACK_COMPONENTS_ALL tikora)
-set(CPACK_WIX_INSTALL_SCOPE perUser)
-set(CPACK_WIX_PRODUCT_ICON ${tikora_ico})
-# Fixed, so that a newer installer replaces an older one.
-set(CPACK_WIX_UPGRADE_GUID "8E0B5C0A-4F7B-4D2E-9C61-3A9E2B7D51F4")
-include(CPack)
+# The MSI: the component "tikora" installed into a folder of the build tree, described in WiX and
+# made by wixl (Debian's wixl, from msitools) into dist/ of the build tree.
+find_program(TIKORA_WIXL wixl)
+if(TIKORA_WIXL)
+    add_custom_target(instalador
+        COMMAND ${CMAKE_COMMAND}
+                -D ARBOL=${PROJECT_BINARY_DIR}
+                -D VERSION=${PROJECT_VERSION}
+                -D WIXL=${TIKORA_WIXL}
+                -D FUENTE=${CMAKE_CURRENT_LIST_DIR}/tikora.wxs
+                -D ICONO=${tikora_ico}
+                -D SALIDA=${PROJECT_BINARY_DIR}/dist/tikora-${PROJECT_VERSION}-x64.msi
+                -P ${CMAKE_CURRENT_LIST_DIR}/msi.cmake
+        DEPENDS tikora tikora_dispositivos tikora_red
+        COMMENT "MSI installer"
+        VERBATIM)
+endif()

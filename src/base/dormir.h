@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QCoroSignal>
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -14,5 +14,5 @@ inline QCoro::Task<> dormir(std::chrono::milliseconds duracion)
     reloj.setTimerType(Qt::PreciseTimer);
     reloj.setSingleShot(true);
     reloj.start(duracion);
-    co_await reloj;
+    co_await qCoro(&reloj, &QTimer::timeout);
 }

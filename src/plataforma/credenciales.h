@@ -18,5 +18,11 @@ public:
     virtual QCoro::Task<bool> quitar() = 0;
 };
 
-// QtKeychain: Windows Credential Manager, Secret Service on Linux. Every job is time-limited.
-std::unique_ptr<Credenciales> crear_credenciales(std::chrono::milliseconds limite);
+// The program's entry in the store; tests use one of their own, so that no test run ever touches
+// the user's.
+inline const QString nombre_credenciales = QStringLiteral("Tikora");
+
+// The Credential Manager on Windows; elsewhere QtKeychain (the Secret Service on Linux), whose
+// every job is time-limited by `limite`.
+std::unique_ptr<Credenciales> crear_credenciales(std::chrono::milliseconds limite,
+                                                 const QString &nombre = nombre_credenciales);

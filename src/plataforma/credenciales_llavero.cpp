@@ -9,13 +9,7 @@
 
 namespace {
 
-const QString servicio_llavero = QStringLiteral("Tikora");
-#ifdef Q_OS_WIN
-// The Windows Credential Manager names an entry by its key alone: make it this program's.
-const QString clave_llavero = QStringLiteral("Tikora/password");
-#else
 const QString clave_llavero = QStringLiteral("password");
-#endif
 
 // A job that finished in time, or nullptr. A job that does not answer (an unlock prompt nobody
 // sees) is left to delete itself whenever it ends: deleting it while the backend still holds it
@@ -40,12 +34,15 @@ QCoro::Task<QKeychain::Job *> ejecutar(QKeychain::Job *trabajo, std::chrono::mil
 
 class CredencialesLlavero final : public Credenciales {
 public:
-    explicit CredencialesLlavero(std::chrono::milliseconds limite) : limite_(limite) {}
+    CredencialesLlavero(std::chrono::milliseconds limite, const QString &servicio)
+        : limite_(limite), servicio_(servicio)
+    {
+    }
 
     QCoro::Task<std::optional<QString>> leer() override
     {
         auto *trabajo =
-            co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_llavero), limite_);
+            co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_), limite_);
         if (!trabajo)
             co_return std::nullopt;
         if (trabajo->error() == QKeychain::EntryNotFound)
@@ -59,7 +56,7 @@ public:
 
     QCoro::Task<bool> escribir(QString valor) override
     {
-        auto *trabajo = new QKeychain::WritePasswordJob(servicio_llavero);
+        auto *trabajo = new QKeychain::WritePasswordJob(servicio_);
         trabajo->setTextData(valor);
         co_return terminado_bien(co_await ejecutar(trabajo, limite_), QKeychain::NoError);
     }
@@ -67,7 +64,7 @@ public:
     QCoro::Task<bool> quitar() override
     {
         auto *trabajo =
-            co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_llavero), limite_);
+            co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_), limite_);
         co_return terminado_bien(trabajo, QKeychain::EntryNotFound);
     }
 
@@ -84,11 +81,13 @@ private:
     }
 
     std::chrono::milliseconds limite_;
+    QString servicio_;
 };
 
 }  // namespace
 
-std::unique_ptr<Credenciales> crear_credenciales(std::chrono::milliseconds limite)
+std::unique_ptr<Credenciales> crear_credenciales(std::chrono::milliseconds limite,
+                                                 const QString &nombre)
 {
-    return std::make_unique<CredencialesLlavero>(limite);
+    return std::make_unique<CredencialesLlavero>(limite, nombre);
 }

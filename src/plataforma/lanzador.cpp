@@ -2,7 +2,8 @@
 
 #include "base/consola.h"
 
-#include <QCoroProcess>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +21,21 @@ bool es_ajuste(const QString &direccion)
     static const QRegularExpression forma(u"^ms-settings:[A-Za-z0-9-]+$"_s);
     return forma.match(direccion).hasMatch();
 }
+
+#ifdef Q_OS_WIN
+// Waits, for at most `limite`, until a started process has ended or has failed to start, without
+// blocking the window as QProcess's waitFor... calls would. False when the time ran out.
+QCoro::Task<bool> esperar_fin(QProcess &proceso, std::chrono::milliseconds limite)
+{
+    const QDeadlineTimer plazo(limite);
+    while (proceso.state() != QProcess::NotRunning) {
+        const std::chrono::milliseconds resto{qMax<qint64>(plazo.remainingTime(), 0)};
+        if (!co_await qCoro(&proceso, &QProcess::stateChanged, resto))
+            co_return false;
+    }
+    co_return true;
+}
+#endif
 
 class LanzadorQt : public Lanzador {
 public:
@@ -45,19 +61,17 @@ public:
         }
 #ifdef Q_OS_WIN
         QProcess proceso;
-        const QStringList argumentos{u"/c"_s, u"start"_s, direccion};
-        const bool iniciado = co_await qCoro(proceso).start(u"cmd.exe"_s, argumentos);
-        if (!iniciado) {
-            consola(u"No se pudo abrir "_s + direccion + u": "_s + proceso.errorString());
-            co_return false;
-        }
-        const bool terminado = co_await qCoro(proceso).waitForFinished(limite_comando);
-        if (!terminado) {
+        proceso.start(u"cmd.exe"_s, {u"/c"_s, u"start"_s, direccion});
+        if (!co_await esperar_fin(proceso, limite_comando)) {
             proceso.kill();
             consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;
         }
-        co_return proceso.exitStatus() == QProcess::NormalExit &&proceso.exitCode() == 0;
+        if (proceso.error() == QProcess::FailedToStart) {
+            consola(u"No se pudo abrir "_s + direccion + u": "_s + proceso.errorString());
+            co_return false;
+        }
+        co_return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
 #else
         // The closest page of a Linux desktop; the settings program stays open, so it is only
         // started.

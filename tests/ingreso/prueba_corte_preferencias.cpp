@@ -32,8 +32,6 @@
 #include <map>
 #include <optional>
 
-#include <signal.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -319,7 +317,7 @@ void PruebaCortePreferencias::cortes()
         golpe.setSingleShot(true);
         connect(&golpe, &QTimer::timeout, &conductor, [&] {
             if (conductor.state() == QProcess::Running)
-                ::kill(pid_t(conductor.processId()), SIGKILL);
+                conductor.kill();  // SIGKILL; TerminateProcess on Windows
         });
         const auto apuntar = [&](int ms) {
             if (!golpe.isActive())

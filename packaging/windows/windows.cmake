@@ -44,39 +44,21 @@ if(MINGW)
         get_filename_component(ruta ${ruta} DIRECTORY)
         list(APPEND tikora_carpetas_dll ${ruta})
     endforeach()
-    find_program(TIKORA_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump
-                 x86_64-w64-mingw32-objdump objdump)
-    set(tikora_herramienta_dependencias "
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${TIKORA_OBJDUMP}\")")
+    if(CMAKE_CROSSCOMPILING)
+        find_program(TIKORA_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+    endif()
 else()
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_COMPONENT tikora)
     include(InstallRequiredSystemLibraries)
 endif()
-list(TRANSFORM tikora_plugins PREPEND "\${destino}/" OUTPUT_VARIABLE tikora_plugins_instalados)
 install(CODE "
-    ${tikora_herramienta_dependencias}
-    set(destino \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    set(modulos)
-    foreach(archivo IN ITEMS ${tikora_plugins_instalados}
-            \"\${destino}/$<TARGET_FILE_NAME:tikora_dispositivos>\"
-            \"\${destino}/$<TARGET_FILE_NAME:tikora_red>\")
-        if(EXISTS \"\${archivo}\")
-            list(APPEND modulos \"\${archivo}\")
-        endif()
-    endforeach()
-    file(GET_RUNTIME_DEPENDENCIES
-        EXECUTABLES \"\${destino}/tikora.exe\"
-        MODULES \${modulos}
-        DIRECTORIES ${tikora_carpetas_dll}
-        PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
-        RESOLVED_DEPENDENCIES_VAR encontradas
-        UNRESOLVED_DEPENDENCIES_VAR del_sistema)
-    foreach(dll IN LISTS encontradas)
-        file(INSTALL \"\${dll}\" DESTINATION \"\${destino}\")
-    endforeach()
+    set(TIKORA_DESTINO \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    set(TIKORA_BINARIOS tikora.exe $<TARGET_FILE_NAME:tikora_dispositivos>
+        $<TARGET_FILE_NAME:tikora_red> ${tikora_plugins})
+    set(TIKORA_CARPETAS_DLL \"${tikora_carpetas_dll}\")
+    set(TIKORA_OBJDUMP \"${TIKORA_OBJDUMP}\")
 " COMPONENT tikora)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/dependencias.cmake COMPONENT tikora)
 
 # The licence of the fonts the program embeds, beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -14,6 +14,9 @@
 #include <QResource>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,26 +134,89 @@ private:
     }
 };
 
-// The family a packaged font file registered (the one whose name carries the hint, when it
-// registers several), or "" when it could not be loaded. The fonts are packaged uncompressed, so
-// the font engine reads them straight from the program's image instead of a copy in the heap.
-QString familia_de(const QString &archivo, QStringView pista)
+// The face with its typographic names (16, 17) replaced by the names of its own family (1, 2),
+// or nothing when it has none. Databases that prefer the typographic family (FreeType's, which Qt's
+// offscreen platform uses on Windows) put Roboto Medium into "Roboto" beside the regular face,
+// where a family name alone picks the regular one; GDI and fontconfig list it as "Roboto Medium".
+// The records are only pointed at strings the table already holds, so nothing moves.
+QByteArray sin_nombres_tipograficos(const QByteArray &fuente)
+{
+    const auto leer16 = [&](qsizetype en) {
+        return qFromBigEndian<quint16>(fuente.constData() + en);
+    };
+    const auto leer32 = [&](qsizetype en) {
+        return qFromBigEndian<quint32>(fuente.constData() + en);
+    };
+    if (fuente.size() < 12)
+        return {};
+    const qsizetype tablas = leer16(4);
+    qsizetype registro_tabla = -1;
+    for (qsizetype i = 0; i < tablas && 12 + 16 * (i + 1) <= fuente.size(); ++i) {
+        if (fuente.mid(12 + 16 * i, 4) == "name")
+            registro_tabla = 12 + 16 * i;
+    }
+    if (registro_tabla < 0)
+        return {};
+    const qsizetype tabla = leer32(registro_tabla + 8);
+    const qsizetype largo = leer32(registro_tabla + 12);
+    if (tabla < 0 || largo < 6 || tabla > fuente.size() - largo)
+        return {};
+    const qsizetype nombres = leer16(tabla + 2);
+    if (6 + 12 * nombres > largo)
+        return {};
+    const auto nombre = [&](qsizetype i) { return tabla + 6 + 12 * i; };
+    // The record of nameID `id` for the same platform, encoding and language as record i.
+    const auto hermano = [&](qsizetype i, quint16 id) -> qsizetype {
+        for (qsizetype j = 0; j < nombres; ++j) {
+            if (leer16(nombre(j) + 6) == id && fuente.mid(nombre(j), 6) == fuente.mid(nombre(i), 6))
+                return j;
+        }
+        return -1;
+    };
+    QByteArray resultado = fuente;
+    bool cambiada = false;
+    for (qsizetype i = 0; i < nombres; ++i) {
+        const quint16 id = leer16(nombre(i) + 6);
+        const qsizetype propio = id == 16 ? hermano(i, 1) : id == 17 ? hermano(i, 2) : -1;
+        if (propio < 0)
+            continue;
+        // Length and offset of the string.
+        resultado.replace(nombre(i) + 8, 4, fuente.mid(nombre(propio) + 8, 4));
+        cambiada = true;
+    }
+    if (!cambiada)
+        return {};
+    quint32 suma = 0;
+    for (qsizetype en = tabla; en < tabla + largo; en += 4) {
+        char palabra[4] = {};
+        std::copy_n(resultado.constData() + en, std::min<qsizetype>(4, tabla + largo - en),
+                    palabra);
+        suma += qFromBigEndian<quint32>(palabra);
+    }
+    qToBigEndian(suma, resultado.data() + registro_tabla + 4);
+    return resultado;
+}
+
+// The family a packaged font file registered, or "" when it could not be loaded. The fonts are
+// packaged uncompressed, so the font engine reads them straight from the program's image instead of
+// a copy in the heap (but for a face whose names had to be changed).
+QString familia_de(const QString &archivo)
 {
     const QResource recurso(archivo);
     const QByteArray datos = recurso.compressionAlgorithm() == QResource::NoCompression
                                  ? QByteArray::fromRawData(
                                      reinterpret_cast<const char *>(recurso.data()), recurso.size())
                                  : recurso.uncompressedData();
-    const int id = datos.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(datos);
+    const QByteArray propia = sin_nombres_tipograficos(datos);
+    const int id =
+        datos.isEmpty()
+            ? -1
+            : QFontDatabase::addApplicationFontFromData(propia.isEmpty() ? datos : propia);
     const QStringList familias =
         id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (familias.isEmpty()) {
         consola(QStringLiteral("No se pudo cargar la fuente ") + archivo);
         return {};
-    }
-    for (const QString &familia : familias) {
-        if (!pista.isEmpty() && familia.contains(pista))
-            return familia;
     }
     return familias.first();
 }
@@ -160,11 +226,9 @@ QString familia_de(const QString &archivo, QStringView pista)
 bool registrar_fuentes()
 {
     static const bool registradas = [] {
-        const QString regular = familia_de(QStringLiteral(":/assets/fonts/Roboto-Regular.ttf"), {});
-        // The medium face registers as "Roboto Medium" (fontconfig also lists it under "Roboto",
-        // where asking for the family alone would give the regular face).
-        const QString medium =
-            familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"), u"Medium");
+        const QString regular = familia_de(QStringLiteral(":/assets/fonts/Roboto-Regular.ttf"));
+        // "Roboto Medium" on every platform: a family of its own, whose one face is the medium.
+        const QString medium = familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"));
         if (!regular.isEmpty())
             QFont::insertSubstitution(QStringLiteral("rregular"), regular);
         if (!medium.isEmpty())

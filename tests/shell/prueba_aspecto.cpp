@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QPainter>
+#include <QRawFont>
 #include <QResource>
 #include <QSignalSpy>
 #include <QStyle>
@@ -106,29 +109,55 @@ void PruebaAspecto::recursos_empaquetados()
 void PruebaAspecto::fuentes_data()
 {
     QTest::addColumn<QString>("familia");
-    QTest::addColumn<QString>("cara");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("media");
 
-    QTest::newRow("rregular") << u"rregular"_s << u"Regular"_s;
-    QTest::newRow("rmedium") << u"rmedium"_s << u"Medium"_s;
+    QTest::newRow("rregular") << u"rregular"_s << u":/assets/fonts/Roboto-Regular.ttf"_s << false;
+    QTest::newRow("rmedium") << u"rmedium"_s << u":/assets/fonts/Roboto-Medium.ttf"_s << true;
 }
 
+// The face drawn is the packaged file's, whatever the platform's font database makes of its
+// names (one lists the medium face under "Roboto", beside the regular one).
 void PruebaAspecto::fuentes()
 {
     QFETCH(QString, familia);
-    QFETCH(QString, cara);
+    QFETCH(QString, archivo);
+    QFETCH(bool, media);
     QVERIFY(registrar_fuentes());
     QFont fuente(familia);
     fuente.setPixelSize(40);
     const QFontInfo info(fuente);
     QVERIFY2(info.family().startsWith(u"Roboto"_s), qPrintable(info.family()));
-    QCOMPARE(info.styleName(), cara);
+    QFile empaquetada(archivo);
+    QVERIFY(empaquetada.open(QIODevice::ReadOnly));
+    // The header table differs from face to face (its dates and checksum).
+    const QByteArray cabecera = QRawFont(empaquetada.readAll(), 40).fontTable("head");
+    QVERIFY(!cabecera.isEmpty());
+    QCOMPARE(QRawFont::fromFont(fuente).fontTable("head"), cabecera);
 
-    // The medium face is drawn heavier and so wider than the regular one.
+    // The medium face is drawn heavier than the regular one: more ink for the same text (its
+    // width is no sign: hinted advances make it narrower under some engines).
+    const auto tinta = [](const QFont &letra) {
+        QImage imagen(700, 80, QImage::Format_Grayscale8);
+        imagen.fill(Qt::white);
+        QPainter pintor(&imagen);
+        pintor.setFont(letra);
+        pintor.drawText(imagen.rect(), Qt::AlignCenter, u"Tikora Desktop"_s);
+        pintor.end();
+        qint64 total = 0;
+        for (int y = 0; y < imagen.height(); ++y) {
+            const uchar *linea = imagen.constScanLine(y);
+            for (int x = 0; x < imagen.width(); ++x)
+                total += 255 - linea[x];
+        }
+        return total;
+    };
     QFont regular(u"rregular"_s);
     regular.setPixelSize(40);
-    const int ancho_regular = QFontMetrics(regular).horizontalAdvance(u"Tikora Desktop"_s);
-    const int ancho = QFontMetrics(fuente).horizontalAdvance(u"Tikora Desktop"_s);
-    QCOMPARE(ancho > ancho_regular, cara == u"Medium");
+    const qint64 tinta_regular = tinta(regular);
+    QVERIFY(tinta_regular > 0);
+    const double razon = double(tinta(fuente)) / double(tinta_regular);
+    QVERIFY2(media ? razon > 1.08 : qFuzzyCompare(razon, 1.0), qPrintable(QString::number(razon)));
 }
 
 void PruebaAspecto::marco_con_el_diseno_data()

@@ -5,9 +5,16 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -31,10 +38,70 @@ QByteArray descripcion(const Resultado &resultado)
 }
 
 enum class Metodo { post, get, multipart };
+// How an upload is given its file: absolute with "/", bare from the current folder, or native.
+enum class Camino { absoluto, relativo, nativo };
+
+// Whether this process still holds the file open: then Windows refuses to delete it.
+std::optional<bool> abierto(const QString &ruta)
+{
+#ifdef Q_OS_WIN
+    // Nobody else may hold a file opened without sharing.
+    const HANDLE archivo =
+        CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(ruta).utf16()),
+                    GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (archivo == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(archivo);
+    return false;
+#else
+    const QDir descriptores(QStringLiteral("/proc/self/fd"));
+    if (!descriptores.exists())
+        return std::nullopt;
+    const QString buscado = QFileInfo(ruta).canonicalFilePath();
+    const auto enlaces = descriptores.entryInfoList(QDir::AllEntries | QDir::System);
+    return std::any_of(enlaces.cbegin(), enlaces.cend(), [&buscado](const QFileInfo &enlace) {
+        return enlace.symLinkTarget() == buscado;
+    });
+#endif
+}
+
+// Takes connections and reads nothing from them: an upload to it stalls once the buffers are full.
+class ServidorSordo : public QTcpServer {
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setReadBufferSize(1);
+        socket->setSocketDescriptor(descriptor);
+    }
+};
+
+// Sets an environment variable until the end of the scope.
+class Variable {
+public:
+    Variable(const char *nombre, const QByteArray &valor)
+        : nombre_(nombre), habia_(qEnvironmentVariableIsSet(nombre)), antes_(qgetenv(nombre))
+    {
+        qputenv(nombre, valor);
+    }
+    ~Variable()
+    {
+        if (habia_)
+            qputenv(nombre_, antes_);
+        else
+            qunsetenv(nombre_);
+    }
+
+private:
+    const char *nombre_;
+    bool habia_;
+    QByteArray antes_;
+};
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Metodo)
+Q_DECLARE_METATYPE(Camino)
 
 class PruebaServicio : public QObject {
     Q_OBJECT
@@ -46,6 +113,7 @@ class PruebaServicio : public QObject {
     QString archivo(const QString &nombre, const QByteArray &contenido)
     {
         const QString ruta = carpeta_.filePath(nombre);
+        QFileInfo(ruta).dir().mkpath(u"."_s);  // back slashes name folders on Windows
         QFile f(ruta);
         if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
             qFatal("cannot write the test file");
@@ -359,31 +427,42 @@ private slots:
     void multipart_tal_como_llega_data()
     {
         QTest::addColumn<QString>("nombre");  // of the file inside the test folder
-        QTest::addColumn<bool>("relativa");   // sent as a bare name from the current folder
+        QTest::addColumn<Camino>("camino");   // how its path is given
         QTest::addColumn<QByteArray>("nombre_enviado");
 
-        QTest::newRow("absolute path") << u"foto_1.jpg"_s << false << QByteArray("foto_1.jpg");
-        QTest::newRow("path without a slash") << u"foto.jpg"_s << true << QByteArray("foto.jpg");
+        QTest::newRow("absolute path")
+            << u"foto_1.jpg"_s << Camino::absoluto << QByteArray("foto_1.jpg");
+        QTest::newRow("path without a slash")
+            << u"foto.jpg"_s << Camino::relativo << QByteArray("foto.jpg");
+        // A back slash separates nothing in the name sent: on Linux it is part of a file name,
+        // on Windows it names a folder of the current one.
         QTest::newRow("back slashes only: the whole path")
-            << u"C:\\fotos\\foto.jpg"_s << true << QByteArray("C:\\fotos\\foto.jpg");
-        QTest::newRow("non-ASCII name in UTF-8") << u"señal ñ.jpg"_s << false
+            << u"fotos\\foto.jpg"_s << Camino::relativo << QByteArray("fotos\\foto.jpg");
+#ifdef Q_OS_WIN
+        QTest::newRow("back slashes only: a whole Windows path, drive and all")
+            << u"nativa.jpg"_s << Camino::nativo
+            << QDir::toNativeSeparators(carpeta_.filePath(u"nativa.jpg"_s)).toUtf8();
+#endif
+        QTest::newRow("non-ASCII name in UTF-8") << u"señal ñ.jpg"_s << Camino::absoluto
                                                  << QByteArray("se\xc3\xb1"
                                                                "al \xc3\xb1.jpg");
+#ifndef Q_OS_WIN  // no Windows file name holds them
         QTest::newRow("quote, CR and LF cannot add a header")
-            << u"a\"; name=\"x\r\nX-Inyectada: 1\n.jpg"_s << false
+            << u"a\"; name=\"x\r\nX-Inyectada: 1\n.jpg"_s << Camino::absoluto
             << QByteArray("a%22; name=%22x%0D%0AX-Inyectada: 1%0A.jpg");
+#endif
     }
 
     void multipart_tal_como_llega()
     {
         QFETCH(QString, nombre);
-        QFETCH(bool, relativa);
+        QFETCH(Camino, camino);
         QFETCH(QByteArray, nombre_enviado);
 
         const QByteArray contenido("\xff\xd8\0\r\n--frontera\r\n\xff\xd9", 17);
         const QString ruta = archivo(nombre, contenido);
         const QString anterior = QDir::currentPath();
-        if (relativa)
+        if (camino == Camino::relativo)
             QDir::setCurrent(carpeta_.path());
         const auto volver = qScopeGuard([&] { QDir::setCurrent(anterior); });
 
@@ -393,8 +472,11 @@ private slots:
                             {u"value2"_s, u"19.5"_s},
                             {u"value5"_s, u""_s},
                             {u"value6"_s, u"Sucursal ñ & \"centro\""_s}};
-        const Resultado resultado = esperar(
-            servicio.multipart(servidor_.url(u"/subir"_s), campos, relativa ? nombre : ruta));
+        const Resultado resultado =
+            esperar(servicio.multipart(servidor_.url(u"/subir"_s), campos,
+                                       camino == Camino::relativo ? nombre
+                                       : camino == Camino::nativo ? QDir::toNativeSeparators(ruta)
+                                                                  : ruta));
         QVERIFY(resultado.ok());
 
         QCOMPARE(servidor_.peticiones().size(), 1);
@@ -431,6 +513,113 @@ private slots:
         QVERIFY(!ausente.open(QIODevice::ReadOnly));
         QCOMPARE(fallo->texto, ausente.errorString());
         QVERIFY(servidor_.peticiones().isEmpty());
+    }
+
+    // The photo is closed once it has been read whole, and in any case when the exchange ends:
+    // the caller deletes it as soon as the answer is in, before the reply is released.
+    void multipart_suelta_el_archivo_data()
+    {
+        QTest::addColumn<Guion>("guion");
+        QTest::addColumn<bool>("sordo");  // a server that reads nothing: the body stalls
+        QTest::addColumn<bool>("leido");  // the body is all sent before the exchange ends
+        QTest::addColumn<bool>("correcto");
+
+        Guion nunca;
+        nunca.modo = Guion::Modo::nunca;
+        Guion cierra;
+        cierra.modo = Guion::Modo::cerrar;
+        QTest::newRow("answered") << Guion::texto("1") << false << true << true;
+        QTest::newRow("500") << Guion::texto("falla", "text/plain", 500) << false << true << true;
+        QTest::newRow("closed without an answer") << cierra << false << true << false;
+        QTest::newRow("read whole, no answer in time") << nunca << false << true << false;
+        QTest::newRow("given up in the middle of the body") << Guion() << true << false << false;
+    }
+
+    void multipart_suelta_el_archivo()
+    {
+        QFETCH(Guion, guion);
+        QFETCH(bool, sordo);
+        QFETCH(bool, leido);
+        QFETCH(bool, correcto);
+        if (!abierto(carpeta_.path()))
+            QSKIP("needs /proc/self/fd");
+
+        ServidorSordo servidor_sordo;
+        QVERIFY(servidor_sordo.listen(QHostAddress::LocalHost));
+        servidor_.guion(u"/subir"_s, guion);
+        // Larger than what the sockets' buffers take on loopback, for the stalled upload.
+        const QString ruta =
+            archivo(u"suelta.jpg"_s, QByteArray(sordo ? 64 * 1024 * 1024 : 100 * 1024, 'j'));
+        const QUrl url = sordo
+                             ? QUrl(u"http://127.0.0.1:%1/subir"_s.arg(servidor_sordo.serverPort()))
+                             : servidor_.url(u"/subir"_s);
+        Servicio servicio(configuracion_);
+        auto tarea = servicio.multipart(url, {{u"a"_s, u"1"_s}}, ruta, 3s, 300ms);
+        if (leido && guion.modo == Guion::Modo::nunca) {
+            QTRY_COMPARE(servidor_.peticiones().size(), 1);
+            QVERIFY(!tarea.isReady());
+            QVERIFY2(!*abierto(ruta), "still open once read whole, the answer awaited");
+        }
+        const Resultado resultado = esperar(std::move(tarea));
+        QCOMPARE(resultado.ok(), correcto);
+        if (!correcto)
+            QVERIFY(!resultado.falla().texto.isEmpty());
+        if (sordo)
+            QCOMPARE(resultado.error(), u"Connection Timeout"_s);
+        else
+            QCOMPARE(servidor_.peticiones().size(), 1);
+        QVERIFY2(!*abierto(ruta), "still open after the exchange");
+        QVERIFY(QFile::remove(ruta));
+    }
+
+    // Every request goes through the proxy of the system's settings (on Linux the http_proxy
+    // variable; the loopback server stands in for the proxy), except those to this computer's
+    // own addresses, which no proxy can reach.
+    void proxy_del_sistema_data()
+    {
+        QTest::addColumn<Metodo>("metodo");
+        QTest::newRow("POST") << Metodo::post;
+        QTest::newRow("GET") << Metodo::get;
+        QTest::newRow("multipart") << Metodo::multipart;
+    }
+
+    void proxy_del_sistema()
+    {
+        QFETCH(Metodo, metodo);
+#ifdef Q_OS_WIN
+        QSKIP("the system's proxy is WinHTTP's there, which a test must not change");
+#endif
+        const Variable proxy("http_proxy", servidor_.url().toString().toUtf8());
+        const Variable sin_proxy("no_proxy", {});
+        const QString lejos = u"http://servicio.tikora.invalid/ruta"_s;
+        servidor_.guion(lejos, Guion::texto("por el proxy"));
+        servidor_.guion(u"/directa"_s, Guion::texto("directa"));
+        Servicio servicio(configuracion_);
+
+        const auto pedir_a = [&](const QUrl &url) {
+            switch (metodo) {
+            case Metodo::post: return servicio.post(url, {{u"a"_s, u"1"_s}}, 5s);
+            case Metodo::get: return servicio.get(url, 5s);
+            case Metodo::multipart: break;
+            }
+            return servicio.multipart(url, {{u"a"_s, u"1"_s}}, archivo(u"foto.jpg"_s, "jpeg"), 5s);
+        };
+        const Resultado remota = esperar(pedir_a(QUrl(lejos)));
+        QVERIFY2(remota.ok(), descripcion(remota).constData());
+        QCOMPARE((*remota).texto, u"por el proxy"_s);
+        QCOMPARE(servidor_.peticiones().size(), 1);
+        const PeticionRecibida &al_proxy = servidor_.peticiones().constFirst();
+        QCOMPARE(al_proxy.ruta, lejos.toUtf8());  // the absolute form a proxy is sent
+        QCOMPARE(al_proxy.cabecera("Host"), QByteArray("servicio.tikora.invalid"));
+
+        for (const QString &anfitrion : {u"127.0.0.1"_s, u"localhost"_s}) {
+            QUrl directa = servidor_.url(u"/directa"_s);
+            directa.setHost(anfitrion);
+            const Resultado local = esperar(pedir_a(directa));
+            QVERIFY2(local.ok(), descripcion(local).constData());
+            QCOMPARE((*local).texto, u"directa"_s);
+            QCOMPARE(servidor_.peticiones().constLast().ruta, QByteArray("/directa"));
+        }
     }
 };
 

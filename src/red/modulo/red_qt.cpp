@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -42,7 +44,9 @@ QNetworkRequest peticion(const QUrl &url, bool seguir_redirecciones)
 // A request body that can be read once only. Qt's HTTP stack sends a request again by itself
 // when the connection closes before the answer starts, after rewinding its body; a body that
 // cannot be rewound turns that into a failure, so a POST never leaves the program twice. The
-// body is streamed: a file in it is read piece by piece while the upload runs.
+// body is streamed: a file in it is read piece by piece while the upload runs, and closed as soon
+// as it has been read whole or the exchange ends (Windows refuses to delete an open file, and the
+// caller deletes the photo once the answer is in, before the reply is released).
 class CuerpoUnico : public QIODevice {
 public:
     using Trozo = std::variant<QByteArray, std::unique_ptr<QFile>>;
@@ -50,10 +54,10 @@ public:
     explicit CuerpoUnico(std::vector<Trozo> trozos) : trozos_(std::move(trozos))
     {
         for (const Trozo &trozo : trozos_) {
-            if (const auto *bytes = std::get_if<QByteArray>(&trozo))
-                restante_ += bytes->size();
-            else
-                restante_ += std::get<std::unique_ptr<QFile>>(trozo)->size();
+            const auto *bytes = std::get_if<QByteArray>(&trozo);
+            largos_.push_back(bytes ? bytes->size()
+                                    : std::get<std::unique_ptr<QFile>>(trozo)->size());
+            restante_ += largos_.back();
         }
         tamano_ = restante_;
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -66,6 +70,15 @@ public:
     qint64 bytesAvailable() const override { return restante_ + QIODevice::bytesAvailable(); }
     bool atEnd() const override { return restante_ == 0; }
 
+    // The exchange is over, whatever its outcome: no file stays open until the reply goes.
+    void cerrar_archivos()
+    {
+        for (Trozo &trozo : trozos_) {
+            if (auto *archivo = std::get_if<std::unique_ptr<QFile>>(&trozo))
+                archivo->reset();
+        }
+    }
+
 protected:
     qint64 readData(char *datos, qint64 maximo) override
     {
@@ -73,21 +86,27 @@ protected:
         while (leidos < maximo && actual_ < trozos_.size()) {
             Trozo &trozo = trozos_[actual_];
             qint64 n = 0;
+            bool terminado = false;
             if (const auto *bytes = std::get_if<QByteArray>(&trozo)) {
                 n = qMin<qint64>(maximo - leidos, bytes->size() - posicion_);
                 memcpy(datos + leidos, bytes->constData() + posicion_, size_t(n));
             } else {
-                n = std::get<std::unique_ptr<QFile>>(trozo)->read(datos + leidos, maximo - leidos);
-                if (n < 0 || (n == 0 && !std::get<std::unique_ptr<QFile>>(trozo)->atEnd()))
+                std::unique_ptr<QFile> &archivo = std::get<std::unique_ptr<QFile>>(trozo);
+                if (!archivo)  // closed with the exchange
                     return -1;
+                n = archivo->read(datos + leidos,
+                                  qMin(maximo - leidos, largos_[actual_] - posicion_));
+                if (n < 0 || (n == 0 && !archivo->atEnd()))
+                    return -1;
+                // A file that ends early moves on too: the body comes up short below.
+                terminado = n == 0;
             }
             posicion_ += n;
             leidos += n;
             restante_ -= n;
-            const qint64 largo = std::holds_alternative<QByteArray>(trozo)
-                                     ? std::get<QByteArray>(trozo).size()
-                                     : std::get<std::unique_ptr<QFile>>(trozo)->size();
-            if (posicion_ >= largo || n == 0) {
+            if (terminado || posicion_ >= largos_[actual_]) {
+                if (auto *archivo = std::get_if<std::unique_ptr<QFile>>(&trozo))
+                    archivo->reset();
                 ++actual_;
                 posicion_ = 0;
             }
@@ -101,6 +120,7 @@ protected:
 
 private:
     std::vector<Trozo> trozos_;
+    std::vector<qint64> largos_;  // as announced in Content-Length
     size_t actual_ = 0;
     qint64 posicion_ = 0;
     qint64 restante_ = 0;
@@ -253,9 +273,29 @@ QByteArray formulario(const Campos &campos)
     return cuerpo;
 }
 
+// The proxy of the system's settings, as a company network configures it (WinHTTP / Internet
+// Options on Windows; http_proxy, no_proxy and the desktop's settings elsewhere), except for this
+// computer's own addresses, which no proxy can reach. Qt does the same by default only when it was
+// built with its "system-proxies" feature: the manager is given it whatever the build.
+class ProxyDelSistema : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &consulta) override
+    {
+        const QString anfitrion = consulta.peerHostName();
+        const QHostAddress direccion(anfitrion);
+        if (anfitrion.compare(u"localhost", Qt::CaseInsensitive) == 0
+            || anfitrion.startsWith(u"localhost.", Qt::CaseInsensitive)
+            || (!direccion.isNull() && direccion.isLoopback()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(consulta);
+    }
+};
+
 // Owns the program's one QNetworkAccessManager; replies in flight go with it.
 class RedQt : public Red {
 public:
+    RedQt() { red_.setProxyFactory(new ProxyDelSistema); }  // the manager owns it
+
     QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite, qsizetype tope) override
     {
         std::vector<CuerpoUnico::Trozo> trozos;
@@ -312,6 +352,8 @@ private:
         solicitud.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         QNetworkReply *reply = red_.post(solicitud, cuerpo);
         cuerpo->setParent(reply);  // read while the upload lasts
+        // Before the waiter resumes, which is connected after this.
+        QObject::connect(reply, &QNetworkReply::finished, cuerpo, &CuerpoUnico::cerrar_archivos);
         return esperar(reply, tope, limite, inactividad);
     }
 

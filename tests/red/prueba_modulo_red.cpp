@@ -8,6 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h.
+#include <tlhelp32.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -17,11 +25,41 @@ Resultado esperar(QCoro::Task<Resultado> tarea)
     return QCoro::waitFor(std::move(tarea));
 }
 
-bool cargado(const char *biblioteca)
+// Whether a library whose file name contains that text is loaded in this process: the process's
+// module list on Windows, its mappings on Linux. Empty where neither can be read.
+std::optional<bool> cargado(const char *biblioteca)
 {
+#ifdef Q_OS_WIN
+    const HANDLE lista = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    if (lista == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    MODULEENTRY32W modulo{};
+    modulo.dwSize = sizeof modulo;
+    bool encontrado = false;
+    for (bool hay = Module32FirstW(lista, &modulo); hay && !encontrado;
+         hay = Module32NextW(lista, &modulo))
+        encontrado = QString::fromWCharArray(modulo.szModule)
+                         .contains(QLatin1StringView(biblioteca), Qt::CaseInsensitive);
+    CloseHandle(lista);
+    return encontrado;
+#else
     QFile mapas(u"/proc/self/maps"_s);
-    return mapas.open(QIODevice::ReadOnly) && mapas.readAll().contains(biblioteca);
+    if (!mapas.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return mapas.readAll().contains(biblioteca);
+#endif
 }
+
+// The libraries behind the network module, as each platform names their files.
+#ifdef Q_OS_WIN
+const char *const red_qt = "Qt6Network";
+const std::initializer_list<const char *> bibliotecas_de_red{"tikora_red", "Qt6Network",
+                                                             "QCoro6Network"};
+#else
+const char *const red_qt = "libQt6Network";
+const std::initializer_list<const char *> bibliotecas_de_red{"tikora_red", "libQt6Network",
+                                                             "libQCoro6Network"};
+#endif
 
 const QString sin_modulo_texto = u"No se pudo cargar el módulo de red de la aplicación."_s;
 const QString linea_consola = u"No se pudo cargar el módulo de red: "_s;
@@ -41,13 +79,13 @@ class PruebaModuloRed : public QObject {
 private slots:
     void nada_de_red_antes_de_pedir()
     {
-        if (!QFile::exists(u"/proc/self/maps"_s))
-            QSKIP("needs /proc");
+        if (!cargado(red_qt))
+            QSKIP("the loaded libraries cannot be listed here");
         Servicio servicio(configuracion_);
         Imagenes imagenes(servicio);
         QVERIFY(!imagenes.imagen(QUrl(u"qrc:/assets/logo.png"_s)).isNull());
-        for (const char *biblioteca : {"tikora_red", "libQt6Network", "libQCoro6Network"})
-            QVERIFY2(!cargado(biblioteca), biblioteca);
+        for (const char *biblioteca : bibliotecas_de_red)
+            QVERIFY2(!*cargado(biblioteca), biblioteca);
     }
 
     void sin_modulo_data()
@@ -113,8 +151,8 @@ private slots:
         const Resultado resultado = esperar(servicio.get(cerrada));
         const auto *fallo = resultado.si_falla();
         QVERIFY(!fallo || fallo->texto != sin_modulo_texto);
-        if (QFile::exists(u"/proc/self/maps"_s))
-            QVERIFY(cargado("libQt6Network"));
+        if (const std::optional<bool> red = cargado(red_qt))
+            QVERIFY(*red);
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -146,6 +147,8 @@ private slots:
     void cambiar_camara_da_la_vuelta();
     void arranques_no_se_solapan();
     void fotos_sin_enviar_se_borran();
+    void ninguna_foto_queda_data();
+    void ninguna_foto_queda();
     void atras_cierra_el_programa();
     void ventana_que_no_cabe_data();
     void ventana_que_no_cabe();
@@ -699,6 +702,62 @@ void PruebaChecador::fotos_sin_enviar_se_borran()
     c.navegador.reemplazar(u"/otra"_s);
     QTRY_VERIFY(!QFileInfo::exists(foto));
     QTRY_COMPARE(c.plataforma.camaras.abiertas_ahora(), 0);
+}
+
+void PruebaChecador::ninguna_foto_queda_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<Guion>("guion");
+    QTest::addColumn<bool>("exito");
+    Guion cierra;
+    cierra.modo = Guion::Modo::cerrar;
+    Guion nunca;
+    nunca.modo = Guion::Modo::nunca;
+    for (const auto &[tipo, ruta] : checadores_esperados) {
+        if (!tipo_checador(tipo)->foto)
+            continue;
+        const QString pantalla = ruta.mid(1) + u", "_s;
+        QTest::newRow(qPrintable(pantalla + u"enviada"_s)) << tipo << Guion::texto("1") << true;
+        QTest::newRow(qPrintable(pantalla + u"conexión cerrada"_s)) << tipo << cierra << false;
+        // The screen closes while the answer is awaited.
+        QTest::newRow(qPrintable(pantalla + u"cerrada durante el envío"_s))
+            << tipo << nunca << false;
+    }
+}
+
+// Whatever the upload's outcome, no picture is left in the program's picture folder once the
+// screen ends, and a sent one goes at once (the upload must not hold the file: Windows refuses to
+// delete an open one).
+void PruebaChecador::ninguna_foto_queda()
+{
+    QFETCH(QString, tipo);
+    QFETCH(Guion, guion);
+    QFETCH(bool, exito);
+    Banco c(tipo);
+    c.servidor.guion(ruta_registro, guion);
+    const QDir carpeta(c.plataforma.camaras.carpeta());
+    const auto fotos = [&carpeta] { return carpeta.entryList(QDir::Files | QDir::Hidden); };
+    ChecadorState *estado = c.abrir_listo(tipo_checador(tipo)->ruta.toString());
+    QVERIFY(estado);
+    c.pulsar(u"entrada"_s);
+    QVERIFY(c.responder(true));
+    if (guion.modo == Guion::Modo::nunca) {
+        QTRY_COMPARE(c.registros().size(), 1);  // the whole picture was received
+        QCOMPARE(fotos().size(), 1);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!c.texto_mensaje().isEmpty(), 5000);
+        const QString exito_texto = u"Tu Entrada se registró correctamente"_s;
+        if (exito) {
+            QCOMPARE(c.texto_mensaje(), exito_texto);
+            QTRY_COMPARE(fotos(), QStringList());
+        } else {
+            QVERIFY(c.texto_mensaje() != exito_texto);
+            QCOMPARE(fotos().size(), 1);  // kept on show until the screen ends
+        }
+    }
+    c.registrar_pagina_vacia(u"/otra"_s);
+    c.navegador.reemplazar(u"/otra"_s);
+    QTRY_COMPARE(fotos(), QStringList());
 }
 
 void PruebaChecador::atras_cierra_el_programa()

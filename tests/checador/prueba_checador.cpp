@@ -803,7 +803,7 @@ void PruebaChecador::ventana_que_no_cabe()
     auto *promos = c.hijo<QWidget>(u"ver_promociones"_s);
     QVERIFY(promos);
     QTRY_VERIFY(a_la_vista(promos));
-    for (const QString nombre : {u"entrada"_s, u"salida"_s}) {
+    for (const QString &nombre : {u"entrada"_s, u"salida"_s}) {
         for (int i = 0; i < 10
                         && !(QApplication::focusWidget()
                              && QApplication::focusWidget()->objectName() == nombre);

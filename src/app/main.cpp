@@ -1,3 +1,4 @@
+#include "app/instancia.h"
 #include "app/rutas.h"
 #include "base/consola.h"
 #include "base/tarea.h"
@@ -6,6 +7,7 @@
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "plataforma/camaras.h"
+#include "plataforma/consola_padre.h"
 #include "plataforma/credenciales.h"
 #include "plataforma/lanzador.h"
 #include "plataforma/permisos.h"
@@ -109,6 +111,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    usar_consola_del_padre();
+
     // Options are read before the toolkit starts, so --help, --version and a bad configuration
     // answer without a display.
     QStringList argumentos;
@@ -120,8 +124,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption ayuda = opciones.addHelpOption();
     const QCommandLineOption version = opciones.addVersionOption();
     const QCommandLineOption config(u"config"_s,
-                                    u"INI file with service_base, site_base and the device choice "
-                                    "(camara=simulada, ubicacion=simulada, nmea=FILE)."_s,
+                                    u"INI file with service_base, site_base, the device choice "
+                                    "(camara=simulada, ubicacion=simulada, nmea=FILE) and "
+                                    "another place for the user's data (preferencias=FILE, "
+                                    "credenciales=NAME)."_s,
                                     u"FILE"_s);
     const QCommandLineOption medir(
         u"medir-arranque"_s, u"Write \"pintado\" when the sign-in form's first frame is shown, and "
@@ -168,18 +174,25 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // A second start of the same user's program only brings the first one's window forward.
+    UnaInstancia instancia(configuracion.archivo_preferencias());
+    if (instancia.otra_en_marcha())
+        return instancia.pedir_frente();
+
     // The program's fixed settings: English (United States) formats, no title, the default theme.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     instalar_estilo();
 
     const Tiempos tiempos;
-    const auto credenciales = crear_credenciales(tiempos.limite_credenciales);
-    Preferencias preferencias(Preferencias::archivo_por_defecto(), *credenciales, tiempos);
+    const auto credenciales =
+        crear_credenciales(tiempos.limite_credenciales, configuracion.nombre_credenciales());
+    Preferencias preferencias(configuracion.archivo_preferencias(), *credenciales, tiempos);
     Servicio servicio(configuracion);
     Imagenes imagenes(servicio);
     CicloVida ciclo_vida;
     // Device back ends load on first use, not here.
-    const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);
+    const auto camaras =
+        crear_camaras(configuracion.camara == u"simulada"_s, configuracion.carpeta_fotos());
     const auto ubicacion =
         crear_ubicacion(configuracion.ubicacion == u"simulada"_s, configuracion.ruta_nmea);
     const auto permisos = crear_permisos(*camaras);
@@ -210,6 +223,9 @@ int main(int argc, char *argv[])
     if (opciones.isSet(medir))
         medidor.instalar();
     poner_icono_tras_primer_cuadro();
+    // Installed last, so that it is asked first: it watches and passes every event on, where the
+    // measurement's filter takes the frames it measures.
+    instancia.escuchar_tras_arranque(ventana);
 
     navegador.reemplazar(u"/home"_s);
     return aplicacion.exec();

@@ -1,5 +1,9 @@
 #include "nucleo/configuracion.h"
 
+#include "nucleo/preferencias.h"
+#include "plataforma/credenciales.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -73,7 +77,40 @@ Intento<Configuracion> Configuracion::desde_archivo(const QString &archivo)
     resultado.camara = como_texto(ini.value(QStringLiteral("camara")));
     resultado.ubicacion = como_texto(ini.value(QStringLiteral("ubicacion")));
     resultado.ruta_nmea = como_texto(ini.value(QStringLiteral("nmea")));
+
+    // Where the user's data goes: named or left out, never empty.
+    const auto no_vacio = [&](const QString &clave, QString &destino) -> std::optional<QString> {
+        if (!claves.contains(clave))
+            return std::nullopt;
+        const QString texto = como_texto(ini.value(clave)).trimmed();
+        if (texto.isEmpty())
+            return QStringLiteral("%1 in %2 is empty").arg(clave, archivo);
+        destino = texto;
+        return std::nullopt;
+    };
+    if (auto error = no_vacio(QStringLiteral("preferencias"), resultado.preferencias))
+        return Intento<Configuracion>::fallo(*error);
+    if (auto error = no_vacio(QStringLiteral("credenciales"), resultado.credenciales))
+        return Intento<Configuracion>::fallo(*error);
+    if (!resultado.preferencias.isEmpty())
+        resultado.preferencias = QDir::cleanPath(info.absoluteDir().absoluteFilePath(
+            QDir::fromNativeSeparators(resultado.preferencias)));
     return resultado;
+}
+
+QString Configuracion::archivo_preferencias() const
+{
+    return preferencias.isEmpty() ? Preferencias::archivo_por_defecto() : preferencias;
+}
+
+QString Configuracion::nombre_credenciales() const
+{
+    return credenciales.isEmpty() ? ::nombre_credenciales : credenciales;
+}
+
+QString Configuracion::carpeta_fotos() const
+{
+    return preferencias.isEmpty() ? QString() : QFileInfo(preferencias).path() + u"/fotos";
 }
 
 QUrl Configuracion::servicio(QAnyStringView ruta) const

@@ -37,7 +37,9 @@ public:
     virtual QCoro::Task<Intento<Posicion>> posicion_actual(std::chrono::milliseconds limite) = 0;
 };
 
-// QtPositioning's default source, or with simulada the NMEA recording ruta_nmea ("" = the
-// packaged route) replayed by its NMEA plugin, over and over for as long as the program runs. Creating it loads no positioning library or
-// plugin; the first question loads the devices module (without it: service not enabled).
+// QtPositioning's default source, or with simulada the NMEA recording ruta_nmea (a path or a
+// file: address; "" = the packaged route) replayed at its own pace by QtPositioning's NMEA
+// source, over and over for as long as the program runs (a recording that cannot be read: service
+// not enabled). Creating it loads no positioning library or plugin; the first question loads the
+// devices module (without it: service not enabled).
 std::unique_ptr<Ubicacion> crear_ubicacion(bool simulada, QString ruta_nmea = {});

@@ -18,11 +18,13 @@ QIcon icono_programa()
 namespace {
 
 // Watches the application's events for a window's first frame (an Expose, or an update request,
-// of a window on screen) and sets the icon in a queued call, which runs once the frame's event is
+// of a window on screen) and calls back in a queued call, which runs once the frame's event is
 // done. Only watches: the event goes on, so other filters and the window see it.
-class IconoTrasCuadro : public QObject {
+class TrasPrimerCuadro : public QObject {
 public:
-    using QObject::QObject;
+    TrasPrimerCuadro(std::function<void()> hecho, QObject *padre)
+        : QObject(padre), hecho_(std::move(hecho))
+    {}
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
@@ -38,7 +40,7 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    QApplication::setWindowIcon(icono_programa());
+                    hecho_();
                     deleteLater();
                 },
                 Qt::QueuedConnection);
@@ -47,6 +49,7 @@ protected:
     }
 
 private:
+    std::function<void()> hecho_;
     bool pedido_ = false;
 };
 
@@ -64,9 +67,14 @@ void poner_identidad()
     QApplication::setWindowIcon(icono_programa());
 }
 
+void tras_primer_cuadro(std::function<void()> hecho)
+{
+    qApp->installEventFilter(new TrasPrimerCuadro(std::move(hecho), qApp));
+}
+
 void poner_icono_tras_primer_cuadro()
 {
-    qApp->installEventFilter(new IconoTrasCuadro(qApp));
+    tras_primer_cuadro([] { QApplication::setWindowIcon(icono_programa()); });
 }
 
 Ventana::Ventana(QWidget *parent) : QWidget(parent)

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 // The name people see: the window's title and the title of every message.
 inline const QString nombre_programa = QStringLiteral("Tikora Desktop");
 
@@ -24,6 +26,8 @@ void poner_identidad();
 // event (application filters installed later see events first).
 void poner_nombre();
 void poner_icono_tras_primer_cuadro();
+// Calls hecho once, after a window's first frame is out; installed on the same terms.
+void tras_primer_cuadro(std::function<void()> hecho);
 
 // The one main window: a plain host for the navigator's layers, titled nombre_programa.
 class Ventana : public QWidget {

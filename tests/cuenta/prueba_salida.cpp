@@ -1,7 +1,9 @@
-// Sign-out, then a restart of the program, on the real preference file and the real credential
-// store. Run through tests/nucleo/llavero.sh, which gives it an unlocked keyring of its own.
+// Sign-out, then a restart of the program, on a real preference file and the real credential
+// store, on an entry of the test's own. On Linux run through tests/nucleo/llavero.sh, which gives
+// it an unlocked keyring of its own; on Windows it is the user's Credential Manager.
 #include "app/rutas.h"
 #include "checadores_esperados.h"
+#include "credenciales_prueba.h"
 #include "entorno_prueba.h"
 #include "ingreso/home.h"
 #include "pagina_con_menu.h"
@@ -29,7 +31,8 @@ struct Ejecucion {
     Entorno entorno;
 
     Ejecucion(EntornoPrueba &e, const QString &archivo)
-        : credenciales(crear_credenciales(e.tiempos.limite_credenciales)),
+        : credenciales(
+            crear_credenciales(e.tiempos.limite_credenciales, nombre_credenciales_prueba())),
           preferencias(archivo, *credenciales, e.tiempos), navegador(&ventana),
           dialogos(navegador), entorno{e.configuracion,
                                        preferencias,
@@ -109,7 +112,9 @@ private slots:
             ini.setValue(nombre(Clave::sucursal), u"14"_s);
             ini.setValue(nombre(Clave::nsucursal), u"Bodega Oriente"_s);
         }
-        QVERIFY(esperar(crear_credenciales(e.tiempos.limite_credenciales)->escribir(u"ana1234"_s)));
+        QVERIFY(
+            esperar(crear_credenciales(e.tiempos.limite_credenciales, nombre_credenciales_prueba())
+                        ->escribir(u"ana1234"_s)));
 
         {
             // Signed in: the start goes straight to the clock-in screen.
@@ -145,7 +150,9 @@ private slots:
         QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"correo"_s)->text(), u"ana@tikora.demo"_s);
         QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"pass"_s)->text(), u"ana1234"_s);
         QCOMPARE(dos.ventana.findChild<QLineEdit *>(u"idemp"_s)->text(), u"1000"_s);
-        QVERIFY(esperar(crear_credenciales(e.tiempos.limite_credenciales)->quitar()));
+        QVERIFY(
+            esperar(crear_credenciales(e.tiempos.limite_credenciales, nombre_credenciales_prueba())
+                        ->quitar()));
     }
 };
 

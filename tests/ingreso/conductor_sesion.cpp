@@ -1,7 +1,7 @@
 // A person at the program, for the test that kills it at random (prueba_corte_preferencias). The
 // program has no way to be driven from outside, so this is the program as main() builds it (the
-// real preference store in the user's configuration folder, the credential store, the service
-// named in --config, the devices it chooses, the route table) with a person's hands added: it
+// real preference store and credential store, in the place --config names, the service named
+// there, the devices it chooses, the route table) with a person's hands added: it
 // signs in as one of the demo users, picks a branch when the service offers a list, signs out
 // from the menu, and again, until it is killed.
 //
@@ -195,12 +195,14 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     instalar_estilo();
     const Tiempos tiempos;
-    const auto credenciales = crear_credenciales(tiempos.limite_credenciales);
-    Preferencias preferencias(Preferencias::archivo_por_defecto(), *credenciales, tiempos);
+    const auto credenciales =
+        crear_credenciales(tiempos.limite_credenciales, configuracion.nombre_credenciales());
+    Preferencias preferencias(configuracion.archivo_preferencias(), *credenciales, tiempos);
     Servicio servicio(configuracion);
     Imagenes imagenes(servicio);
     CicloVida ciclo_vida;
-    const auto camaras = crear_camaras(configuracion.camara == u"simulada"_s);
+    const auto camaras =
+        crear_camaras(configuracion.camara == u"simulada"_s, configuracion.carpeta_fotos());
     const auto ubicacion =
         crear_ubicacion(configuracion.ubicacion == u"simulada"_s, configuracion.ruta_nmea);
     const auto permisos = crear_permisos(*camaras);

@@ -11,10 +11,13 @@
 // TIKORA_SEMILLA=N replays the plan of a run (the seed is printed; the moments of the kills still
 // follow the timing of the run); TIKORA_CORTES=N changes the number of kills.
 
+#include "base/tiempos.h"
 #include "nucleo/claves.h"
 #include "personas_demo.h"
+#include "plataforma/credenciales.h"
 #include "servicio_en_marcha.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -246,6 +249,7 @@ private slots:
 
 void PruebaCortePreferencias::cortes()
 {
+    const QString nombre_prueba = u"Tikora prueba_corte_preferencias"_s;
     ServicioEnMarcha servicio;
     QVERIFY(servicio.iniciar());
     servicio.bitacora();  // its start lines
@@ -266,10 +270,18 @@ void PruebaCortePreferencias::cortes()
         ini.setValue(u"site_base"_s, servicio.base().toString());
         ini.setValue(u"camara"_s, u"simulada"_s);
         ini.setValue(u"ubicacion"_s, u"simulada"_s);
+        // The programs' preferences and credential entry are this run's own, on every platform.
+        ini.setValue(u"preferencias"_s, u"config/Tikora/tikora.ini"_s);
+        ini.setValue(u"credenciales"_s, nombre_prueba);
     }
+    // Where the store works (Windows), a remembered password is left in this run's entry.
+    const auto quitar_entrada = qScopeGuard([&] {
+        QCoro::waitFor(crear_credenciales(Tiempos{}.limite_credenciales, nombre_prueba)->quitar());
+    });
     const QString carpeta = dir.filePath(u"config/Tikora"_s);
     const QString archivo = carpeta + u"/tikora.ini"_s;
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    // And whatever else they keep (the photos' folder) is too, where the platform allows.
     entorno.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
     entorno.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"datos"_s));
     entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

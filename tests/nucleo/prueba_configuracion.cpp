@@ -1,6 +1,9 @@
 #include "nucleo/configuracion.h"
+#include "nucleo/preferencias.h"
+#include "plataforma/credenciales.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +93,68 @@ private slots:
         QCOMPARE(configuracion->camara, u"simulada"_s);
         QCOMPARE(configuracion->ubicacion, u"simulada"_s);
         QCOMPARE(configuracion->ruta_nmea, u"/datos/ruta, larga.nmea"_s);
+    }
+
+    // Where a run keeps the user's data: the user's own unless the file names others. A relative
+    // preference file is the configuration file's neighbour, wherever the program was started.
+    void datos_del_usuario_data()
+    {
+        QTest::addColumn<QByteArray>("ini");  // "%1" stands for the INI file's folder
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("preferencias");  // "%1" as above; "-" the user's own file
+        QTest::addColumn<QString>("credenciales");
+
+        QTest::newRow("neither: the user's own")
+            << QByteArray("camara=simulada\n") << QString() << u"-"_s << nombre_credenciales;
+        QTest::newRow("both") << QByteArray(
+            "preferencias=%1/otra/tikora.ini\ncredenciales=Tikora prueba\n")
+                              << QString() << u"%1/otra/tikora.ini"_s << u"Tikora prueba"_s;
+        QTest::newRow("relative to the INI file")
+            << QByteArray("preferencias=datos/tikora.ini\n") << QString()
+            << u"%1/datos/tikora.ini"_s << nombre_credenciales;
+#ifdef Q_OS_WIN
+        QTest::newRow("backslashes") << QByteArray("preferencias=\"datos\\\\p.ini\"\n") << QString()
+                                     << u"%1/datos/p.ini"_s << nombre_credenciales;
+#endif
+        QTest::newRow("empty preference file")
+            << QByteArray("preferencias=\n") << u"preferencias"_s << QString() << QString();
+        QTest::newRow("empty credential name")
+            << QByteArray("credenciales=  \n") << u"credenciales"_s << QString() << QString();
+    }
+
+    void datos_del_usuario()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, error);
+        QFETCH(QString, preferencias);
+        QFETCH(QString, credenciales);
+
+        QTemporaryDir carpeta;
+        const QString archivo = carpeta.filePath(u"tikora.ini"_s);
+        {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini.replace("%1", carpeta.path().toUtf8()));
+        }
+        const auto resultado = Configuracion::desde_archivo(archivo);
+        if (!error.isEmpty()) {
+            QVERIFY(resultado.si_falla());
+            QVERIFY2(resultado.error().contains(error), qPrintable(resultado.error()));
+            return;
+        }
+        const Configuracion *configuracion = resultado.si_valor();
+        if (!configuracion)
+            QFAIL(qPrintable(resultado.error()));
+        QCOMPARE(configuracion->archivo_preferencias(), preferencias == u"-"_s
+                                                            ? Preferencias::archivo_por_defecto()
+                                                            : preferencias.arg(carpeta.path()));
+        QCOMPARE(configuracion->nombre_credenciales(), credenciales);
+        QCOMPARE(configuracion->carpeta_fotos(),
+                 preferencias == u"-"_s
+                     ? QString()
+                     : QFileInfo(preferencias.arg(carpeta.path())).path() + u"/fotos"_s);
+        QCOMPARE(Configuracion{}.archivo_preferencias(), Preferencias::archivo_por_defecto());
+        QCOMPARE(Configuracion{}.nombre_credenciales(), nombre_credenciales);
     }
 
     void une_base_y_ruta_data()

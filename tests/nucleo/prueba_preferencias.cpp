@@ -22,10 +22,11 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
+// The file's lines, whatever they end with (QSettings ends them with "\r\n" on Windows).
 QByteArray contenido(const QString &ruta)
 {
     QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? f.readAll().replace("\r\n", "\n") : QByteArray();
 }
 
 void escribir_archivo(const QString &ruta, const QByteArray &texto)
@@ -71,7 +72,9 @@ private slots:
         falsas_ = std::make_unique<CredencialesFalsas>();
     }
 
-    void archivo_por_defecto_sigue_xdg()
+    // The user's own file: in XDG_CONFIG_HOME on Linux, in the local (not roaming) application
+    // data on Windows. Only its name is taken; nothing is written there.
+    void archivo_por_defecto()
     {
 #ifdef Q_OS_LINUX
         const QByteArray antes = qgetenv("XDG_CONFIG_HOME");
@@ -79,8 +82,13 @@ private slots:
         const QString archivo = Preferencias::archivo_por_defecto();
         qputenv("XDG_CONFIG_HOME", antes);
         QCOMPARE(archivo, carpeta_->filePath(u"Tikora/tikora.ini"_s));
+#elif defined(Q_OS_WIN)
+        const QString local = qEnvironmentVariable("LOCALAPPDATA");
+        QVERIFY(!local.isEmpty());
+        QCOMPARE(QDir::cleanPath(Preferencias::archivo_por_defecto()),
+                 QDir::cleanPath(QDir::fromNativeSeparators(local) + u"/Tikora/tikora.ini"_s));
 #else
-        QSKIP("XDG_CONFIG_HOME is a Linux setting");
+        QSKIP("no known place on this platform");
 #endif
     }
 
@@ -171,7 +179,14 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::newRow("folder path blocked by a file") << u"carpeta_es_archivo"_s;
         QTest::newRow("read-only file") << u"archivo_solo_lectura"_s;
+        QTest::newRow("file path taken by a folder") << u"archivo_es_carpeta"_s;
+#ifdef Q_OS_WIN
+        // An antivirus or a backup holding the file open: Windows refuses to replace it.
+        QTest::newRow("file held open") << u"archivo_abierto"_s;
+#else
+        // Windows ignores a folder's read-only attribute.
         QTest::newRow("read-only folder") << u"carpeta_solo_lectura"_s;
+#endif
     }
 
     void persistencia_fallida()
@@ -184,8 +199,15 @@ private slots:
             if (!bloqueado.isEmpty())
                 QFile::setPermissions(bloqueado, permisos);
         });
+        QFile abierto(archivo_);
         if (caso == u"carpeta_es_archivo") {
             escribir_archivo(carpeta_->filePath(u"Tikora"_s), "no soy una carpeta");
+        } else if (caso == u"archivo_es_carpeta") {
+            QVERIFY(QDir().mkpath(archivo_));
+        } else if (caso == u"archivo_abierto") {
+            escribir_archivo(archivo_, "[General]\nusuario=1\n");
+            antes = u"1"_s;
+            QVERIFY(abierto.open(QIODevice::ReadOnly));
         } else {
 #ifdef Q_OS_UNIX
             if (::geteuid() == 0)

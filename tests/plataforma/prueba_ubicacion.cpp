@@ -6,6 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -29,19 +35,12 @@ QString escribir(const QTemporaryDir &carpeta, const QString &nombre, const QByt
 
 Q_DECLARE_METATYPE(std::optional<Posicion>)
 
-// The simulated location goes through QtPositioning's own NMEA plugin, as the real one goes
-// through its platform plugin.
+// The simulated location replays a recording through QtPositioning's own NMEA source, with no
+// plugin (there is none in some builds of Qt), as the real one goes through its platform plugin.
 class PruebaUbicacion : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // Qt's positioning skips the plugins marked not testable (NMEA among them) while it sees
-        // this variable; these tests are about that very plugin.
-        qunsetenv("QT_QTESTLIB_RUNNING");
-    }
-
     void nmea_data()
     {
         QVERIFY(carpeta_.isValid());
@@ -133,9 +132,10 @@ private slots:
     // waiting for it ends. A thread left running would race the program's own exit.
     void cerrar_mientras_lee_una_grabacion_larga()
     {
-#ifndef Q_OS_LINUX
-        QSKIP("threads are counted in /proc");
+#if !defined(Q_OS_LINUX) && !defined(Q_OS_WIN)
+        QSKIP("threads are counted in /proc or by the system's snapshot");
 #endif
+        hilos_antes_ = hilos();
         const QString ruta = carpeta_.filePath(u"larga.nmea"_s);
         QFile archivo(ruta);
         QVERIFY(archivo.open(QIODevice::WriteOnly));
@@ -168,9 +168,13 @@ private slots:
     }
 
 private:
-    // Threads of this process named as the location's.
-    static int hilos_de_ubicacion()
+    // Threads of this process named as the location's (on Windows, which keeps no name: those
+    // started since the test began; nothing else of the test starts one).
+    int hilos_de_ubicacion() const
     {
+#ifdef Q_OS_WIN
+        return hilos() - hilos_antes_;
+#else
         int hilos = 0;
         const QStringList tareas =
             QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -180,7 +184,28 @@ private:
                 ++hilos;
         }
         return hilos;
+#endif
     }
+
+    static int hilos()
+    {
+#ifdef Q_OS_WIN
+        int hilos = 0;
+        const HANDLE foto = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (foto == INVALID_HANDLE_VALUE)
+            return -1;
+        THREADENTRY32 hilo{};
+        hilo.dwSize = sizeof hilo;
+        for (bool hay = Thread32First(foto, &hilo); hay; hay = Thread32Next(foto, &hilo))
+            hilos += hilo.th32OwnerProcessID == GetCurrentProcessId();
+        CloseHandle(foto);
+        return hilos;
+#else
+        return 0;
+#endif
+    }
+
+    int hilos_antes_ = 0;
     static constexpr int fijos_grabacion_larga = 400'000;
 
     QTemporaryDir carpeta_;

@@ -7,12 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QTime>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -76,12 +75,14 @@ std::optional<std::chrono::milliseconds> duracion_grabacion(const QString &archi
 
 // Lives in the location thread; made there on first use. Answers are broadcast: every waiter
 // takes the first answer after its own question, so overlapping checks each get a fix.
-// A recording is played over and over: the NMEA plugin plays it once, so once a pass has had
+// A recording (a file, or one of the module's resources) is replayed by QtPositioning's NMEA
+// source itself, at the pace of its times: no plugin is needed, and none is shipped everywhere
+// (the MinGW build of Qt has no NMEA plugin). The source plays it once, so once a pass has had
 // time to end, the next question starts a fresh source from its beginning.
 class FuenteUbicacion : public QObject {
     Q_OBJECT
 public:
-    explicit FuenteUbicacion(QString ruta_nmea) : ruta_nmea_(std::move(ruta_nmea)) {}
+    explicit FuenteUbicacion(QString grabacion) : grabacion_(std::move(grabacion)) {}
 
     void revisar()
     {
@@ -118,27 +119,31 @@ private:
         if (preparada_)
             return;
         preparada_ = true;
-        if (ruta_nmea_.isEmpty()) {
+        if (grabacion_.isEmpty()) {
             fuente_ = QGeoPositionInfoSource::createDefaultSource(this);
             conectar();
             return;
         }
-        // The NMEA plugin reads files, not resources: a packaged recording is copied out.
-        origen_ = ruta_nmea_;
-        if (origen_.startsWith(u":/"_s)) {
-            copia_.reset(QTemporaryFile::createNativeFile(origen_));
-            origen_ = copia_ ? QUrl::fromLocalFile(copia_->fileName()).toString() : QString();
-        }
-        duracion_ = duracion_grabacion(QUrl(origen_).toLocalFile());
+        duracion_ = duracion_grabacion(grabacion_);
         crear_fuente_grabada();
     }
 
+    // None when the recording cannot be read: no source, as without a location service.
     void crear_fuente_grabada()
     {
-        QVariantMap parametros;
-        parametros.insert(u"nmea.source"_s, origen_);
-        fuente_ = QGeoPositionInfoSource::createSource(u"nmea"_s, parametros, this);
+        fuente_ = nullptr;
         pasada_.invalidate();
+        auto archivo = std::make_unique<QFile>(grabacion_);
+        if (!archivo->open(QIODevice::ReadOnly)) {
+            qWarning("No se puede leer la grabación de ubicación %s: %s",
+                     qUtf8Printable(grabacion_), qUtf8Printable(archivo->errorString()));
+            return;
+        }
+        auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
+        // The file goes with the source, after it.
+        archivo->setParent(nmea);
+        nmea->setDevice(archivo.release());
+        fuente_ = nmea;
         conectar();
     }
 
@@ -160,11 +165,9 @@ private:
                 });
     }
 
-    QString ruta_nmea_;
-    QString origen_;  // the recording's file, as the plugin is given it
+    QString grabacion_;  // the recording's file or resource; "" for the platform's source
     bool preparada_ = false;
     QGeoPositionInfoSource *fuente_ = nullptr;
-    std::unique_ptr<QTemporaryFile> copia_;
     std::optional<std::chrono::milliseconds> duracion_;
     QElapsedTimer pasada_;  // since the current source started playing
 };
@@ -173,7 +176,7 @@ namespace {
 
 class UbicacionQt : public Ubicacion {
 public:
-    explicit UbicacionQt(QString ruta_nmea) : ruta_nmea_(std::move(ruta_nmea)) {}
+    explicit UbicacionQt(QString grabacion) : grabacion_(std::move(grabacion)) {}
 
     ~UbicacionQt() override
     {
@@ -185,7 +188,7 @@ public:
         // exits races its teardown (a double free was seen in the thread's QTime parsing). A
         // recording holds it only as long as the work in hand, which stops on the request above.
         // A platform source stuck in its access check could hold it for good: left then.
-        if (hilo_->wait(ruta_nmea_.isEmpty() ? QDeadlineTimer(3'000) : QDeadlineTimer::Forever))
+        if (hilo_->wait(grabacion_.isEmpty() ? QDeadlineTimer(3'000) : QDeadlineTimer::Forever))
             delete hilo_;
     }
 
@@ -275,7 +278,7 @@ private:
         if (!hilo_) {
             hilo_ = new QThread;
             hilo_->setObjectName(u"ubicacion"_s);
-            trabajo_ = new FuenteUbicacion(ruta_nmea_);
+            trabajo_ = new FuenteUbicacion(grabacion_);
             trabajo_->moveToThread(hilo_);
             QObject::connect(hilo_, &QThread::finished, trabajo_, &QObject::deleteLater);
             hilo_->start();
@@ -283,7 +286,7 @@ private:
         return trabajo_;
     }
 
-    QString ruta_nmea_;
+    QString grabacion_;
     QThread *hilo_ = nullptr;
     FuenteUbicacion *trabajo_ = nullptr;
     QObject vigencia_;  // goes once the thread has stopped: the end of the waits above
@@ -298,8 +301,8 @@ Ubicacion *tikora_crear_ubicacion(bool simulada, const QString &ruta_nmea)
     if (ruta_nmea.isEmpty())
         return new UbicacionQt(u":/plataforma/ruta.nmea"_s);
     if (ruta_nmea.startsWith(u"file:"_s))
-        return new UbicacionQt(ruta_nmea);
-    return new UbicacionQt(QUrl::fromLocalFile(QFileInfo(ruta_nmea).absoluteFilePath()).toString());
+        return new UbicacionQt(QUrl(ruta_nmea).toLocalFile());
+    return new UbicacionQt(QFileInfo(ruta_nmea).absoluteFilePath());
 }
 
 #include "ubicacion_qt.moc"

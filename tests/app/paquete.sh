@@ -84,11 +84,12 @@ revisar tikora
 deb="$tmp/tikora_${version}_$arquitectura.deb"
 if [ -f "$deb" ]; then
     # Computed from the program and from both modules (Qt Multimedia is linked by a module only);
-    # the plugins by hand.
+    # the plugins by hand. QCoro is used by its headers alone.
     for dependencia in libqt6widgets6 libqt6multimedia6 libqt6positioning6 libqt6keychain1 \
-        libqcoro6core0 libqt6positioning6-plugins gstreamer1.0-plugins-good; do
+        libqt6positioning6-plugins gstreamer1.0-plugins-good; do
         campo "$deb" Depends "$dependencia"
     done
+    dpkg-deb -f "$deb" Depends | grep -q qcoro && falla "Depends names QCoro: $(dpkg-deb -f "$deb" Depends)"
     raiz="$tmp/x/tikora/usr/share"
     for linea in "Name=Tikora Desktop" "Exec=tikora" "Icon=tikora" "Type=Application"; do
         grep -qx "$linea" "$raiz/applications/tikora.desktop" || falla "desktop entry lacks '$linea'"

@@ -16,6 +16,7 @@
 #include "shell/dialogos.h"
 #include "shell/imagenes.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -270,8 +271,13 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_imagen()
         this, e.servicio.multipart(e.configuracion.servicio(contrato::registro),
                                    campos_registro(datos_registro()), ruta, std::nullopt,
                                    e.tiempos.limite_peticion));
-    if (!resultado)
+    if (!resultado) {
+        // The screen went while the photo was being sent: it could not delete the file then,
+        // as Windows keeps an open file, and the upload has closed it now.
+        if (!ruta.isEmpty())
+            QFile::remove(ruta);
         co_return FinRegistro(std::nullopt);
+    }
     const Intento<QString> texto =
         *resultado ? texto_subida(**resultado) : Intento<QString>::fallo(resultado->error());
     if (!texto)

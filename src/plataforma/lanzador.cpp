@@ -30,7 +30,8 @@ QCoro::Task<bool> esperar_fin(QProcess &proceso, std::chrono::milliseconds limit
     const QDeadlineTimer plazo(limite);
     while (proceso.state() != QProcess::NotRunning) {
         const std::chrono::milliseconds resto{qMax<qint64>(plazo.remainingTime(), 0)};
-        if (!co_await qCoro(&proceso, &QProcess::stateChanged, resto))
+        const auto cambio = co_await qCoro(&proceso, &QProcess::stateChanged, resto);
+        if (!cambio)
             co_return false;
     }
     co_return true;
@@ -62,7 +63,8 @@ public:
 #ifdef Q_OS_WIN
         QProcess proceso;
         proceso.start(u"cmd.exe"_s, {u"/c"_s, u"start"_s, direccion});
-        if (!co_await esperar_fin(proceso, limite_comando)) {
+        const bool terminado = co_await esperar_fin(proceso, limite_comando);
+        if (!terminado) {
             proceso.kill();
             consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -67,7 +68,9 @@ void PruebaSemilla::datos_al_empezar()
         const QDir raiz(s.dir.filePath(QStringLiteral("usr")));
         QVERIFY(raiz.mkpath(QStringLiteral("bin")));
         QVERIFY(raiz.mkpath(QStringLiteral("share/tikora-servicio")));
-        s.ejecutable = raiz.filePath(QStringLiteral("bin/tikora-servicio"));
+        // Its own file name: Windows starts only a name that ends in .exe.
+        s.ejecutable = raiz.filePath(QStringLiteral("bin/")
+                                     + QFileInfo(QStringLiteral(EJECUTABLE_SERVICIO)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(EJECUTABLE_SERVICIO), s.ejecutable));
         QVERIFY(QFile::copy(QStringLiteral(SEMILLA_DEMO),
                             raiz.filePath(QStringLiteral("share/tikora-servicio/demo.json"))));

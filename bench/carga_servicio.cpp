@@ -316,7 +316,8 @@ int main(int argc, char *argv[])
                     QStringLiteral("1000000"),
                     // Its clients stand for many people, all at one loopback address; a
                     // run's connections may still be closing when the next run opens its own.
-                    QStringLiteral("--max-connections-per-address"), QStringLiteral("512")});
+                    QStringLiteral("--max-connections-per-address"), QStringLiteral("512"),
+                    QStringLiteral("--stop-on-stdin")});
     if (!servicio.waitForStarted() || !servicio.waitForReadyRead(60000)) {
         std::fprintf(stderr, "tikora-servicio did not start\n");
         return 1;
@@ -397,7 +398,11 @@ int main(int argc, char *argv[])
     imprimir("registros de un día", 16, medidas[4],
              percentil(medidas[4].tiempos, 0.50) < 10 ? "p50 < 10 ms: met" : "p50 < 10 ms: MISSED");
 
-    servicio.terminate();
+    // Closing its input stops it on every platform (terminate() reaches no console program on
+    // Windows).
+    servicio.closeWriteChannel();
+    if (!servicio.waitForFinished(10000))
+        servicio.kill();
     servicio.waitForFinished();
     return 0;
 }

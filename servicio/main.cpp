@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -77,6 +78,43 @@ QString semilla_demo()
     return {};
 }
 
+// With --stop-on-stdin: standard input is read on a thread of its own (on Windows the event loop
+// cannot watch a pipe or a console), and the line "salir" or the input's end quits the loop, so
+// that the database and the pool are closed as on any ordinary exit. A parent that dies closes
+// the pipe too, so a service started by a test never outlives it. On Windows there is no other
+// polite way: QProcess::terminate() posts WM_CLOSE, which a console program never receives.
+void parar_al_cerrar_la_entrada(QCoreApplication &app)
+{
+    std::thread([&app] {
+        QString motivo = QStringLiteral("standard input ended");
+        {
+            QFile entrada;
+            // Unbuffered: a line is seen as soon as it is written. The CRT's file descriptor, not
+            // stdio's FILE, whose lock an exit could wait for.
+            if (entrada.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                for (;;) {
+                    const QByteArray leida = entrada.readLine();
+                    if (leida.isEmpty())
+                        break;  // the end, or an input that cannot be read
+                    if (leida.trimmed() == "salir") {
+                        motivo = QStringLiteral("\"salir\" read");
+                        break;
+                    }
+                }
+            } else {
+                motivo = QStringLiteral("no standard input to read");
+            }
+        }
+        QMetaObject::invokeMethod(
+            &app,
+            [motivo] {
+                linea(stdout, QStringLiteral("stopping: ") + motivo);
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -94,7 +132,10 @@ int main(int argc, char *argv[])
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral(
         "Local stand-in of the clock-in web service and its web site, for development and demos.\n"
-        "The first line printed is the port it listens on."));
+        "The first line printed is the port it listens on.\n"
+        "Ctrl+C, or SIGTERM on Linux, ends it at once (what it stored stays); with --stop-on-stdin "
+        "it also stops cleanly at the line \"salir\" or at the end of its standard input: the "
+        "way for a program that starts it to stop it on every platform."));
     opciones.addHelpOption();
     opciones.addVersionOption();
     // name, help, value name, default
@@ -127,6 +168,9 @@ int main(int argc, char *argv[])
          "gets 503 before it is read (default 268435456)."_s,
          u"BYTES"_s,
          u"268435456"_s},
+        {{u"stop-on-stdin"_s},
+         u"Read standard input and stop cleanly at the line \"salir\" or at its end (Ctrl+D; "
+         "Ctrl+Z then Enter on Windows; the pipe of the program that started it, closed or gone)."_s},
         {{u"estricto"_s},
          u"Strict witness of the client: a request whose fields are missing, extra, out of order "
          "or not in the client's form is refused with a message naming the field, and the log "
@@ -290,5 +334,7 @@ int main(int argc, char *argv[])
         linea(stdout, QStringLiteral("%1 photos without a record removed").arg(huerfanas));
     if (opciones.isSet(u"estricto"_s))
         linea(stdout, QStringLiteral("strict: requests outside the client's forms are refused"));
+    if (opciones.isSet(u"stop-on-stdin"_s))
+        parar_al_cerrar_la_entrada(app);
     return app.exec();
 }

@@ -93,6 +93,8 @@ private slots:
     void ayuda();
     void servicio_real_y_reinicio();
     void estricto_en_marcha();
+    void parada_data();
+    void parada();
     void arranques_fallidos_data();
     void arranques_fallidos();
 };
@@ -107,7 +109,8 @@ void PruebaProceso::ayuda()
     for (const char *opcion :
          {"--port", "--db", "--seed", "--address", "--fotos", "--promos", "--max-body",
           "--max-body-memory", "--estricto", "--max-connections", "--max-connections-per-address",
-          "--max-requests", "--header-timeout", "--body-timeout", "--idle-timeout"})
+          "--max-requests", "--header-timeout", "--body-timeout", "--idle-timeout",
+          "--stop-on-stdin", "salir"})
         QVERIFY2(texto.contains(opcion), opcion);
 }
 
@@ -158,7 +161,7 @@ void PruebaProceso::servicio_real_y_reinicio()
             esperar(red.get(QNetworkRequest(s.url(QStringLiteral("/imagenes/foto-perfil.png")))));
         QCOMPARE(imagen.estado, 200);
         QVERIFY(imagen.cuerpo.startsWith("\x89PNG"));
-        s.detener();
+        QVERIFY(s.detener());
         salida = s.salida;
     }
     // One line per request, with method, path and status; never a password.
@@ -178,7 +181,7 @@ void PruebaProceso::servicio_real_y_reinicio()
     QCOMPARE(dia.estado, 200);
     QVERIFY2(dia.cuerpo.contains("\"registro\":\"Entrada\""), dia.cuerpo.constData());
     QCOMPARE(dia.cuerpo.count("\"registro\""), 1);
-    s.detener();
+    QVERIFY(s.detener());
     QVERIFY(s.salida.contains("seed not loaded"));
 }
 
@@ -200,6 +203,69 @@ void PruebaProceso::estricto_en_marcha()
         s.bitacora().contains("estricto: POST /tikoradesktop/php/subir_media.php rechazada: "
                               "Falta el campo \"value5\""),
         espera_ms);
+}
+
+void PruebaProceso::parada_data()
+{
+    QTest::addColumn<bool>("opcion");         // started with --stop-on-stdin
+    QTest::addColumn<QByteArray>("entrada");  // written to its standard input
+    QTest::addColumn<bool>("cerrada");        // and then its input closed
+    QTest::addColumn<QByteArray>("motivo");   // its last line; empty: it goes on serving
+
+    QTest::newRow("línea salir") << true << QByteArray("salir\n") << false
+                                 << QByteArray("stopping: \"salir\" read");
+    QTest::newRow("salir tras otra línea, fin CRLF")
+        << true << QByteArray("hola\r\n  salir \r\n") << false
+        << QByteArray("stopping: \"salir\" read");
+    QTest::newRow("entrada cerrada")
+        << true << QByteArray() << true << QByteArray("stopping: standard input ended");
+    QTest::newRow("línea sin fin, cerrada")
+        << true << QByteArray("salir ya") << true << QByteArray("stopping: standard input ended");
+    QTest::newRow("sin la opción") << false << QByteArray("salir\n") << true << QByteArray();
+}
+
+// The way a program that started it asks it to stop, on every platform: it ends by itself with
+// status 0, and only when asked so.
+void PruebaProceso::parada()
+{
+    QFETCH(bool, opcion);
+    QFETCH(QByteArray, entrada);
+    QFETCH(bool, cerrada);
+    QFETCH(QByteArray, motivo);
+
+    QTemporaryDir dir;
+    QProcess p;
+    QStringList argumentos{QStringLiteral("--db"),   dir.filePath(QStringLiteral("s.sqlite")),
+                           QStringLiteral("--seed"), QStringLiteral("none"),
+                           QStringLiteral("--port"), QStringLiteral("0")};
+    if (opcion)
+        argumentos << QStringLiteral("--stop-on-stdin");
+    p.start(QStringLiteral(EJECUTABLE_SERVICIO), argumentos);
+    QVERIFY(p.waitForStarted(espera_ms));
+    while (!p.canReadLine())
+        QVERIFY(p.waitForReadyRead(espera_ms));
+    const quint16 puerto = quint16(p.readLine().trimmed().toUInt());
+    QVERIFY(puerto != 0);
+
+    p.write(entrada);
+    if (cerrada)
+        p.closeWriteChannel();
+    if (motivo.isEmpty()) {
+        QVERIFY(!p.waitForFinished(1500));
+        QNetworkAccessManager red;
+        QCOMPARE(esperar(red.get(QNetworkRequest(
+                             QUrl(QStringLiteral("http://127.0.0.1:%1/nada").arg(puerto)))))
+                     .estado,
+                 404);
+        p.kill();
+        QVERIFY(p.waitForFinished(espera_ms));
+        return;
+    }
+    QVERIFY(p.waitForFinished(ServicioEnMarcha::espera_parada_ms));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QList<QByteArray> lineas = p.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lineas.last().trimmed(), motivo);
 }
 
 void PruebaProceso::arranques_fallidos_data()

@@ -2,6 +2,7 @@
 
 // Starts the real tikora-servicio on a free loopback port with its own temporary database and the
 // demo seed, for tests that need the whole service. Link the CMake target tikora_servicio_prueba.
+// It runs with --stop-on-stdin: `detener()` closes its input, and a test that dies takes it along.
 // End-to-end tests of the client start it strict (`iniciar_estricto()`, or `estricto = true` before
 // `iniciar()`), so that a request that strays from the client's forms is refused and `bitacora()`
 // says which field.
@@ -16,6 +17,7 @@
 struct ServicioEnMarcha {
     static constexpr int espera_ms =
         60000;  // a deadline for a stuck process, not a measure of speed
+    static constexpr int espera_parada_ms = 10000;  // from the request to stop to its exit
 
     std::unique_ptr<QProcess> proceso = std::make_unique<QProcess>();
     QTemporaryDir dir;
@@ -38,6 +40,7 @@ struct ServicioEnMarcha {
             argumentos << QStringLiteral("--port") << QStringLiteral("0");
         if (estricto && !argumentos.contains(QStringLiteral("--estricto")))
             argumentos << QStringLiteral("--estricto");
+        argumentos << QStringLiteral("--stop-on-stdin");
         proceso->start(ejecutable, argumentos);
         if (!proceso->waitForStarted(espera_ms))
             return false;
@@ -64,14 +67,20 @@ struct ServicioEnMarcha {
         return salida;
     }
 
-    void detener()
+    // Asks it to stop by closing its input (the one request every platform delivers: on Windows
+    // terminate() posts WM_CLOSE, which a console program never gets), and kills it if it has not
+    // stopped within a few seconds. True when it ended by itself with status 0.
+    bool detener()
     {
         if (proceso->state() == QProcess::Running) {
-            proceso->terminate();
-            if (!proceso->waitForFinished(espera_ms))
+            proceso->closeWriteChannel();
+            if (!proceso->waitForFinished(espera_parada_ms)) {
                 proceso->kill();
+                proceso->waitForFinished(espera_ms);
+            }
         }
         salida += proceso->readAllStandardOutput();
+        return proceso->exitStatus() == QProcess::NormalExit && proceso->exitCode() == 0;
     }
 
     // Both service_base and site_base.

@@ -64,6 +64,17 @@ public:
         return hecho;
     }
 
+    // What it wrote, and how it ended if it did: the message of a failed check.
+    QByteArray informe()
+    {
+        leer();
+        QString estado =
+            proceso.state() == QProcess::NotRunning
+                ? u"ended, code %1, %2"_s.arg(proceso.exitCode()).arg(proceso.errorString())
+                : u"running"_s;
+        return (estado + u":\n"_s + salida).toLocal8Bit();
+    }
+
     QProcess proceso;
     QString salida;
 
@@ -102,31 +113,31 @@ private slots:
     {
         const QString config = configuracion(u"una"_s);
         Copia primera(config, carpeta_.path());
-        QVERIFY2(primera.esperar(pintado), qPrintable(primera.salida));
+        QVERIFY2(primera.esperar(pintado), primera.informe().constData());
 
         Copia segunda(config, carpeta_.path());
-        QVERIFY2(segunda.terminar(), qPrintable(segunda.salida));
+        QVERIFY2(segunda.terminar(), segunda.informe().constData());
         QCOMPARE(segunda.proceso.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(segunda.salida.contains(ya_abierta), qPrintable(segunda.salida));
-        QVERIFY2(!segunda.salida.contains(pintado), qPrintable(segunda.salida));  // no window
+        QVERIFY2(segunda.salida.contains(ya_abierta), segunda.informe().constData());
+        QVERIFY2(!segunda.salida.contains(pintado), segunda.informe().constData());  // no window
         QCOMPARE(segunda.proceso.exitCode(), 0);
-        QVERIFY2(primera.esperar(pedida), qPrintable(primera.salida));
+        QVERIFY2(primera.esperar(pedida), primera.informe().constData());
         QCOMPARE(primera.proceso.state(), QProcess::Running);
 
         // Each later start is answered, not only the first.
         Copia tercera(config, carpeta_.path());
         QVERIFY(tercera.terminar());
         QCOMPARE(tercera.proceso.exitCode(), 0);
-        QVERIFY2(primera.esperar(pedida, 2), qPrintable(primera.salida));
+        QVERIFY2(primera.esperar(pedida, 2), primera.informe().constData());
     }
 
     // A test's copy, with its own preference file, never meets the user's (nor another test's).
     void otro_archivo_es_otra_copia()
     {
         Copia primera(configuracion(u"dos"_s), carpeta_.path());
-        QVERIFY2(primera.esperar(pintado), qPrintable(primera.salida));
+        QVERIFY2(primera.esperar(pintado), primera.informe().constData());
         Copia otra(configuracion(u"tres"_s), carpeta_.path());
-        QVERIFY2(otra.esperar(pintado), qPrintable(otra.salida));
+        QVERIFY2(otra.esperar(pintado), otra.informe().constData());
         QVERIFY(!otra.salida.contains(ya_abierta));
         QVERIFY(!primera.salida.contains(pedida));
     }
@@ -138,21 +149,21 @@ private slots:
         const QString config = configuracion(u"cuatro"_s);
         {
             Copia muerta(config, carpeta_.path());
-            QVERIFY2(muerta.esperar(pintado), qPrintable(muerta.salida));
+            QVERIFY2(muerta.esperar(pintado), muerta.informe().constData());
             Copia respondida(config, carpeta_.path());  // its channel is open
             QVERIFY(respondida.terminar());
-            QCOMPARE(respondida.proceso.exitCode(), 0);
+            QVERIFY2(respondida.proceso.exitCode() == 0, respondida.informe().constData());
             muerta.proceso.kill();
             QVERIFY(muerta.terminar());
         }
         QVERIFY(QFile::exists(carpeta_.filePath(u"cuatro/tikora.ini.en_uso"_s)));
 
         Copia nueva(config, carpeta_.path());
-        QVERIFY2(nueva.esperar(pintado), qPrintable(nueva.salida));
+        QVERIFY2(nueva.esperar(pintado), nueva.informe().constData());
         Copia despues(config, carpeta_.path());
-        QVERIFY2(despues.terminar(), qPrintable(despues.salida));
-        QCOMPARE(despues.proceso.exitCode(), 0);
-        QVERIFY2(nueva.esperar(pedida), qPrintable(nueva.salida));
+        QVERIFY2(despues.terminar(), despues.informe().constData());
+        QVERIFY2(despues.proceso.exitCode() == 0, despues.informe().constData());
+        QVERIFY2(nueva.esperar(pedida), nueva.informe().constData());
     }
 };
 

@@ -6,9 +6,9 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QThread>
-
-#include <memory>
+#include <QTimer>
 
 namespace {
 
@@ -40,22 +40,37 @@ private:
     void atender(QLocalSocket *otro)
     {
         QObject::connect(otro, &QLocalSocket::disconnected, otro, &QObject::deleteLater);
-        QObject::connect(otro, &QLocalSocket::readyRead, otro, [this, otro] {
-            if (!otro->canReadLine()) {
-                if (otro->bytesAvailable() > 64)  // not a start of this program
-                    otro->abort();
-                return;
-            }
-            const QByteArray linea = otro->readLine();
-            if (linea == peticion) {
-                al_pedir_();
-                otro->write(respuesta);
-                otro->flush();
-            }
-            otro->disconnectFromServer();
-        });
+        QObject::connect(otro, &QLocalSocket::readyRead, otro, [this, otro] { leer(otro); });
+        // On Windows the request may have been read before the connection was handed over.
+        leer(otro);
     }
 
+    void leer(QLocalSocket *otro)
+    {
+        if (atendidos_.contains(otro))
+            return;
+        if (!otro->canReadLine()) {
+            if (otro->bytesAvailable() > 64)  // not a start of this program
+                otro->abort();
+            return;
+        }
+        atendidos_.insert(otro);
+        QObject::connect(otro, &QObject::destroyed, &servidor_,
+                         [this, otro] { atendidos_.remove(otro); });
+        const QByteArray linea = otro->readLine();
+        if (linea != peticion) {
+            otro->disconnectFromServer();
+            return;
+        }
+        al_pedir_();
+        // The later start ends the connection once it has read the answer: on Windows a pipe's
+        // server that disconnects first discards what the other end has not read.
+        otro->write(respuesta);
+        otro->flush();
+        QTimer::singleShot(std::chrono::seconds(10), otro, [otro] { otro->abort(); });
+    }
+
+    QSet<QLocalSocket *> atendidos_;  // one request per connection
     std::function<void()> al_pedir_;
     QLocalServer servidor_;
 };
@@ -76,39 +91,51 @@ EscuchaInstancia *tikora_escuchar_instancia(const QString &nombre, std::function
     return escucha.release();
 }
 
-bool tikora_pedir_frente(const QString &nombre, int ms, QString *error)
+namespace {
+
+// One connection: the request written and the answer read within `plazo`.
+bool un_intento(const QString &nombre, QDeadlineTimer plazo, QString *error)
 {
-    const QDeadlineTimer plazo(ms);
-    // The running copy listens only once its window is up: until then, try again (each time on
-    // a new socket: a failed one forgets the name).
-    std::unique_ptr<QLocalSocket> intento;
-    for (;;) {
-        intento = std::make_unique<QLocalSocket>();
-        intento->connectToServer(nombre);
-        if (intento->waitForConnected(int(qMax<qint64>(1, plazo.remainingTime()))))
-            break;
-        *error = intento->errorString();
-        if (plazo.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    QLocalSocket &socket = *intento;
-    socket.write(peticion);
-    if (!socket.waitForBytesWritten(int(qMax<qint64>(1, plazo.remainingTime())))) {
-        *error = socket.errorString();
+    const auto resto = [&] { return int(qMax<qint64>(1, plazo.remainingTime())); };
+    QLocalSocket socket;
+    socket.connectToServer(nombre);
+    if (!socket.waitForConnected(resto())) {
+        *error = QStringLiteral("connecting: ") + socket.errorString();
         return false;
     }
-    QByteArray leido;
-    while (!leido.contains('\n')) {
-        if (!socket.waitForReadyRead(int(qMax<qint64>(1, plazo.remainingTime())))) {
-            *error = socket.errorString();
+    socket.write(peticion);
+    if (!socket.waitForBytesWritten(resto())) {
+        *error = QStringLiteral("writing: ") + socket.errorString();
+        return false;
+    }
+    // (The answer may already be in the socket's buffer, read while the request was written.)
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(resto()) && !socket.canReadLine()) {
+            *error = QStringLiteral("reading: ") + socket.errorString();
             return false;
         }
-        leido += socket.readAll();
     }
-    if (leido != respuesta) {
+    if (socket.readLine() != respuesta) {
         *error = QStringLiteral("unexpected answer");
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool tikora_pedir_frente(const QString &nombre, int ms, QString *error)
+{
+    const QDeadlineTimer plazo(ms);
+    // The running copy listens only once its window is up: until then, try again. A connection
+    // that brings no answer is made again too: under Wine the server end now and then never
+    // learns of a pipe connection.
+    for (;;) {
+        const QDeadlineTimer intento(qMin<qint64>(plazo.remainingTime(), 3000));
+        if (un_intento(nombre, intento, error))
+            return true;
+        if (plazo.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
 }

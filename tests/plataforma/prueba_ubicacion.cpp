@@ -127,6 +127,16 @@ private slots:
         QCOMPARE(fijo.error(), u"No hay servicio de ubicación en este equipo."_s);
     }
 
+    // The platform's own source answers its check, whatever it says, and the program still ends
+    // once the location has gone: under MinGW a positioning plugin factory first met in the
+    // location thread hung the end of the process (ctest's time limit catches that).
+    void fuente_de_la_plataforma()
+    {
+        auto ubicacion = crear_ubicacion(false);
+        auto activo = ubicacion->servicio_activo();
+        QTRY_VERIFY_WITH_TIMEOUT(activo.isReady(), 15'000);
+    }
+
     // The program may end while the location thread still reads a long recording (a slow start
     // under load): the location stops its thread before it goes, promptly, and the question
     // waiting for it ends. A thread left running would race the program's own exit.

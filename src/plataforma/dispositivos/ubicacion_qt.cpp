@@ -276,6 +276,11 @@ private:
     FuenteUbicacion *trabajo()
     {
         if (!hilo_) {
+            // QtPositioning's plugin factory is met here first, on the program's own thread: made
+            // first in the location thread, it hung the end of the process in libstdc++'s
+            // DLL shutdown (MinGW, under Wine). It only reads the plugins' metadata.
+            if (grabacion_.isEmpty())
+                QGeoPositionInfoSource::availableSources();
             hilo_ = new QThread;
             hilo_->setObjectName(u"ubicacion"_s);
             trabajo_ = new FuenteUbicacion(grabacion_);

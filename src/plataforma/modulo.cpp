@@ -59,6 +59,9 @@ bool CargaModulo::cargar()
         // different layout.
         if (!version || version() != datos_.version || !resolver_(biblioteca)) {
             problemas.append(ruta + u" es de otra versión del programa"_s);
+            // Nothing of it is used: unloaded, it no longer holds its file (Windows keeps a
+            // loaded library's file from being deleted or replaced).
+            biblioteca.unload();
             continue;
         }
         cargado_ = true;

@@ -18,13 +18,11 @@ namespace manos {
 
 constexpr int limite_ms = 20000;  // a step that takes longer is a failure, not a figure
 
-// Before the QApplication: the offscreen platform without a display, and the NMEA plugin behind
-// the simulated location, which Qt's positioning skips while it sees QT_QTESTLIB_RUNNING.
+// Before the QApplication: the offscreen platform without a display.
 inline void preparar_plataforma()
 {
     if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("QT_QTESTLIB_RUNNING");
 }
 
 // The stream for the figures; the program's own console lines go to /dev/null. Null on a failure.

@@ -74,9 +74,6 @@ struct Extremo {
 class PruebaExtremoChecador : public QObject {
     Q_OBJECT
 private slots:
-    // Qt's positioning skips the plugins marked not testable (NMEA, behind the simulated location)
-    // while it sees this variable.
-    void initTestCase() { qunsetenv("QT_QTESTLIB_RUNNING"); }
     void entrada_real_data();
     void entrada_real();
 };

@@ -3,7 +3,6 @@
 #include "base/consola.h"
 
 #include <QCoroSignal>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,22 +20,6 @@ bool es_ajuste(const QString &direccion)
     static const QRegularExpression forma(u"^ms-settings:[A-Za-z0-9-]+$"_s);
     return forma.match(direccion).hasMatch();
 }
-
-#ifdef Q_OS_WIN
-// Waits, for at most `limite`, until a started process has ended or has failed to start, without
-// blocking the window as QProcess's waitFor... calls would. False when the time ran out.
-QCoro::Task<bool> esperar_fin(QProcess &proceso, std::chrono::milliseconds limite)
-{
-    const QDeadlineTimer plazo(limite);
-    while (proceso.state() != QProcess::NotRunning) {
-        const std::chrono::milliseconds resto{qMax<qint64>(plazo.remainingTime(), 0)};
-        const auto cambio = co_await qCoro(&proceso, &QProcess::stateChanged, resto);
-        if (!cambio)
-            co_return false;
-    }
-    co_return true;
-}
-#endif
 
 class LanzadorQt : public Lanzador {
 public:
@@ -63,14 +46,15 @@ public:
 #ifdef Q_OS_WIN
         QProcess proceso;
         proceso.start(u"cmd.exe"_s, {u"/c"_s, u"start"_s, direccion});
-        const bool terminado = co_await esperar_fin(proceso, limite_comando);
-        if (!terminado) {
-            proceso.kill();
-            consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
+        // Windows answers a start at once: a command that could not start is known here.
+        if (proceso.state() == QProcess::NotRunning) {
+            consola(u"No se pudo abrir "_s + direccion + u": "_s + proceso.errorString());
             co_return false;
         }
-        if (proceso.error() == QProcess::FailedToStart) {
-            consola(u"No se pudo abrir "_s + direccion + u": "_s + proceso.errorString());
+        const auto fin = co_await qCoro(&proceso, &QProcess::finished, limite_comando);
+        if (!fin) {
+            proceso.kill();
+            consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;
         }
         co_return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;

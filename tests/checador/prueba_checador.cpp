@@ -750,10 +750,21 @@ void PruebaChecador::ninguna_foto_queda()
         if (exito) {
             QCOMPARE(c.texto_mensaje(), exito_texto);
             QTRY_COMPARE(fotos(), QStringList());
+            // The notice check that follows ends before the screen does.
+            QTRY_VERIFY(std::any_of(
+                c.servidor.peticiones().cbegin(), c.servidor.peticiones().cend(),
+                [](const PeticionRecibida &p) { return p.ruta == ruta_aviso.toUtf8(); }));
+            QTest::qWait(50);
         } else {
             QVERIFY(c.texto_mensaje() != exito_texto);
             QCOMPARE(fotos().size(), 1);  // kept on show until the screen ends
         }
+        // Closed as a person would, so that the message's wait ends before the screen does.
+        QWidget *mensaje = c.dialogo(u"dialogo_mensaje"_s);
+        QVERIFY(mensaje);
+        QTest::mouseClick(mensaje->findChild<QAbstractButton *>(u"boton_aceptar"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!c.dialogo(u"dialogo_mensaje"_s));
     }
     c.registrar_pagina_vacia(u"/otra"_s);
     c.navegador.reemplazar(u"/otra"_s);

@@ -41,7 +41,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -53,10 +56,14 @@ constexpr int limite_ms = 30000;  // a step that takes longer ends the run: the 
 
 FILE *salida = stdout;
 
+// A step the test cannot hear ends the run: it could not aim its kill any more.
 void anunciar(const QString &linea)
 {
-    std::fprintf(salida, "%s\n", qPrintable(linea));
-    std::fflush(salida);
+    if (std::fprintf(salida, "%s\n", qPrintable(linea)) < 0 || std::fflush(salida) != 0) {
+        std::fprintf(stderr, "standard output lost at \"%s\": %s\n", qPrintable(linea),
+                     std::strerror(errno));
+        std::_Exit(5);
+    }
 }
 
 const QStringList checadores = {u"completo"_s, u"sinfoto"_s, u"sinubicacion"_s, u"sinnada"_s};
@@ -235,5 +242,6 @@ int main(int argc, char *argv[])
     const auto paginas = navegador.paginas();
     for (QWidget *pagina : paginas)
         delete pagina;
-    return 0;
+    // Not 0: an end of its own is never taken for a kill.
+    return 4;
 }

@@ -295,8 +295,9 @@ void PruebaCortePreferencias::cortes()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     entorno.insert(u"XDG_RUNTIME_DIR"_s, runtime);
 
+    // Seeds take all 32 bits: qEnvironmentVariableIntValue() reads 0 for those above INT_MAX.
     const quint32 semilla = qEnvironmentVariableIsSet("TIKORA_SEMILLA")
-                                ? quint32(qEnvironmentVariableIntValue("TIKORA_SEMILLA"))
+                                ? qEnvironmentVariable("TIKORA_SEMILLA").toUInt()
                                 : QRandomGenerator::global()->generate();
     const int cortes = qEnvironmentVariableIsSet("TIKORA_CORTES")
                            ? qEnvironmentVariableIntValue("TIKORA_CORTES")
@@ -327,17 +328,37 @@ void PruebaCortePreferencias::cortes()
         conductor.setProcessEnvironment(entorno);
         QTimer golpe;
         golpe.setSingleShot(true);
+        bool matado = false;
+        int apuntado = -1;  // ms from the step the kill was aimed at
         connect(&golpe, &QTimer::timeout, &conductor, [&] {
-            if (conductor.state() == QProcess::Running)
+            if (conductor.state() == QProcess::Running) {
+                matado = true;
                 conductor.kill();  // SIGKILL; TerminateProcess on Windows
+            }
         });
         const auto apuntar = [&](int ms) {
             if (!golpe.isActive())
-                golpe.start(ms);
+                golpe.start(apuntado = ms);
         };
+        // Under Wine QProcess at times stops delivering a child's output for the rest of its
+        // life: no step arrives to aim at, and the program runs on to its bound. A silence
+        // longer than the program's own limit for a step (after which it ends as stuck, which
+        // stays a failure) ends it at that moment instead.
+        constexpr int silencio_ms = 35000;
+        QTimer sordo;
+        sordo.setSingleShot(true);
+        bool a_ciegas = false;
+        connect(&sordo, &QTimer::timeout, &conductor, [&] {
+            if (conductor.state() == QProcess::Running && !golpe.isActive()) {
+                a_ciegas = true;
+                golpe.start(0);
+            }
+        });
+        sordo.start(silencio_ms);
         QString inicio, ultimo = u"(nothing)"_s;
         int pasos = 0;
         connect(&conductor, &QProcess::readyReadStandardOutput, &conductor, [&] {
+            sordo.start(silencio_ms);
             while (conductor.canReadLine()) {
                 const QString linea = QString::fromUtf8(conductor.readLine()).trimmed();
                 if (linea.startsWith(u"inicio "_s))
@@ -372,24 +393,27 @@ void PruebaCortePreferencias::cortes()
             apuntar(retraso);
         bucle.exec();
         disconnect(respuesta);
+        // Whatever went wrong, the file is still read below: the next start is held to what
+        // this run left, not to what the one before left.
         if (conductor.state() == QProcess::Running) {
             conductor.kill();
             conductor.waitForFinished();
             fallas << u"kill %1: the program stopped at \"%2\"\n%3"_s.arg(corte).arg(
                 ultimo, QString::fromLocal8Bit(conductor.readAllStandardError()));
-            continue;
-        }
-        if (conductor.exitStatus() != QProcess::CrashExit) {
-            fallas << u"kill %1: the program ended by itself (code %2) after \"%3\"\n%4"_s
-                          .arg(corte)
+        } else if (conductor.exitStatus() != QProcess::CrashExit) {
+            fallas << u"kill %1: the program ended by itself (code %2) after \"%3\", the kill "
+                      u"%4\n%5"_s.arg(corte)
                           .arg(conductor.exitCode())
-                          .arg(ultimo, QString::fromLocal8Bit(conductor.readAllStandardError()));
-            continue;
+                          .arg(ultimo,
+                               matado           ? u"sent"_s
+                               : apuntado >= 0 ? u"aimed at %1 ms, never sent"_s.arg(apuntado)
+                                               : u"never aimed"_s,
+                               QString::fromLocal8Bit(conductor.readAllStandardError()));
         }
         if (!inicio.isEmpty() && inicio != pagina)
             fallas << u"kill %1: the start landed on %2, the file says %3"_s.arg(corte).arg(inicio,
                                                                                             pagina);
-        ++tras_paso[ultimo];
+        ++tras_paso[a_ciegas ? u"(unheard)"_s : ultimo];
 
         const QString falla = revisor.revisar(archivo, &pagina);
         if (!falla.isEmpty())

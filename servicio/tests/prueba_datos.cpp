@@ -160,7 +160,10 @@ void PruebaDatos::ingreso_no_detiene_a_nadie()
         ingresos << enviar_formulario(red, s.url(QStringLiteral("/pontix/php/ingresar.php")),
                                       ingreso(correo, "no-es-la-clave"));
     QTest::qWait(20);  // they are on their way
-    QCOMPARE(cuerpo_de(red.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))),
+    // On a manager of its own: one manager opens at most six connections to a host, and the six
+    // sign-ins hold them, so its request would wait for one of them to end.
+    QNetworkAccessManager otra;
+    QCOMPARE(cuerpo_de(otra.get(QNetworkRequest(s.url(QStringLiteral("/php/mostrar_promos.php"))))),
              QByteArray("1"));
     const bool alguno_pendiente = std::any_of(ingresos.cbegin(), ingresos.cend(),
                                               [](QNetworkReply *r) { return !r->isFinished(); });

@@ -209,7 +209,7 @@ int main(int argc, char **argv)
 {
     manos::preparar_plataforma();
     QApplication aplicacion(argc, argv);
-    salida = manos::apartar_consola();
+    salida = apartar_consola();
     if (!salida)
         return 1;
     cuadro::Fin reloj;

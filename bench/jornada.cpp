@@ -326,7 +326,7 @@ int main(int argc, char **argv)
 {
     manos::preparar_plataforma();
     QApplication aplicacion(argc, argv);
-    salida = manos::apartar_consola();
+    salida = apartar_consola();
     if (!salida)
         return 1;
     const int por_tipo = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;

@@ -5,6 +5,7 @@
 
 #include "checador/camara_checador.h"
 #include "checador/checador.h"
+#include "consola_apartada.h"
 #include "pantallas_prueba.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 
-#include <unistd.h>
 
 namespace manos {
 
@@ -23,15 +23,6 @@ inline void preparar_plataforma()
 {
     if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// The stream for the figures; the program's own console lines go to /dev/null. Null on a failure.
-inline FILE *apartar_consola()
-{
-    FILE *cifras = fdopen(dup(STDOUT_FILENO), "w");
-    if (!cifras || !std::freopen("/dev/null", "w", stdout))
-        return nullptr;
-    return cifras;
 }
 
 // The dialog of that name on top, among those the navigator still holds (one closed a moment ago

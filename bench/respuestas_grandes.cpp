@@ -225,7 +225,7 @@ int main(int argc, char **argv)
     QApplication aplicacion(argc, argv);
     const int veces = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // The program's console lines (it writes each answer's status) are not figures.
-    FILE *salida = manos::apartar_consola();
+    FILE *salida = apartar_consola();
     if (!salida)
         return 1;
 

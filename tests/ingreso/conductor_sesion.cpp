@@ -16,6 +16,7 @@
 
 #include "app/rutas.h"
 #include "base/tarea.h"
+#include "consola_apartada.h"
 #include "nucleo/configuracion.h"
 #include "nucleo/preferencias.h"
 #include "personas_demo.h"
@@ -46,7 +47,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -194,8 +194,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     Configuracion configuracion = *leida;
-    salida = fdopen(dup(STDOUT_FILENO), "w");
-    if (!salida || !std::freopen("/dev/null", "w", stdout))
+    salida = apartar_consola();
+    if (!salida)
         return 2;
 
     // As main() builds the program.

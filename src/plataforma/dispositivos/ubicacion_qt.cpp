@@ -1,5 +1,6 @@
 #include "plataforma/dispositivos/frontera.h"
 
+#include "base/consola.h"
 #include "base/promesa.h"
 
 #include <QDeadlineTimer>
@@ -135,8 +136,8 @@ private:
         pasada_.invalidate();
         auto archivo = std::make_unique<QFile>(grabacion_);
         if (!archivo->open(QIODevice::ReadOnly)) {
-            qWarning("No se puede leer la grabación de ubicación %s: %s",
-                     qUtf8Printable(grabacion_), qUtf8Printable(archivo->errorString()));
+            consola(u"No se puede leer la grabación de ubicación "_s + grabacion_ + u": "_s
+                    + archivo->errorString());
             return;
         }
         auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);

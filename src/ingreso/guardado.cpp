@@ -11,3 +11,10 @@ void guardar_sucursal(Preferencias &preferencias, QString tipo_checador, QString
     preferencias.escribir(Clave::sucursal, std::move(sucursal));
     preferencias.escribir(Clave::nsucursal, std::move(nsucursal));
 }
+
+void olvidar_sucursal(Preferencias &preferencias)
+{
+    const auto juntas = preferencias.juntar();
+    for (const Clave clave : {Clave::tipo_checador, Clave::sucursal, Clave::nsucursal})
+        preferencias.quitar(clave);
+}

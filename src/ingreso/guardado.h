@@ -8,3 +8,5 @@ class Preferencias;
 // type, its id and its name, in one rewrite of the file.
 void guardar_sucursal(Preferencias &preferencias, QString tipo_checador, QString sucursal,
                       QString nsucursal);
+// Removes the three, so that a user who has yet to pick a branch is not forwarded with another's.
+void olvidar_sucursal(Preferencias &preferencias);

@@ -147,13 +147,13 @@ QCoro::Task<> HomeState::iniciar_sesion()
         co_return;
     }
     const auto respuesta = RespuestaIngreso::desde(**enviado);
-    // Nothing is stored for a clock type this program has no screen for.
-    const bool tipo_admitido = respuesta.con_lista() || ruta_de_tipo(respuesta.tipo_checador());
-
-    if (respuesta.exito() && respuesta.completa() && tipo_admitido) {
-        // The user reaches the file with their design and, when they have one branch, with it:
-        // never beside what an earlier user left.
+    if (respuesta.exito() && respuesta.completa()) {
+        // The user reaches the file with their design and their branch, or with no branch until
+        // they pick one from the list: never beside the branch an earlier user left, which the
+        // next start would forward them to.
         const auto juntas = e.preferencias.juntar();
+        if (respuesta.con_lista())
+            olvidar_sucursal(e.preferencias);
         const bool guardado =
             co_await esperar_vivo(this, guardar_preferencias(correo_enviado, pass_enviado,
                                                              idemp_enviado, respuesta.datos()));
@@ -165,11 +165,13 @@ QCoro::Task<> HomeState::iniciar_sesion()
             guardar_prefs_sucursales_configuracion(respuesta.tipo_checador(), respuesta.sucursal());
             if (const auto ruta = ruta_de_tipo(respuesta.tipo_checador()))
                 e.navegador.reemplazar(*ruta);
+            else
+                sin_esperar(avisar_fallo(texto_tipo_no_admitido));
         }
     } else {
         QString mensaje = respuesta.mensaje();
         if (respuesta.exito())
-            mensaje = respuesta.completa() ? texto_tipo_no_admitido : texto_incompleta;
+            mensaje = texto_incompleta;
         else if (mensaje.trimmed().isEmpty())
             mensaje = texto_sin_respuesta;
         sin_esperar(avisar_fallo(mensaje));

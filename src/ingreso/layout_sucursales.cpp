@@ -1,7 +1,6 @@
 #include "ingreso/layout_sucursales.h"
 
 #include "base/tarea.h"
-#include "base/vivo.h"
 #include "ingreso/guardado.h"
 #include "ingreso/respuesta_ingreso.h"
 #include "nucleo/tipo_checador.h"
@@ -12,7 +11,6 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -44,19 +42,17 @@ void Layout_SucursalesState::guardar_prefs_sucursales_configuracion(QString tipo
                      std::move(nsucursal));
 }
 
-QCoro::Task<> Layout_SucursalesState::elegir(int posicion)
+void Layout_SucursalesState::elegir(int posicion)
 {
     Entorno &e = entorno_;
     const QStringList piezas = separar(posicion);
     const QString &nombre = piezas[0], &tipo = piezas[1], &id = piezas[2];
-    // A clock type this program has no screen for: nothing stored, the list stays open.
-    if (!ruta_de_tipo(tipo)) {
-        sin_esperar(e.dialogos.mensaje(texto_tipo_no_admitido));
-        co_return;
-    }
     guardar_prefs_sucursales_configuracion(tipo, id, nombre);
+    // A clock type this program has no screen for: stored all the same, the list stays open.
     if (const auto ruta = ruta_de_tipo(tipo))
         e.navegador.reemplazar(*ruta);
+    else
+        sin_esperar(e.dialogos.mensaje(texto_tipo_no_admitido));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +129,7 @@ void Layout_Sucursales::redibujar()
         delete lista_->takeAt(0)->widget();
     for (int i = 0; i < s.sucursales.size(); ++i) {
         auto *tarjeta =
-            new TarjetaSucursal(s.separar(i).at(0), [this, i] { sin_esperar(estado_->elegir(i)); });
+            new TarjetaSucursal(s.separar(i).at(0), [this, i] { estado_->elegir(i); });
         tarjeta->setObjectName(u"sucursal_%1"_s.arg(i));
         lista_->insertWidget(i, tarjeta);
     }

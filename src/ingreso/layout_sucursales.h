@@ -2,7 +2,6 @@
 
 #include "shell/pantalla.h"
 
-#include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 
@@ -26,7 +25,7 @@ public:
     void guardar_prefs_sucursales_configuracion(QString tipo_checador, QString sucursal,
                                                 QString nsucursal);
     // A click on an entry.
-    QCoro::Task<> elegir(int posicion);
+    void elegir(int posicion);
 
 private:
     QStringList recibida_;

@@ -13,6 +13,7 @@
 // The program's own console lines go to /dev/null.
 //
 //   conductor_sesion --config FILE --semilla N [--primero POSITION in personas_demo]
+//   conductor_sesion --config FILE --pasos STEP,STEP,...   (takes the steps, then ends with 0)
 
 #include "app/rutas.h"
 #include "base/tarea.h"
@@ -94,7 +95,7 @@ public:
     QString esperar_pagina(const QStringList &cuales)
     {
         QString vista;
-        QTest::qWaitFor([&] { return cuales.contains(vista = pagina()); }, limite_ms);
+        (void)QTest::qWaitFor([&] { return cuales.contains(vista = pagina()); }, limite_ms);
         return cuales.contains(vista) ? vista : QString();
     }
 
@@ -115,32 +116,81 @@ public:
         const int cual = primero >= 0 && primero < int(std::size(personas_demo))
                              ? std::exchange(primero, -1)
                              : azar_.bounded(int(std::size(personas_demo)));
-        const PersonaDemo &p = personas_demo[cual];
-        QWidget *home = navegador_.actual();
-        escribir(home->findChild<QLineEdit *>(u"correo"_s), p.correo);
-        escribir(home->findChild<QLineEdit *>(u"pass"_s), p.pass);
-        escribir(home->findChild<QLineEdit *>(u"idemp"_s), p.idemp);
-        auto *recordar = home->findChild<QCheckBox *>(u"recordar"_s);
         // Most people keep the box as it is; some clear or tick it.
-        if (azar_.bounded(4) == 0)
-            QTest::mouseClick(recordar, Qt::LeftButton, {}, QPoint(8, 8));
-        anunciar(u"ingresar "_s + p.correo);
-        QTest::mouseClick(home->findChild<QAbstractButton *>(u"ingresar"_s), Qt::LeftButton);
-        QString vista = esperar_pagina(QStringList(checadores) << u"layout_sucursales"_s);
+        QString vista = ingresar_como(cual, azar_.bounded(4) == 0);
         if (vista == u"layout_sucursales"_s) {
             const auto tarjetas = navegador_.actual()->findChildren<QWidget *>(
                 QRegularExpression(u"^sucursal_\\d+$"_s));
-            const int posicion = azar_.bounded(int(tarjetas.size()));
-            anunciar(u"sucursal "_s + QString::number(posicion));
-            QTest::mouseClick(
-                navegador_.actual()->findChild<QWidget *>(u"sucursal_%1"_s.arg(posicion)),
-                Qt::LeftButton);
-            vista = esperar_pagina(checadores);
+            return elegir_sucursal(azar_.bounded(int(tarjetas.size())));
         }
         if (vista.isEmpty())
             return false;
         anunciar(u"en "_s + vista);
         return true;
+    }
+
+    // Signs in as personas_demo[cual]: the page it lands on, a clock-in page or the branch list
+    // ("" when none settled).
+    QString ingresar_como(int cual, bool cambiar_recordar)
+    {
+        const PersonaDemo &p = personas_demo[cual];
+        QWidget *home = navegador_.actual();
+        escribir(home->findChild<QLineEdit *>(u"correo"_s), p.correo);
+        escribir(home->findChild<QLineEdit *>(u"pass"_s), p.pass);
+        escribir(home->findChild<QLineEdit *>(u"idemp"_s), p.idemp);
+        if (cambiar_recordar)
+            QTest::mouseClick(home->findChild<QCheckBox *>(u"recordar"_s), Qt::LeftButton, {},
+                              QPoint(8, 8));
+        anunciar(u"ingresar "_s + p.correo);
+        QTest::mouseClick(home->findChild<QAbstractButton *>(u"ingresar"_s), Qt::LeftButton);
+        return esperar_pagina(QStringList(checadores) << u"layout_sucursales"_s);
+    }
+
+    bool elegir_sucursal(int posicion)
+    {
+        QWidget *tarjeta = navegador_.actual()->findChild<QWidget *>(u"sucursal_%1"_s.arg(posicion));
+        if (!tarjeta)
+            return false;
+        anunciar(u"sucursal "_s + QString::number(posicion));
+        QTest::mouseClick(tarjeta, Qt::LeftButton);
+        const QString vista = esperar_pagina(checadores);
+        if (vista.isEmpty())
+            return false;
+        anunciar(u"en "_s + vista);
+        return true;
+    }
+
+    // Closes the branch list without a pick.
+    bool cerrar_lista()
+    {
+        auto *cerrar = navegador_.actual()->findChild<QAbstractButton *>(u"boton_cerrar"_s);
+        if (!cerrar)
+            return false;
+        return pulsar_hacia_home(cerrar, u"cerrar"_s);
+    }
+
+    // One step of a --pasos list: "ingresar:N" (as personas_demo[N]), "sucursal:N", "cerrar",
+    // "salir".
+    bool paso(const QString &paso)
+    {
+        const QString argumento = paso.section(u':', 1);
+        if (paso.startsWith(u"ingresar:"_s)) {
+            const int cual = argumento.toInt();
+            if (cual < 0 || cual >= int(std::size(personas_demo)))
+                return false;
+            const QString vista = ingresar_como(cual, false);
+            if (vista.isEmpty())
+                return false;
+            anunciar(u"en "_s + vista);
+            return true;
+        }
+        if (paso.startsWith(u"sucursal:"_s))
+            return elegir_sucursal(argumento.toInt());
+        if (paso == u"cerrar"_s)
+            return cerrar_lista();
+        if (paso == u"salir"_s)
+            return salir();
+        return false;
     }
 
     bool salir()
@@ -151,7 +201,7 @@ public:
             return false;
         QTest::mouseClick(menu, Qt::LeftButton);
         QAbstractButton *cerrar = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 cerrar = ventana_.findChild<QAbstractButton *>(u"entrada_cerrar_sesion"_s);
                 return cerrar && cerrar->isVisible();
@@ -159,15 +209,21 @@ public:
             limite_ms);
         if (!cerrar)
             return false;
-        anunciar(u"salir"_s);
-        QTest::mouseClick(cerrar, Qt::LeftButton);
+        return pulsar_hacia_home(cerrar, u"salir"_s);
+    }
+
+private:
+    // A step whose button leads back to the sign-in form.
+    bool pulsar_hacia_home(QAbstractButton *boton, const QString &paso)
+    {
+        anunciar(paso);
+        QTest::mouseClick(boton, Qt::LeftButton);
         if (esperar_pagina({u"home"_s}).isEmpty())
             return false;
         anunciar(u"en home"_s);
         return true;
     }
 
-private:
     Navegador &navegador_;
     QWidget &ventana_;
     QRandomGenerator azar_;
@@ -230,6 +286,24 @@ int main(int argc, char *argv[])
     if (inicio.isEmpty())
         return 3;
     anunciar(u"inicio "_s + inicio);
+    const auto cerrar_paginas = [&navegador] {
+        // Pages go before the facilities they hold.
+        const auto paginas = navegador.paginas();
+        for (QWidget *pagina : paginas)
+            delete pagina;
+    };
+    if (const qsizetype i = argumentos.indexOf(u"--pasos"_s); i >= 0) {
+        const QStringList pasos = argumentos.value(i + 1).split(u',', Qt::SkipEmptyParts);
+        for (const QString &paso : pasos) {
+            if (!persona.paso(paso)) {
+                std::fprintf(stderr, "step \"%s\" failed on \"%s\"\n", qPrintable(paso),
+                             qPrintable(persona.pagina()));
+                return 3;
+            }
+        }
+        cerrar_paginas();
+        return 0;
+    }
     // Until killed; a bound in case the test that started it is gone.
     for (int vuelta = 0; vuelta < 100; ++vuelta) {
         const bool hecho = persona.pagina() == u"home"_s ? persona.ingresar() : persona.salir();
@@ -238,10 +312,7 @@ int main(int argc, char *argv[])
             return 3;
         }
     }
-    // Pages go before the facilities they hold.
-    const auto paginas = navegador.paginas();
-    for (QWidget *pagina : paginas)
-        delete pagina;
+    cerrar_paginas();
     // Not 0: an end of its own is never taken for a kill.
     return 4;
 }

@@ -190,8 +190,8 @@ public:
             return {};
 
         // Signed in: the user of this sign-in, with this sign-in's design and remembered data,
-        // and with a single branch, that branch. (A user who picks from a list may close the
-        // program before picking: the branch is then the one stored before, or none.)
+        // and with a single branch, that branch; with a list, one of the list's or none (the
+        // list closed, or the program closed before a pick), never one stored before.
         const auto quien = std::find_if(conocidas.begin(), conocidas.end(),
                                         [&](const auto &c) { return c.usuario == *usuario; });
         if (quien == conocidas.end())
@@ -202,12 +202,62 @@ public:
             return u"a signed-in user with another user's remembered data"_s;
         if (!quien->con_lista && !es_terna(quien->ternas.first()))
             return u"a signed-in user with one branch, at another branch"_s;
+        if (quien->con_lista && terna
+            && std::none_of(quien->ternas.begin(), quien->ternas.end(), es_terna))
+            return u"a signed-in user who picks from a list, at a branch not on it"_s;
         return {};
     }
 
 private:
     QTemporaryDir copias_;
     int copias_hechas_ = 0;
+};
+
+// A run's own place for the programs it starts: the configuration naming the service, the
+// preference file and credential entry of this run, and an environment that touches nothing of
+// the user's.
+struct Programas {
+    static inline const QString nombre_prueba = u"Tikora prueba_corte_preferencias"_s;
+
+    explicit Programas(const ServicioEnMarcha &servicio)
+    {
+        {
+            QSettings ini(config, QSettings::IniFormat);
+            ini.setValue(u"service_base"_s, servicio.base().toString());
+            ini.setValue(u"site_base"_s, servicio.base().toString());
+            ini.setValue(u"camara"_s, u"simulada"_s);
+            ini.setValue(u"ubicacion"_s, u"simulada"_s);
+            // The programs' preferences and credential entry are this run's own, everywhere.
+            ini.setValue(u"preferencias"_s, u"config/Tikora/tikora.ini"_s);
+            ini.setValue(u"credenciales"_s, nombre_prueba);
+        }
+        entorno = QProcessEnvironment::systemEnvironment();
+        // And whatever else they keep (the photos' folder) is too, where the platform allows.
+        entorno.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+        entorno.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"datos"_s));
+        entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // No session bus: the credential store fails at once, and no real keyring is touched.
+        entorno.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"sin_bus"_s));
+        entorno.remove(u"DISPLAY"_s);
+        // Qt's positioning skips the NMEA plugin behind the simulated location while it sees this.
+        entorno.remove(u"QT_QTESTLIB_RUNNING"_s);
+        const QString runtime = dir.filePath(u"runtime"_s);
+        listo = QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        entorno.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    }
+    // Where the store works (Windows), a remembered password is left in this run's entry.
+    ~Programas()
+    {
+        QCoro::waitFor(crear_credenciales(Tiempos{}.limite_credenciales, nombre_prueba)->quitar());
+    }
+
+    QTemporaryDir dir;
+    const QString config = dir.filePath(u"tikora.ini"_s);
+    const QString carpeta = dir.filePath(u"config/Tikora"_s);
+    const QString archivo = carpeta + u"/tikora.ini"_s;
+    QProcessEnvironment entorno;
+    bool listo = false;
 };
 
 // What the real program's start painted first: "pintado" (the sign-in form) or "botones pintados"
@@ -245,11 +295,11 @@ class PruebaCortePreferencias : public QObject {
     Q_OBJECT
 private slots:
     void cortes();
+    void otro_usuario_no_hereda_la_sucursal();
 };
 
 void PruebaCortePreferencias::cortes()
 {
-    const QString nombre_prueba = u"Tikora prueba_corte_preferencias"_s;
     ServicioEnMarcha servicio;
     QVERIFY(servicio.iniciar());
     servicio.bitacora();  // its start lines
@@ -262,38 +312,11 @@ void PruebaCortePreferencias::cortes()
         revisor.conocidas.append(*conocida);
     }
 
-    QTemporaryDir dir;
-    const QString config = dir.filePath(u"tikora.ini"_s);
-    {
-        QSettings ini(config, QSettings::IniFormat);
-        ini.setValue(u"service_base"_s, servicio.base().toString());
-        ini.setValue(u"site_base"_s, servicio.base().toString());
-        ini.setValue(u"camara"_s, u"simulada"_s);
-        ini.setValue(u"ubicacion"_s, u"simulada"_s);
-        // The programs' preferences and credential entry are this run's own, on every platform.
-        ini.setValue(u"preferencias"_s, u"config/Tikora/tikora.ini"_s);
-        ini.setValue(u"credenciales"_s, nombre_prueba);
-    }
-    // Where the store works (Windows), a remembered password is left in this run's entry.
-    const auto quitar_entrada = qScopeGuard([&] {
-        QCoro::waitFor(crear_credenciales(Tiempos{}.limite_credenciales, nombre_prueba)->quitar());
-    });
-    const QString carpeta = dir.filePath(u"config/Tikora"_s);
-    const QString archivo = carpeta + u"/tikora.ini"_s;
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    // And whatever else they keep (the photos' folder) is too, where the platform allows.
-    entorno.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-    entorno.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"datos"_s));
-    entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    // No session bus: the credential store fails at once, and no real keyring is ever touched.
-    entorno.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + dir.filePath(u"sin_bus"_s));
-    entorno.remove(u"DISPLAY"_s);
-    // Qt's positioning skips the NMEA plugin behind the simulated location while it sees this.
-    entorno.remove(u"QT_QTESTLIB_RUNNING"_s);
-    const QString runtime = dir.filePath(u"runtime"_s);
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    entorno.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    Programas programas(servicio);
+    QVERIFY(programas.listo);
+    const QString &config = programas.config, &carpeta = programas.carpeta,
+                  &archivo = programas.archivo;
+    const QProcessEnvironment &entorno = programas.entorno;
 
     // Seeds take all 32 bits: qEnvironmentVariableIntValue() reads 0 for those above INT_MAX.
     const quint32 semilla = qEnvironmentVariableIsSet("TIKORA_SEMILLA")
@@ -441,6 +464,40 @@ void PruebaCortePreferencias::cortes()
     const QStringList dejados = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
     qInfo("left in the folder: %s", qPrintable(dejados.join(u", "_s)));
     QVERIFY2(fallas.isEmpty(), qPrintable(u"seed %1:\n"_s.arg(semilla) + fallas.join(u"\n"_s)));
+}
+
+// A shared computer: Diego (one branch, clock type 4) signs in and out, then Elena, who picks
+// from a list, signs in and closes the list. The next start must not take her to Diego's clock-in
+// screen, where her Entrada would go to his branch.
+void PruebaCortePreferencias::otro_usuario_no_hereda_la_sucursal()
+{
+    ServicioEnMarcha servicio;
+    QVERIFY(servicio.iniciar_estricto());
+    Programas programas(servicio);
+    QVERIFY(programas.listo);
+
+    QProcess conductor;
+    conductor.setProcessEnvironment(programas.entorno);
+    conductor.start(QStringLiteral(RUTA_CONDUCTOR),
+                    {u"--config"_s, programas.config, u"--pasos"_s,
+                     u"ingresar:3,salir,ingresar:4,cerrar"_s});
+    QVERIFY(conductor.waitForFinished(ServicioEnMarcha::espera_ms));
+    const QString pasos = QString::fromUtf8(conductor.readAllStandardOutput());
+    QVERIFY2(conductor.exitStatus() == QProcess::NormalExit && conductor.exitCode() == 0,
+             qPrintable(pasos + QString::fromLocal8Bit(conductor.readAllStandardError())));
+    QVERIFY2(pasos.contains(u"ingresar diego@tikora.demo\nen sinnada\nsalir\nen home\n"
+                            u"ingresar elena@tikora.demo\nen layout_sucursales\ncerrar\nen home\n"_s),
+             qPrintable(pasos));
+
+    {
+        QSettings ini(programas.archivo, QSettings::IniFormat);
+        QVERIFY(!ini.value(nombre(Clave::usuario)).toString().isEmpty());
+        for (const QString &clave : claves_terna)
+            QVERIFY2(!ini.contains(clave), qPrintable(clave));
+    }
+    // The real program on the same file: the sign-in form.
+    QCOMPARE(arranque_real(programas.entorno, programas.config), u"pintado"_s);
+    QVERIFY2(!servicio.bitacora().contains("estricto:"), servicio.bitacora().constData());
 }
 
 QTEST_GUILESS_MAIN(PruebaCortePreferencias)

@@ -96,6 +96,10 @@ private slots:
     void ingreso_fallido_data();
     void ingreso_fallido();
     void ingreso_con_una_sucursal_guarda_y_abre();
+    void tipo_desconocido_guarda_y_se_queda_data();
+    void tipo_desconocido_guarda_y_se_queda();
+    void otro_usuario_no_hereda_la_sucursal_data();
+    void otro_usuario_no_hereda_la_sucursal();
     void recordar_desmarcado_guarda_vacios();
     void ingreso_a_medias_deja_el_archivo_como_estaba_data();
     void ingreso_a_medias_deja_el_archivo_como_estaba();
@@ -327,13 +331,6 @@ void PruebaIngreso::ingreso_fallido_data()
                                   << HomeState::texto_sin_respuesta << 200;
     QTest::newRow("mensaje vacío") << int(Guion::Modo::responder) << QByteArray(" ##detalle")
                                    << QByteArray() << HomeState::texto_sin_respuesta << 200;
-    // A clock type with no screen in this program: nothing stored, the form stays.
-    QTest::newRow("tipo de checador 5")
-        << int(Guion::Modo::responder) << respuesta_exito("5", "0", "17") << QByteArray()
-        << texto_tipo_no_admitido << 200;
-    QTest::newRow("tipo de checador vacío")
-        << int(Guion::Modo::responder) << respuesta_exito("", "0", "17") << QByteArray()
-        << texto_tipo_no_admitido << 200;
 }
 
 void PruebaIngreso::ingreso_fallido()
@@ -401,14 +398,102 @@ void PruebaIngreso::ingreso_con_una_sucursal_guarda_y_abre()
     QVERIFY(!p.e.password_en_archivo());  // never in the file
 }
 
+void PruebaIngreso::tipo_desconocido_guarda_y_se_queda_data()
+{
+    QTest::addColumn<QByteArray>("tipo");
+    QTest::newRow("5") << QByteArray("5");
+    QTest::newRow("vacío") << QByteArray();
+}
+
+// A clock type this program has no screen for: the sign-in and the branch are stored as sent,
+// the fields emptied, and the form stays with a message; the next start forwards nowhere.
+void PruebaIngreso::tipo_desconocido_guarda_y_se_queda()
+{
+    QFETCH(QByteArray, tipo);
+    Pantallas p;
+    p.e.guardar_sesion(u""_s, u"4"_s, u"14"_s, u"Bodega"_s);  // an earlier user, signed out
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito(tipo, "0", "17")));
+    p.abrir_home();
+    p.ingresar(u"ana@example.com"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+    for (const QString &campo : {u"correo"_s, u"pass"_s, u"idemp"_s})
+        QVERIFY2(p.hijo<QLineEdit>(campo)->text().isEmpty(), qPrintable(campo));
+    const Guardados esperado = ingreso_de_prueba()
+                               + Guardados{
+                                   {Clave::tipo_checador, QString::fromLatin1(tipo)},
+                                   {Clave::sucursal, u"17"_s},
+                                   {Clave::nsucursal, u""_s},
+                               };
+    for (const auto &[clave, valor] : esperado)
+        QCOMPARE(p.e.guardado(clave), std::optional<QString>(valor));
+
+    QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+    Home *siguiente = p.abrir_home();
+    QVERIFY(siguiente && !siguiente->estado().cargando);
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+}
+
+void PruebaIngreso::otro_usuario_no_hereda_la_sucursal_data()
+{
+    QTest::addColumn<int>("eleccion");            // the card picked; -1: the list is closed
+    QTest::addColumn<QStringList>("sucursal");  // tipo_checador, sucursal, nsucursal; or none
+
+    QTest::newRow("lista cerrada") << -1 << QStringList();
+    QTest::newRow("tipo 7") << 2 << QStringList{u"7"_s, u"19"_s, u"Sur"_s};
+}
+
+// On a shared computer user A (one branch, clock type 4) has signed out, leaving A's branch in the
+// file. User B, who picks from a list, must never be forwarded with it.
+void PruebaIngreso::otro_usuario_no_hereda_la_sucursal()
+{
+    QFETCH(int, eleccion);
+    QFETCH(QStringList, sucursal);
+    Pantallas p;
+    p.e.guardar_sesion(u""_s, u"4"_s, u"14"_s, u"Bodega"_s);
+    p.e.servidor.guion(ruta_ingreso,
+                       Guion::texto(respuesta_exito("1", "1", "Centro**2**17---Sur**7**19---")));
+    p.abrir_home();
+    p.ingresar(u"bruno"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
+    // Stored as the list opens: B, and no branch.
+    QCOMPARE(p.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
+    for (const Clave clave : {Clave::tipo_checador, Clave::sucursal, Clave::nsucursal})
+        QCOMPARE(p.e.guardado(clave), std::nullopt);
+
+    if (eleccion < 0) {
+        auto *cerrar = p.e.navegador.actual()->findChild<QAbstractButton *>(u"boton_cerrar"_s);
+        QVERIFY(cerrar);
+        QTest::mouseClick(cerrar, Qt::LeftButton);
+        QTRY_COMPARE(p.pagina_actual(), u"home"_s);
+    } else {
+        QWidget *tarjeta = nullptr;
+        QTRY_VERIFY((tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(eleccion))));
+        QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
+        QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
+        QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+        QTRY_COMPARE(p.e.texto_mensaje(), QString());
+    }
+    const QList<Clave> claves{Clave::tipo_checador, Clave::sucursal, Clave::nsucursal};
+    for (int i = 0; i < claves.size(); ++i)
+        QCOMPARE(p.e.guardado(claves[i]),
+                 sucursal.isEmpty() ? std::nullopt : std::optional<QString>(sucursal[i]));
+
+    // The next start: B stays on the form.
+    Home *siguiente = p.abrir_home();
+    QVERIFY(siguiente && !siguiente->estado().cargando);
+    QCOMPARE(p.pagina_actual(), u"home"_s);
+}
+
 void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba_data()
 {
     QTest::addColumn<QByteArray>("respuesta");
     QTest::addColumn<QString>("pagina");
     QTest::addColumn<QString>("tipo");
     QTest::newRow("una sucursal") << respuesta_exito("2", "0", "17") << u"/sinfoto"_s << u"2"_s;
+    // The earlier user's branch goes with the same rewrite.
     QTest::newRow("lista") << respuesta_exito("1", "1", "Centro**2**17---")
-                           << u"layout_sucursales"_s << u"4"_s;
+                           << u"layout_sucursales"_s << QString();
 }
 
 // The sign-in waits for the credential store between its writes; a program stopped there (killed,
@@ -443,7 +528,8 @@ void PruebaIngreso::ingreso_a_medias_deja_el_archivo_como_estaba()
     QCOMPARE(p.e.guardado(Clave::usuario), std::optional<QString>(u"u77"_s));
     QCOMPARE(p.e.guardado(Clave::correo), std::optional<QString>(u"ana@example.com"_s));
     QCOMPARE(p.e.guardado(Clave::cfondo), std::optional<QString>(u"FF0000"_s));
-    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(tipo));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador),
+             tipo.isNull() ? std::nullopt : std::optional<QString>(tipo));
 }
 
 void PruebaIngreso::recordar_desmarcado_guarda_vacios()
@@ -522,14 +608,15 @@ void PruebaIngreso::lista_de_sucursales()
 void PruebaIngreso::elegir_sucursal_data()
 {
     QTest::addColumn<int>("posicion");
-    QTest::addColumn<QStringList>("guardado");  // tipo_checador, sucursal, nsucursal; or nothing
+    QTest::addColumn<QStringList>("guardado");  // tipo_checador, sucursal, nsucursal
     QTest::addColumn<QString>("pagina");
 
     QTest::newRow("Ninguna") << 0 << QStringList{u"1"_s, u""_s, u"Ninguna"_s} << u"/completo"_s;
     QTest::newRow("Norte") << 2 << QStringList{u"4"_s, u"18"_s, u"Norte"_s} << u"/sinnada"_s;
-    // A clock type with no screen in this program: a message, nothing stored, the list stays.
-    QTest::newRow("tipo 7") << 3 << QStringList() << u"layout_sucursales"_s;
-    QTest::newRow("sin tipo ni id") << 4 << QStringList() << u"layout_sucursales"_s;
+    // A clock type with no screen in this program: stored, a message, the list stays.
+    QTest::newRow("tipo 7") << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s} << u"layout_sucursales"_s;
+    QTest::newRow("sin tipo ni id") << 4 << QStringList{u""_s, u""_s, u"Solo"_s}
+                                    << u"layout_sucursales"_s;
 }
 
 void PruebaIngreso::elegir_sucursal()
@@ -549,21 +636,18 @@ void PruebaIngreso::elegir_sucursal()
     QTRY_VERIFY((tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(posicion))));
     QTest::mouseClick(tarjeta, Qt::LeftButton, {}, tarjeta->rect().center());
 
-    if (guardado.isEmpty()) {
-        QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
-        for (const Clave clave : {Clave::tipo_checador, Clave::sucursal, Clave::nsucursal})
-            QCOMPARE(p.e.guardado(clave), std::nullopt);
-        QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
-        QTRY_COMPARE(p.e.texto_mensaje(), QString());
-        QCOMPARE(p.pagina_actual(), pagina);
-        return;
-    }
     QTRY_COMPARE(p.e.guardado(Clave::nsucursal), std::optional<QString>(guardado[2]));
     QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(guardado[0]));
     QCOMPARE(p.e.guardado(Clave::sucursal), std::optional<QString>(guardado[1]));
     QTRY_COMPARE(p.pagina_actual(), pagina);
-    if (pagina.startsWith(u'/'))
+    if (pagina.startsWith(u'/')) {
         QCOMPARE(p.e.navegador.paginas().size(), 1);
+        return;
+    }
+    QTRY_COMPARE(p.e.texto_mensaje(), texto_tipo_no_admitido);
+    QTest::mouseClick(p.hijo<QPushButton>(u"boton_aceptar"_s), Qt::LeftButton);
+    QTRY_COMPARE(p.e.texto_mensaje(), QString());
+    QCOMPARE(p.pagina_actual(), pagina);
 }
 
 void PruebaIngreso::cerrar_la_lista_vuelve_al_formulario()

@@ -4,10 +4,14 @@
 
 #include <cstdio>
 
+// The longest text written whole: a message answer at its cap (64 KiB, at most one character per
+// byte) with the label of its line. Only a longer answer (a day's records, a notice) is cut.
+constexpr qsizetype maximo_consola = 64 * 1024 + 256;
+
 // A text as one console line: control characters, which could start a line of their own or drive
 // the terminal (a service's answer carries anything), are written escaped (\n, \r, \t, \x1b,
 // \u2028), and a text longer than maximo characters is cut, its length noted.
-inline QString linea_de_consola(QStringView texto, qsizetype maximo = 2000)
+inline QString linea_de_consola(QStringView texto, qsizetype maximo = maximo_consola)
 {
     QString linea;
     QStringView mostrado = texto.left(maximo);

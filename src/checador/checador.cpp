@@ -213,8 +213,12 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::foto(QString nombre)
     const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
     if (!tomada)
         co_return FinRegistro(std::nullopt);
-    if (!*tomada)
-        co_return FinRegistro::fallo(u"Error al tomar la foto: "_s + tomada->error());
+    if (!*tomada) {
+        // Shown, and not written to the console as the registration's other failures are.
+        cerrar_loading_si_hay();
+        mensaje_final(u"Error al tomar la foto: "_s + tomada->error());
+        co_return FinRegistro(std::nullopt);
+    }
     e.dialogos.cerrar_loading();
     FinRegistro fin = co_await enviar_registro(std::move(nombre));
     co_return fin;

@@ -1,11 +1,15 @@
 #include "red/servicio.h"
 
+#include "base/consola.h"
 #include "base/segundo_plano.h"
 #include "nucleo/configuracion.h"
 #include "plataforma/modulo.h"
 #include "red/modulo/frontera.h"
 
 #include <utility>
+
+// Every message answer reaches the console whole.
+static_assert(maximo_consola >= topes::mensaje + 64);
 
 using namespace Qt::Literals::StringLiterals;
 

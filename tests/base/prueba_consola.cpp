@@ -1,5 +1,5 @@
 // A console line is one line whatever it carries: an answer of the service can neither add lines
-// nor send the terminal its control sequences, and a long one is cut.
+// nor send the terminal its control sequences, and only one longer than any message is cut.
 #include "base/consola.h"
 
 #include <QTest>
@@ -23,12 +23,18 @@ private slots:
         QTest::newRow("tabulador, NUL, DEL y C1")
             << QString(u"a\tb"_s + QChar(0) + u"c\x7f\x9b"_s) << u"a\\tb\\x00c\\x7f\\x9b"_s;
         QTest::newRow("separadores Unicode") << u"a\u2028b\u2029c"_s << u"a\\u2028b\\u2029c"_s;
-        QTest::newRow("largo: cortado")
-            << QString(2500, u'x') << QString(2000, u'x') + u"… (2500 caracteres)"_s;
+        // A message answer at its cap is written whole; only what is longer is cut.
+        const QString mensaje(64 * 1024, u'x');
+        QTest::newRow("mensaje en su tope, entero")
+            << u"Response body: "_s + mensaje << u"Response body: "_s + mensaje;
+        QTest::newRow("más largo: cortado")
+            << QString(maximo_consola + 10, u'x')
+            << QString(maximo_consola, u'x') + u"… (%1 caracteres)"_s.arg(maximo_consola + 10);
         // A cut never splits a character in two.
         QTest::newRow("largo, par sustituto en el corte")
-            << QString(QString(1999, u'x') + u"😀😀"_s)
-            << QString(QString(1999, u'x') + u"… (2003 caracteres)"_s);
+            << QString(QString(maximo_consola - 1, u'x') + u"😀😀"_s)
+            << QString(QString(maximo_consola - 1, u'x')
+                       + u"… (%1 caracteres)"_s.arg(maximo_consola + 3));
     }
 
     void una_linea()

@@ -166,6 +166,17 @@ void PruebaAvisero::respuestas_data()
     QTest::newRow("bytes no válidos en UTF-8")
         << QByteArray("{\"respuesta\":\"\xff\"}") << QByteArray("application/json; charset=utf-8")
         << 200 << responder << nada << QString() << QString();
+    // Whole JSON, then bytes that are no UTF-8: the answer as a whole is not JSON text.
+    for (const QByteArray &cola : {QByteArray("\xff"), QByteArray("\xc3"), QByteArray("\xed\xa0\x80"),
+                                   QByteArray(" \xc0\xaf\r\n")}) {
+        for (const QByteArray &tipo : {QByteArray("application/json; charset=UTF-8"),
+                                       QByteArray("text/html;charset=utf-8")}) {
+            QTest::addRow("UTF-8 no válido tras el JSON: %s, %s", cola.toHex().constData(),
+                          tipo.constData())
+                << aviso_completo + cola << tipo << 200 << responder << nada << QString()
+                << QString();
+        }
+    }
     QTest::newRow("sin respuesta a tiempo")
         << QByteArray() << QByteArray() << 200 << int(Guion::Modo::nunca)
         << QStringList{u"Connection Timeout"_s} << u"Connection Timeout"_s << QString();

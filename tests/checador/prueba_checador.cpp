@@ -637,8 +637,9 @@ void PruebaChecador::fallos_de_camara()
     QCOMPARE(c.dialogos.cargas_abiertas(), 0);
     QVERIFY(c.registros().isEmpty());
     if (estado) {
-        // A failed registration is written to the console and ends: the next press is free.
-        QVERIFY(salida.texto().value_or(QString()).contains(mensaje + u"\n"_s));
+        // A failed capture is only shown; whatever else fails is written to the console too. The
+        // registration ends: the next press is free.
+        QCOMPARE(salida.texto().value_or(QString()).contains(mensaje), que == u"excepcion"_s);
         QVERIFY(!estado->registrando());
     }
 }

@@ -24,7 +24,7 @@ static_assert(DelegadoRegistro::alto_entrada
                      + alto_direccion);
 
 const QColor pizarra(0x37, 0x47, 0x4f);
-const QColor pizarra_clara(0x60, 0x7d, 0x8b);
+const QColor pizarra_clara(0x54, 0x6e, 0x7a);
 const QColor gris_azulado(0xcf, 0xd8, 0xdc);
 const QColor linea(0xb0, 0xbe, 0xc5);
 const QColor fondo_sustituto(0xec, 0xef, 0xf1);

@@ -42,7 +42,8 @@ class PeerCrudo : public QObject {
 public:
     QByteArray respuesta;
     bool cerrar = true;
-    bool al_conectar = false;  // answers (and closes) before reading anything
+    bool al_conectar = false;     // answers (and closes) before reading anything
+    bool al_primer_byte = false;  // answers the first bytes, whatever they are
     int conexiones = 0;
     QList<Llegada> llegadas;
 
@@ -71,6 +72,10 @@ private:
         auto datos = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, datos] {
             *datos += socket->readAll();
+            if (al_primer_byte) {
+                contestar(socket);
+                return;
+            }
             const qsizetype fin = datos->indexOf("\r\n\r\n");
             if (fin < 0)
                 return;
@@ -355,18 +360,59 @@ private slots:
                  u"Error transferring "_s + url.toString() + u" - server replied: No Existe"_s);
     }
 
-    // A GET follows redirects, but not for ever.
-    void redirecciones_sin_fin()
+    // A GET follows redirects that are no less safe, but not for ever and not out of HTTP; a
+    // redirect without a place to go is the answer.
+    void redirecciones_data()
     {
+        QTest::addColumn<QByteArray>("lugar");  // Location of every answer, a 302; none if empty
+        QTest::addColumn<QString>("texto");     // of the failure; empty: the 302 is the answer
+
+        QTest::newRow("without end") << QByteArray("/otra") << u"Too many redirects"_s;
+        QTest::newRow("out of HTTP") << QByteArray("ftp://127.0.0.1/x") << u"Invalid redirect"_s;
+        QTest::newRow("no place to go") << QByteArray() << QString();
+    }
+
+    void redirecciones()
+    {
+        QFETCH(QByteArray, lugar);
+        QFETCH(QString, texto);
         PeerCrudo peer;
-        peer.respuesta = "HTTP/1.1 302 Found\r\nLocation: /otra\r\nContent-Length: 0\r\n\r\n";
+        peer.respuesta = "HTTP/1.1 302 Found\r\n"
+                         + (lugar.isEmpty() ? QByteArray() : "Location: " + lugar + "\r\n")
+                         + "Content-Length: 4\r\n\r\naqui";
         QVERIFY(peer.iniciar());
         Servicio servicio(configuracion_);
         const Resultado resultado = QCoro::waitFor(servicio.get(peer.url(u"/x"_s), 5s));
+        if (texto.isEmpty()) {
+            QVERIFY2(resultado.ok(), descripcion(resultado).constData());
+            QCOMPARE((*resultado).estado, 302);
+            QCOMPARE((*resultado).cuerpo, QByteArray("aqui"));
+            QCOMPARE(peer.conexiones, 1);
+            return;
+        }
         QVERIFY2(!resultado.ok(), descripcion(resultado).constData());
-        QCOMPARE(resultado.error(), u"Too many redirects"_s);
-        QVERIFY(peer.conexiones > 1);
+        QCOMPARE(resultado.error(), texto);
+        QVERIFY(peer.conexiones >= 1);
         QVERIFY(peer.conexiones <= 11);
+    }
+
+    // https goes through TLS: a peer that answers the handshake with plain HTTP is a transport
+    // failure, on the one connection.
+    void https_sin_tls()
+    {
+        PeerCrudo peer;
+        peer.respuesta = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+        peer.al_primer_byte = true;
+        QVERIFY(peer.iniciar());
+        QUrl url = peer.url(u"/x"_s);
+        url.setScheme(u"https"_s);
+        Servicio servicio(configuracion_);
+        const Resultado resultado = QCoro::waitFor(servicio.get(url, 5s));
+        QVERIFY2(!resultado.ok(), descripcion(resultado).constData());
+        QCOMPARE(resultado.falla().tipo, Falla::Tipo::transporte);
+        QVERIFY(!resultado.error().isEmpty());
+        QTest::qWait(150);
+        QCOMPARE(peer.conexiones, 1);
     }
 };
 

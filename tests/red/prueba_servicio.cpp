@@ -578,18 +578,28 @@ private slots:
     void proxy_del_sistema_data()
     {
         QTest::addColumn<Metodo>("metodo");
-        QTest::newRow("POST") << Metodo::post;
-        QTest::newRow("GET") << Metodo::get;
-        QTest::newRow("multipart") << Metodo::multipart;
+        QTest::addColumn<QString>("usuario");  // of the proxy, as user:password
+        QTest::addColumn<QByteArray>("autorizacion");  // the Proxy-Authorization sent
+        QTest::newRow("POST") << Metodo::post << QString() << QByteArray();
+        QTest::newRow("GET") << Metodo::get << QString() << QByteArray();
+        QTest::newRow("multipart") << Metodo::multipart << QString() << QByteArray();
+        QTest::newRow("POST, a proxy with a user")
+            << Metodo::post << u"ana:cl%3Ave \u00f1"_s
+            << "Basic " + QByteArray("ana:cl:ve \xc3\xb1").toBase64();
     }
 
     void proxy_del_sistema()
     {
         QFETCH(Metodo, metodo);
+        QFETCH(QString, usuario);
+        QFETCH(QByteArray, autorizacion);
 #ifdef Q_OS_WIN
         QSKIP("the system's proxy is WinHTTP's there, which a test must not change");
 #endif
-        const Variable proxy("http_proxy", servidor_.url().toString().toUtf8());
+        QString direccion = servidor_.url().toString();
+        if (!usuario.isEmpty())
+            direccion.replace(u"://"_s, u"://"_s + usuario + u'@');
+        const Variable proxy("http_proxy", direccion.toUtf8());
         const Variable sin_proxy("no_proxy", {});
         const QString lejos = u"http://servicio.tikora.invalid/ruta"_s;
         servidor_.guion(lejos, Guion::texto("por el proxy"));
@@ -611,6 +621,7 @@ private slots:
         const PeticionRecibida &al_proxy = servidor_.peticiones().constFirst();
         QCOMPARE(al_proxy.ruta, lejos.toUtf8());  // the absolute form a proxy is sent
         QCOMPARE(al_proxy.cabecera("Host"), QByteArray("servicio.tikora.invalid"));
+        QCOMPARE(al_proxy.cabecera("Proxy-Authorization"), autorizacion);
 
         for (const QString &anfitrion : {u"127.0.0.1"_s, u"localhost"_s}) {
             QUrl directa = servidor_.url(u"/directa"_s);

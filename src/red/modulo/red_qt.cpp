@@ -128,6 +128,8 @@ QCoro::Task<Resultado> intercambiar(QPointer<QObject> raiz, QNetworkProxyFactory
     // An exchange given up after its headers arrived still holds their status: the flag decides.
     bool agotado = false;
     const auto agotar = [&agotado, &actual] {
+        if (actual && actual->terminado())  // its end is already on its way to the waiter
+            return;
         agotado = true;
         if (actual)
             actual->abortar();

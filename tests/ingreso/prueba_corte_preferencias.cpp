@@ -482,7 +482,8 @@ void PruebaCortePreferencias::otro_usuario_no_hereda_la_sucursal()
                     {u"--config"_s, programas.config, u"--pasos"_s,
                      u"ingresar:3,salir,ingresar:4,cerrar"_s});
     QVERIFY(conductor.waitForFinished(ServicioEnMarcha::espera_ms));
-    const QString pasos = QString::fromUtf8(conductor.readAllStandardOutput());
+    // (Its output is text: CR LF on Windows.)
+    const QString pasos = QString::fromUtf8(conductor.readAllStandardOutput()).remove(u'\r');
     QVERIFY2(conductor.exitStatus() == QProcess::NormalExit && conductor.exitCode() == 0,
              qPrintable(pasos + QString::fromLocal8Bit(conductor.readAllStandardError())));
     QVERIFY2(pasos.contains(u"ingresar diego@tikora.demo\nen sinnada\nsalir\nen home\n"

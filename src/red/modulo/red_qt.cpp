@@ -225,6 +225,7 @@ QByteArray formulario(const Campos &campos)
 }
 
 // Owns the exchanges in flight; they go with it, and their requests end as "Request dropped".
+// The requests carry no session: no cookie is kept from an answer or sent with a request.
 class RedQt : public Red {
 public:
     QCoro::Task<Resultado> post(QUrl url, Campos campos, Limite limite, qsizetype tope) override

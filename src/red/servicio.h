@@ -14,11 +14,11 @@
 class Configuracion;
 class Red;
 
-// Every HTTP request of the program; screens never see a QNetworkReply. Form fields are sent in
-// their order, UTF-8 and percent-encoded. No cookie is kept or sent, and a POST is never sent a
-// second time by the HTTP stack (a connection closed before the answer is a failure). QtNetwork
-// sits in a module loaded on the first request (the program starts without it); when it cannot be
-// loaded every request is a transport Fallo.
+// Every HTTP request of the program; screens never see the transport. Form fields are sent in
+// their order, UTF-8 and percent-encoded. No cookie is kept or sent, and no request is ever sent a
+// second time (a connection closed before the answer is a failure), each on a connection of its
+// own, its answer read strictly. QtNetwork sits in a module loaded on the first request (the
+// program starts without it); when it cannot be loaded every request is a transport Falla.
 class Servicio : public QObject {
     Q_OBJECT
 public:

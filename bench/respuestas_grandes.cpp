@@ -2,11 +2,17 @@
 // loop (goal < 50 ms) while each arrives from a loopback server, is read and is shown:
 //  - a registration's message of 64 KiB without a space, laid out in the message dialog (SinNada);
 //  - a registration answer of 16 MiB, given up at the cap of a message;
-//  - a day's records of 16 MiB, read on a worker thread and listed by the history screen.
+//  - a day's records of 16 MiB, read on a worker thread and listed by the history screen;
+//  - a day of one record whose one field (its name, then its address) is 16 MiB without a space,
+//    just under the cap, listed and then pointed at, so that its tool tip opens too.
 // The delay is the longest gap between the turns of a 1 ms timer, less its period. The server
-// runs on a thread of its own.
+// runs on a thread of its own. Beside it, the memory the case added at its peak (the process's
+// high-water mark, which holds the loopback server's copy of what it sends too) and what is still
+// held once the list is shown (after the allocator gave back what it only kept for later); the
+// goal for the one-field days is a small multiple of their answer.
 //
-//   bench_respuestas_grandes [runs]   (default 5; offscreen without DISPLAY)
+//   bench_respuestas_grandes [runs [words]]   (runs: default 5; with words, only the cases whose
+//   name holds them; offscreen without DISPLAY)
 
 #include "cabecera.h"
 #include "manos.h"
@@ -14,6 +20,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QHelpEvent>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QTest>
@@ -27,12 +35,24 @@
 
 #include <ctime>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int limite_ms = 60000;
 constexpr double objetivo_ms = 50;
+// Memory added at the peak, in answers: reading one takes its bytes, its text (two bytes a
+// character), the JSON reader's UTF-8 and framed copies and the parsed document, some 5 answers
+// at once, and the loopback peer holds its own copy of what it sends.
+constexpr double objetivo_veces = 10;
 const QString ruta_registro = u"/tikoradesktop/php/subir_media.php"_s;
 const QString ruta_registros = u"/tikoradesktop/php/registros.php"_s;
 
@@ -44,6 +64,48 @@ double cpu_ms()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Resident memory now and at its peak since the last reset, in MiB. Linux resets the peak to the
+// current size on request; Windows cannot, so there the peak is the process's own so far and
+// a case's figure is an upper bound.
+struct Memoria {
+    double ahora = 0;
+    double pico = 0;
+};
+
+#ifdef Q_OS_WIN
+void reiniciar_pico() {}
+Memoria memoria()
+{
+    PROCESS_MEMORY_COUNTERS uso{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &uso, sizeof uso))
+        return {};
+    constexpr double mib = 1024.0 * 1024.0;
+    return {double(uso.WorkingSetSize) / mib, double(uso.PeakWorkingSetSize) / mib};
+}
+#else
+void reiniciar_pico()
+{
+    QFile limpiar(u"/proc/self/clear_refs"_s);
+    if (limpiar.open(QIODevice::WriteOnly))
+        limpiar.write("5");
+}
+Memoria memoria()
+{
+    QFile estado(u"/proc/self/status"_s);
+    if (!estado.open(QIODevice::ReadOnly))
+        return {};
+    Memoria m;
+    for (const QByteArray &linea : estado.readAll().split('\n')) {
+        const double mib = linea.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (linea.startsWith("VmRSS:"))
+            m.ahora = mib;
+        else if (linea.startsWith("VmHWM:"))
+            m.pico = mib;
+    }
+    return m;
+}
+#endif
 
 // The longest time the event loop was away while it ran, and the window thread's CPU time in it.
 class Latido : public QObject {
@@ -115,6 +177,30 @@ struct Medida {
     double peor_ms = -1;   // worst event-loop delay
     double cpu_ms = -1;    // the window thread's CPU time within it
     double total_ms = -1;  // from the request to what it shows
+    double pico_mib = -1;   // memory added at the peak
+    double queda_mib = -1;  // memory still added once it is shown
+};
+
+// Memory from the start of a case: call antes() before it, despues() once it is shown.
+class Cuenta {
+public:
+    Cuenta()
+    {
+        reiniciar_pico();
+        antes_ = memoria().ahora;
+    }
+    void despues(Medida &m) const
+    {
+        const double pico = memoria().pico;
+#ifdef __GLIBC__
+        malloc_trim(0);  // what the allocator keeps for later is not held by the program
+#endif
+        m.pico_mib = pico - antes_;
+        m.queda_mib = memoria().ahora - antes_;
+    }
+
+private:
+    double antes_ = 0;
 };
 
 // A registration on SinNada whose answer is `cuerpo`: from "Aceptar" to the final message shown.
@@ -134,6 +220,7 @@ Medida registro(const QByteArray &cuerpo)
                          limite_ms))
         return {};
     QTest::qWait(100);
+    const Cuenta cuenta;
     Latido latido;
     QElapsedTimer reloj;
     reloj.start();
@@ -143,17 +230,21 @@ Medida registro(const QByteArray &cuerpo)
     e.ventana.repaint();
     const double total = double(reloj.nsecsElapsed()) / 1e6;
     QTest::qWait(300);  // what follows the message (animations, the overlay's end)
-    return {latido.peor(), latido.peor_cpu(), total};
+    Medida m{latido.peor(), latido.peor_cpu(), total};
+    cuenta.despues(m);
+    return m;
 }
 
-// The history of a day whose answer is `cuerpo`: from the screen's opening to the list drawn.
-Medida historial(const QByteArray &cuerpo, qsizetype filas)
+// The history of a day whose answer is `cuerpo`: from the screen's opening to the list drawn
+// and, with `senalar`, the tool tip of its first entry asked for as a pointer resting there asks.
+Medida historial(const QByteArray &cuerpo, qsizetype filas, bool senalar = false)
 {
     PantallasPrueba e;
     e.guardar(Clave::usuario, u"101"_s);
     const ServidorAparte servidor(ruta_registros, Guion::texto(cuerpo, "application/json"));
     e.configuracion.service_base = servidor.url();
     QTest::qWait(100);
+    const Cuenta cuenta;
     Latido latido;
     QElapsedTimer reloj;
     reloj.start();
@@ -164,9 +255,36 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas)
                          limite_ms))
         return {};
     e.ventana.repaint();
+    if (senalar) {
+        const QPoint punto = lista->visualRect(lista->model()->index(0, 0)).center();
+        QHelpEvent pregunta(QEvent::ToolTip, punto, lista->viewport()->mapToGlobal(punto));
+        QApplication::sendEvent(lista->viewport(), &pregunta);
+    }
     const double total = double(reloj.nsecsElapsed()) / 1e6;
     QTest::qWait(300);
-    return {latido.peor(), latido.peor_cpu(), total};
+    Medida m{latido.peor(), latido.peor_cpu(), total};
+    cuenta.despues(m);
+    return m;
+}
+
+// A day of one record whose field `clave` fills the answer up to `bytes` with one word.
+QByteArray un_campo_enorme(qsizetype bytes, const QByteArray &clave)
+{
+    QList<std::pair<QByteArray, QByteArray>> campos{
+        {"id", "7"},           {"nombre", "Ana López Ramírez"}, {"fecha", "07/03/2024"},
+        {"colre", "1565c0"},   {"registro", "Entrada"},         {"hora", "08:00:00"},
+        {"coldif", "2e7d32"},  {"diferencia", "+00:05"},        {"sucursal", "Matriz Centro"},
+        {"direccion", "Av. Juárez 100, Centro, Ciudad de México"},
+    };
+    QByteArray texto("[{");
+    for (const auto &[nombre, valor] : campos) {
+        if (texto.size() > 2)
+            texto += ',';
+        texto += '"' + nombre + "\":\"" + (nombre == clave ? QByteArray("%") : valor) + '"';
+    }
+    texto += "}]";
+    const qsizetype hueco = texto.indexOf('%');
+    return texto.replace(hueco, 1, QByteArray(bytes - texto.size() + 1, 'x'));
 }
 
 // A day's records filling `bytes` at most; their number in `filas`.
@@ -194,9 +312,12 @@ QByteArray registros_de(qsizetype bytes, qsizetype &filas)
     return texto + ']';
 }
 
-void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
+// `respuesta_mib`: the size of the answer when memory has a goal, else 0.
+void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas,
+              double respuesta_mib = 0)
 {
     QList<double> peores, cpus, totales;
+    double pico = 0, queda = 0;
     for (const Medida &m : medidas) {
         if (m.peor_ms < 0) {
             std::fprintf(salida, "%-46s failed: nothing shown within %d s\n", nombre,
@@ -206,15 +327,23 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas)
         peores << m.peor_ms;
         cpus << m.cpu_ms;
         totales << m.total_ms;
+        pico = std::max(pico, m.pico_mib);
+        queda = std::max(queda, m.queda_mib);
     }
     std::sort(peores.begin(), peores.end());
     std::sort(totales.begin(), totales.end());
     const double peor = peores.last();
     std::sort(cpus.begin(), cpus.end());
-    std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f   < %.0f ms %s\n", nombre,
-                 qint64(medidas.size()), peores.at(peores.size() / 2), peor, cpus.last(),
-                 totales.at(totales.size() / 2), objetivo_ms,
+    std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f %9.1f %9.1f   < %.0f ms %s",
+                 nombre, qint64(medidas.size()), peores.at(peores.size() / 2), peor, cpus.last(),
+                 totales.at(totales.size() / 2), pico, queda, objetivo_ms,
                  peor < objetivo_ms ? "met" : "MISSED");
+    if (respuesta_mib > 0) {
+        const double veces = pico / respuesta_mib;
+        std::fprintf(salida, "; peak %.1f x the answer, < %.0f x %s", veces, objetivo_veces,
+                     veces < objetivo_veces ? "met" : "MISSED");
+    }
+    std::fprintf(salida, "\n");
 }
 
 }  // namespace
@@ -224,6 +353,7 @@ int main(int argc, char **argv)
     manos::preparar_plataforma();
     QApplication aplicacion(argc, argv);
     const int veces = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const QString solo = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // The program's console lines (it writes each answer's status) are not figures.
     FILE *salida = apartar_consola();
     if (!salida)
@@ -233,25 +363,37 @@ int main(int argc, char **argv)
     const QByteArray dia = registros_de(16 * 1024 * 1024, filas);
     const QByteArray sin_espacios(64 * 1024, 'x');
     const QByteArray enorme(16 * 1024 * 1024, 'x');
+    // Just under the cap, as a hostile peer would send it.
+    const QByteArray un_nombre = un_campo_enorme(16 * 1024 * 1024 - 64, "nombre");
+    const QByteArray una_direccion = un_campo_enorme(16 * 1024 * 1024 - 64, "direccion");
+    const double mib = 1024.0 * 1024.0;
     const struct {
         const char *nombre;
         std::function<Medida()> medir;
+        double respuesta_mib = 0;
     } casos[] = {
         {"64 KiB message without a space (SinNada)", [&] { return registro(sin_espacios); }},
         {"16 MiB registration answer (over the cap)", [&] { return registro(enorme); }},
         {"16 MiB day of records (history)", [&] { return historial(dia, filas); }},
+        {"16 MiB name without a space (history)", [&] { return historial(un_nombre, 1, true); },
+         double(un_nombre.size()) / mib},
+        {"16 MiB address without a space (history)",
+         [&] { return historial(una_direccion, 1, true); }, double(una_direccion.size()) / mib},
     };
 
     cabecera::escribir(salida, QGuiApplication::platformName().toStdString(),
                        std::to_string(filas) + " records in the 16 MiB day");
-    std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s   %s\n", "worst event-loop delay, ms", "runs",
-                 "median", "max", "its cpu", "shown after", "goal");
+    std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s %9s %9s   %s\n", "worst event-loop delay, ms",
+                 "runs", "median", "max", "its cpu", "shown after", "peak MiB", "kept MiB",
+                 "goal");
     std::fflush(salida);
     for (const auto &caso : casos) {
+        if (!QString::fromLatin1(caso.nombre).contains(solo))
+            continue;
         QList<Medida> medidas;
         for (int i = 0; i < veces; ++i)
             medidas << caso.medir();
-        informar(salida, caso.nombre, medidas);
+        informar(salida, caso.nombre, medidas, caso.respuesta_mib);
         std::fflush(salida);
     }
     return 0;

@@ -46,16 +46,21 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
     campos.append({contrato::campo::fecha, dia});
     const QUrl url = e.configuracion.servicio(contrato::registros);
     // No time limit: the request waits as long as the connection lasts.
-    const auto resultado =
+    auto resultado =
         co_await esperar_vivo(this, e.servicio.post(url, campos, {}, topes::registros));
     if (!resultado)
         co_return Intento<Historia>::fallo(u"La pantalla se cerró"_s);
     if (!*resultado)
         co_return resultado->falla();
     // A day's answer may run to megabytes: read on a worker thread, so the window stays live.
+    // Only its text goes there, and it goes once read: the bytes are dropped now, and no copy
+    // stays behind in this frame.
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
-    const auto leer = [texto = (*resultado)->texto] { return leer_historial(texto); };
-    Intento<Historia> historia = co_await en_segundo_plano(leer);
+    QString texto = std::move(resultado->valor().texto);
+    resultado.reset();
+    auto leer = [texto = std::move(texto)]() mutable { return leer_historial(std::move(texto)); };
+    auto lectura = en_segundo_plano(std::move(leer));
+    Intento<Historia> historia = co_await std::move(lectura);
     co_return historia;
 }
 

@@ -172,7 +172,8 @@ void DelegadoRegistro::pintar_entrada(QPainter &p, const QRect &caja, const Regi
     p.setPen(QPen(linea, 1));
     p.drawRect(fila.adjusted(0, 0, -1, -1));
     p.setPen(Qt::black);
-    // As many lines as fit; a longer address is cut with "…" (the tool tip holds it whole).
+    // As many lines as fit; a longer address is cut with "…" (the tool tip holds all the record
+    // keeps of it).
     const QRect texto = fila.adjusted(relleno_direccion, 4, -relleno_direccion, -4);
     const int alto_linea = p.fontMetrics().lineSpacing();
     const QStringList lineas =

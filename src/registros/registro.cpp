@@ -6,18 +6,28 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cctype>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A shown field: a string, or absent for null or a missing key. Any other type is an error.
-Intento<std::optional<QString>> leer_texto(const QJsonObject &json, QLatin1StringView clave)
+constexpr qsizetype largo_color = 16;
+
+bool es_hex(QChar c)
+{
+    return c.unicode() <= 0x7f && std::isxdigit(c.unicode());
+}
+
+// A text field: a string, or absent for null or a missing key. Any other type is an error. A
+// shown one is kept as an entry can show it; the id, shown nowhere, whole.
+Intento<std::optional<QString>> leer_texto(const QJsonObject &json, QLatin1StringView clave,
+                                           bool mostrado)
 {
     const QJsonValue valor = json.value(clave);
     if (valor.isString())
-        return std::optional(valor.toString());
+        return std::optional(mostrado ? acotar_mostrado(valor.toString()) : valor.toString());
     if (valor.isNull() || valor.isUndefined())
         return std::optional<QString>();
     return Intento<std::optional<QString>>::fallo(
@@ -30,7 +40,7 @@ Intento<QString> leer_color(const QJsonObject &json, QLatin1StringView clave)
     const QJsonValue valor = json.value(clave);
     if (!valor.isString())
         return Intento<QString>::fallo(u"El campo \"%1\" no es texto"_s.arg(clave));
-    return valor.toString().remove(u'#');
+    return acotar_color(valor.toString().remove(u'#'));
 }
 
 // The fields in the order they are read: the first that fails names the error.
@@ -59,7 +69,7 @@ Intento<Registro> Registro::from_json(const QJsonObject &json)
     Registro r;
     for (const CampoRegistro &campo : campos_registro) {
         if (campo.texto) {
-            const auto leido = leer_texto(json, campo.clave);
+            const auto leido = leer_texto(json, campo.clave, campo.texto != &Registro::id);
             if (!leido)
                 return leido.falla();
             r.*campo.texto = *leido;
@@ -73,13 +83,30 @@ Intento<Registro> Registro::from_json(const QJsonObject &json)
     return r;
 }
 
+QString acotar_mostrado(const QString &texto)
+{
+    if (texto.size() <= largo_mostrado)
+        return texto;
+    qsizetype corte = largo_mostrado;
+    if (texto.at(corte - 1).isHighSurrogate())
+        --corte;
+    // A copy of its own, so the service's whole text can go.
+    return texto.first(corte) + u'…';
+}
+
+QString acotar_color(QString texto)
+{
+    if (texto.size() <= largo_color)
+        return texto;
+    const auto ajeno = std::find_if_not(texto.cbegin(), texto.cend(), es_hex);
+    return ajeno == texto.cend() ? texto.right(8) : QString(*ajeno);
+}
+
 std::optional<QColor> color_registro(const QString &texto)
 {
     // Digits only: the shared rule would also forgive white space around the number.
-    for (const QChar c : texto) {
-        if (c.unicode() > 0x7f || !std::isxdigit(c.unicode()))
-            return std::nullopt;
-    }
+    if (!std::all_of(texto.cbegin(), texto.cend(), es_hex))
+        return std::nullopt;
     return color_de_texto(QString(u"0xff"_s + texto));
 }
 
@@ -93,7 +120,7 @@ bool dibujable(const Registro &r)
     return color_registro(r.colre) && color_registro(r.coldif);
 }
 
-Intento<Historia> leer_historial(const QString &texto)
+Intento<Historia> leer_historial(QString texto)
 {
     // Only these four letters mean "no records": with anything around them it is not that answer.
     if (texto == u"null"_s)
@@ -106,6 +133,7 @@ Intento<Historia> leer_historial(const QString &texto)
         return Intento<Historia>::fallo(u"La respuesta no es una lista de registros"_s);
 
     const QJsonArray lista = documento->toArray();
+    texto = QString();  // a day's answer may be megabytes: only the records are kept
     QList<Registro> registros;
     registros.reserve(lista.size());
     for (qsizetype i = 0; i < lista.size(); ++i) {

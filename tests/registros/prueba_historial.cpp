@@ -1,6 +1,7 @@
 // The history screen against a scripted loopback service, driven and read as a person would.
 #include "entorno_prueba.h"
 #include "registros/historial.h"
+#include "red/resultado.h"
 #include "registros/lista_registros.h"
 #include "salida_capturada.h"
 
@@ -85,6 +86,8 @@ private slots:
     void textos_del_servicio_sin_marcado();
     void direccion_larga_data();
     void direccion_larga();
+    void campo_enorme_data();
+    void campo_enorme();
 };
 
 void PruebaHistorial::ocupada_mientras_espera()
@@ -277,6 +280,56 @@ void PruebaHistorial::direccion_larga()
         QVERIFY2(medidas.horizontalAdvance(l) <= ancho, qPrintable(l));
     if (!cortada)
         QCOMPARE(dibujadas.join(u' '), QString(direccion).replace(u'\n', u' '));
+}
+
+// A day of one record whose one field is 16 MiB without a space, just under the answer's cap, as
+// a hostile peer sent it: the entry shows its start, cut, and neither the entry, its tool tip nor
+// the record holds more than a person can see. Drawn whole, such a field held the window for
+// seconds and took a gigabyte.
+void PruebaHistorial::campo_enorme_data()
+{
+    QTest::addColumn<QByteArray>("clave");
+    QTest::newRow("nombre") << QByteArray("nombre");
+    QTest::newRow("dirección") << QByteArray("direccion");
+    QTest::newRow("registro") << QByteArray("registro");
+}
+
+void PruebaHistorial::campo_enorme()
+{
+    QFETCH(QByteArray, clave);
+    QByteArray cuerpo = "[" + registro("1", "Ana") + "]";
+    const QByteArray viejo = '"' + clave + "\":\"";
+    const qsizetype desde = cuerpo.indexOf(viejo) + viejo.size();
+    const qsizetype largo = 16 * 1024 * 1024 - cuerpo.size() - 64;
+    cuerpo.replace(desde, cuerpo.indexOf('"', desde) - desde, QByteArray(largo, 'x'));
+    QVERIFY(cuerpo.size() < topes::registros);
+
+    Caso p(Guion::texto(cuerpo, "application/json; charset=utf-8"));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.ocupada(), 20000);
+    auto *lista = p.hijo<QListView>(u"lista_registros"_s);
+    QVERIFY(lista->isVisible());
+    QCOMPARE(lista->model()->rowCount(), 1);
+
+    const QList<Registro> &registros = p.historial->estado().registros;
+    QCOMPARE(registros.size(), 1);
+    const Registro &r = registros.first();
+    for (const auto *campo :
+         {&r.nombre, &r.fecha, &r.registro, &r.hora, &r.diferencia, &r.sucursal, &r.direccion})
+        QVERIFY(campo->value_or(QString()).size() <= largo_mostrado + 1);
+
+    // Seven shown texts at most that long, and the labels between them.
+    const qsizetype tope = 7 * (largo_mostrado + 1) + 200;
+    const QModelIndex entrada = lista->model()->index(0, 0);
+    const QString visible = entrada.data().toString();
+    QVERIFY2(visible.size() < tope, qPrintable(QString::number(visible.size())));
+    QVERIFY(visible.contains(QString(64, u'x') + u'…'));
+    QVERIFY(entrada.data(Qt::ToolTipRole).toString().size() < tope + 100);
+    QVERIFY(entrada.data(Qt::AccessibleTextRole).toString().size() < tope);
+
+    // The entry is drawn as usual, not as the placeholder.
+    QVERIFY(dibujable(r));
+    QTRY_VERIFY(lista->visualRect(entrada).height() > 0);
+    QVERIFY(!lista->viewport()->grab().isNull());
 }
 
 QTEST_MAIN(PruebaHistorial)

@@ -65,6 +65,8 @@ private slots:
     void juego_de_caracteres_data();
     void juego_de_caracteres();
     void campos_tal_cual();
+    void campos_largos_data();
+    void campos_largos();
     void color_data();
     void color();
 };
@@ -171,6 +173,74 @@ void PruebaRegistro::campos_tal_cual()
     QCOMPARE(r.diferencia.value_or(QString()), u"+00:01"_s);
     QCOMPARE(r.sucursal.value_or(QString()), u"Centro"_s);
     QVERIFY(dibujable(r));
+}
+
+// A text longer than an entry can show is kept cut, once, when the answer is read: laying out all
+// of a 16 MiB word held the window for seconds and took a gigabyte. Up to the limit nothing
+// changes; a colour keeps what decides it; the id, shown nowhere, stays whole.
+void PruebaRegistro::campos_largos_data()
+{
+    QTest::addColumn<QByteArray>("clave");
+    QTest::addColumn<QString>("enviado");
+    QTest::addColumn<QString>("guardado");
+
+    const QString justo(largo_mostrado, u'x');
+    const QString mega(1024 * 1024, u'x');
+    const QString cortado = QString(largo_mostrado, u'x') + u'…';
+    QTest::newRow("nombre justo en el límite") << QByteArray("nombre") << justo << justo;
+    QTest::newRow("nombre de un carácter más")
+        << QByteArray("nombre") << justo + u'y' << cortado;
+    for (const char *clave :
+         {"nombre", "fecha", "registro", "hora", "diferencia", "sucursal", "direccion"})
+        QTest::newRow(qPrintable(u"%1 de 1 MiB sin espacio"_s.arg(QLatin1StringView(clave))))
+            << QByteArray(clave) << mega << cortado;
+    QTest::newRow("un carácter de dos mitades no se parte")
+        << QByteArray("direccion") << QString(largo_mostrado - 1, u'x') + u"😀"_s + mega
+        << QString(largo_mostrado - 1, u'x') + u'…';
+    QTest::newRow("id de 1 MiB, entero") << QByteArray("id") << mega << mega;
+    QTest::newRow("colre de 1 MiB: sus ocho últimas cifras")
+        << QByteArray("colre") << QString(1024 * 1024, u'0') + u"ffd32f2f"_s << u"ffd32f2f"_s;
+    QTest::newRow("coldif de 1 MiB con una letra que no es cifra")
+        << QByteArray("coldif") << QString(512 * 1024, u'f') + u'z' + QString(512 * 1024, u'f')
+        << u"z"_s;
+}
+
+void PruebaRegistro::campos_largos()
+{
+    QFETCH(QByteArray, clave);
+    QFETCH(QString, enviado);
+    QFETCH(QString, guardado);
+    const auto leido = leer_historial(Servicio::decodificar(
+        "[" + registro_json({{clave, '"' + enviado.toUtf8() + '"'}}) + "]",
+        u"application/json; charset=utf-8"_s));
+    QVERIFY2(leido && *leido && (*leido)->size() == 1, qPrintable(leido.error()));
+    const Registro &r = (*leido)->at(0);
+    const struct {
+        const char *clave;
+        QString valor;
+    } campos[] = {
+        {"id", r.id.value_or(QString())},
+        {"nombre", r.nombre.value_or(QString())},
+        {"fecha", r.fecha.value_or(QString())},
+        {"colre", r.colre},
+        {"registro", r.registro.value_or(QString())},
+        {"hora", r.hora.value_or(QString())},
+        {"coldif", r.coldif},
+        {"diferencia", r.diferencia.value_or(QString())},
+        {"sucursal", r.sucursal.value_or(QString())},
+        {"direccion", r.direccion.value_or(QString())},
+    };
+    for (const auto &campo : campos) {
+        if (clave == campo.clave) {
+            QCOMPARE(campo.valor.size(), guardado.size());
+            QVERIFY(campo.valor == guardado);
+            if (clave.startsWith("col"))  // the colour the entry draws is the one sent
+                QCOMPARE(color_registro(campo.valor), color_registro(enviado));
+        }
+    }
+    // The others are as the service sent them.
+    QCOMPARE(r.fecha.value_or(QString()), clave == "fecha" ? guardado : u"07/03/2024"_s);
+    QCOMPARE(r.sucursal.value_or(QString()), clave == "sucursal" ? guardado : u"Centro"_s);
 }
 
 void PruebaRegistro::color_data()

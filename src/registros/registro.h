@@ -31,9 +31,10 @@ struct Registro {
 };
 
 // The most characters of a shown text that a record keeps. An entry's widest line (the window is
-// at most 950 px wide) holds a few hundred of the narrowest characters, its address three lines,
-// its tool tip about a screenful; laying out the whole of a longer text would cost the window
-// seconds and gigabytes (the shaping of a line grows with all of its text, not with what fits).
+// at most 950 px wide) holds some 230 of the narrowest characters, its address box a few lines,
+// and its tool tip shows a word without a space on one line no wider than the screen; laying
+// out the whole of a longer text would cost the window seconds and gigabytes (the shaping of a
+// line grows with all of its text, not with what fits).
 inline constexpr qsizetype largo_mostrado = 1024;
 // A shown text as the record keeps it: unchanged up to largo_mostrado characters; a longer one
 // cut there, never inside a character, with "…" after it.

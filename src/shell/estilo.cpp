@@ -316,6 +316,9 @@ void instalar_estilo()
     paleta.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
     paleta.setColor(QPalette::Highlight, QColor(0x90, 0xca, 0xf9));
     paleta.setColor(QPalette::HighlightedText, QColor(0x21, 0x21, 0x21));
+    // Fusion's half-transparent black makes #7F7F7F on white (4.00:1); #707070 is 4.95:1, past
+    // the 4.5:1 that WCAG AA asks of text.
+    paleta.setColor(QPalette::PlaceholderText, QColor(0x70, 0x70, 0x70));
     QApplication::setPalette(paleta, "QLineEdit");
 }
 

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+
+#include <cmath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -402,6 +404,21 @@ void PruebaAspecto::campo_de_texto()
     QVERIFY(sin_marco.sizeHint().height() < linea + 2 * (9 + 1));
     QCOMPARE(con_marco.font().pixelSize(), 16);
     QCOMPARE(con_marco.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
+
+    // The placeholder reaches WCAG 2.1 AA's 4.5:1 on the field's white (the relative luminance
+    // of sRGB, (L1 + 0.05) / (L2 + 0.05)).
+    const auto luminancia = [](const QColor &c) {
+        const auto canal = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    const QColor pista = con_marco.palette().color(QPalette::PlaceholderText);
+    const QColor fondo = con_marco.palette().color(QPalette::Base);
+    QCOMPARE(pista.alpha(), 255);
+    QCOMPARE(fondo, QColor(Qt::white));
+    const double contraste = (luminancia(fondo) + 0.05) / (luminancia(pista) + 0.05);
+    QVERIFY2(contraste >= 4.5, qPrintable(QString::number(contraste)));
 
     con_marco.resize(200, con_marco.sizeHint().height());
     const QImage dibujo = con_marco.grab().toImage();

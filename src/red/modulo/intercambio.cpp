@@ -393,7 +393,9 @@ void Intercambio::iniciar()
         });
     }
     socket_->setProxy(solicitud_.ruta.proxy_del_socket);
-    socket_->setReadBufferSize(bloque);
+    // No limit on the socket's buffer: a limit stops draining the system's buffer between reads,
+    // and TCP then paces the peer (a 16 MiB answer took 4 s on loopback with 64 KiB against 0.4 s
+    // without). Each read is passed on at once, and the reader refuses what passes the cap.
     connect(socket_, &QIODevice::readyRead, this, &Intercambio::leer);
     connect(socket_, &QIODevice::bytesWritten, this, [this] {
         if (al_moverse)

@@ -23,6 +23,8 @@ public:
     QWidget *panel() const { return panel_; }
     // From abrir() until cerrar() is asked.
     bool abierto() const { return abierto_; }
+    // The control that had the focus before the panel opened (the menu button).
+    QWidget *foco_previo() const { return foco_previo_; }
 
     void abrir();
     // Slides out; the caller may go on at once (a new page may already cover it meanwhile).

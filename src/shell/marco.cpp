@@ -5,6 +5,7 @@
 #include "shell/imagenes.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -40,6 +41,9 @@ Marco::Marco(Imagenes &imagenes, Control control, QWidget *parent)
         fila->addWidget(control_);
         fila->addSpacing(20);
         connect(control_, &QToolButton::clicked, this, &Marco::control_pulsado);
+        // What no control of the page took (a side panel over it takes its own).
+        if (parent && (control == Control::atras || control == Control::cerrar))
+            parent->installEventFilter(this);
     } else {
         fila->setContentsMargins(16, 0, 12, 0);
     }
@@ -85,6 +89,19 @@ QToolButton *Marco::agregar_control_derecho(Control control)
     layout()->addWidget(boton);
     connect(boton, &QToolButton::clicked, this, &Marco::control_derecho_pulsado);
     return boton;
+}
+
+bool Marco::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress && objeto == parentWidget()) {
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (tecla->key() == Qt::Key_Escape && tecla->modifiers() == Qt::NoModifier
+            && control_->isVisibleTo(window()) && control_->isEnabled()) {
+            control_->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void Marco::paintEvent(QPaintEvent *)

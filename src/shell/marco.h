@@ -34,6 +34,8 @@ signals:
     void control_derecho_pulsado();
 
 protected:
+    // Escape on the page presses a back or close control, as a desktop dialog's Escape does.
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 

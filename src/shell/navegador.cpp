@@ -1,6 +1,7 @@
 #include "shell/navegador.h"
 
 #include "base/consola.h"
+#include "shell/cajon.h"
 #include "shell/estilo.h"
 
 #include <QEvent>
@@ -63,8 +64,9 @@ bool Navegador::reemplazar(const QString &ruta)
 {
     QWidget *pagina = construir(ruta);
     if (pagina) {
+        // The layers go without handing the focus down to one another on the way.
         while (!capas_.isEmpty())
-            quitar(int(capas_.size()) - 1);
+            quitar(int(capas_.size()) - 1, false);
         agregar(pagina, Capa::Tipo::pagina);
     }
     return pagina != nullptr;
@@ -173,6 +175,7 @@ void Navegador::agregar(QWidget *widget, Capa::Tipo tipo)
 {
     if (!widget)
         return;
+    QWidget *abridor = foco_a_devolver();
     widget->setParent(anfitrion_);
     widget->setGeometry(anfitrion_->rect());
     if (const auto *pagina = qobject_cast<const Pagina *>(widget); !pagina || pagina->con_hoja())
@@ -186,40 +189,69 @@ void Navegador::agregar(QWidget *widget, Capa::Tipo tipo)
             widget->setPalette(paleta);
         }
     }
-    capas_.append({widget, tipo});
+    capas_.append({widget, tipo, abridor});
     // A layer destroyed by its owner leaves the stack too.
     connect(widget, &QObject::destroyed, this, [this](QObject *objeto) {
         for (int i = 0; i < capas_.size(); ++i) {
             if (capas_[i].widget.isNull() || capas_[i].widget == objeto) {
-                capas_.removeAt(i);
-                ordenar();
+                const QPointer<QWidget> volver = capas_.takeAt(i).abridor;
+                ordenar(volver);
                 emit cambio();
                 return;
             }
         }
     });
-    ordenar();
+    auto *pagina = qobject_cast<Pagina *>(widget);
+    ordenar(nullptr, pagina != nullptr);
     emit cambio();
+    if (!pagina)
+        return;
     // Last: the page may change screens at once, which may take it off the stack again.
-    if (auto *pagina = qobject_cast<Pagina *>(widget))
-        pagina->iniciar();
+    const QPointer<Pagina> iniciada(pagina);
+    pagina->iniciar();
+    // Once the widgets its start laid out have been shown: the layout shows them by a queued
+    // call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, iniciada] {
+            if (iniciada && !capas_.isEmpty() && capas_.last().widget == iniciada)
+                iniciada->enfocar_inicio();
+        },
+        Qt::QueuedConnection);
 }
 
-void Navegador::quitar(int indice)
+QWidget *Navegador::foco_a_devolver() const
 {
-    QWidget *widget = capas_.takeAt(indice).widget.data();
-    if (widget) {
+    QWidget *foco = anfitrion_->window()->focusWidget();
+    // An entry of a side panel goes with its panel: the control that opened the panel stands in.
+    for (QWidget *w = foco; w; w = w->parentWidget()) {
+        if (auto *cajon = qobject_cast<Cajon *>(w))
+            return cajon->foco_previo();
+    }
+    return foco;
+}
+
+void Navegador::quitar(int indice, bool reordenar)
+{
+    const Capa capa = capas_.takeAt(indice);
+    if (QWidget *widget = capa.widget.data()) {
         disconnect(widget, &QObject::destroyed, this, nullptr);
+        // Hidden with the focus, it would pass the focus on to whatever follows in the Tab
+        // chain, and a screen reader would say that on the way.
+        if (QWidget *foco = widget->window()->focusWidget(); widget->isAncestorOf(foco))
+            foco->clearFocus();
         widget->hide();
         widget->deleteLater();
     }
-    ordenar();
+    if (reordenar)
+        ordenar(capa.abridor);
     emit cambio();
 }
 
-void Navegador::ordenar()
+void Navegador::ordenar(QWidget *volver, bool nueva)
 {
     const int superior = indice_superior(false);
+    QWidget *foco = anfitrion_->window()->focusWidget();
     for (int i = 0; i < capas_.size(); ++i) {
         QWidget *w = capas_[i].widget.data();
         if (!w)
@@ -227,20 +259,33 @@ void Navegador::ordenar()
         const bool pagina =
             capas_[i].tipo == Capa::Tipo::pagina || capas_[i].tipo == Capa::Tipo::dialogo_pagina;
         // Pages under the top page cannot be seen; hidden they cost nothing to draw.
-        w->setVisible(!pagina || i >= superior);
+        const bool visible = !pagina || i >= superior;
+        if (!visible && foco && w->isAncestorOf(foco)) {
+            foco->clearFocus();
+            foco = nullptr;
+        }
+        w->setVisible(visible);
         w->raise();
     }
     if (capas_.isEmpty() || !capas_.last().widget)
         return;
     QWidget *arriba = capas_.last().widget.data();
-    QWidget *foco = arriba->window()->focusWidget();
-    if (foco != arriba && !arriba->isAncestorOf(foco)) {
-        if (QWidget *interno = arriba->focusWidget();
-            interno && interno != arriba && arriba->isAncestorOf(interno))
-            interno->setFocus(Qt::OtherFocusReason);
-        else
-            arriba->setFocus(Qt::OtherFocusReason);
-    }
+    foco = arriba->window()->focusWidget();
+    if (foco && foco != arriba && arriba->isAncestorOf(foco))
+        return;
+    const auto puede = [arriba](QWidget *w) {
+        return w && w != arriba && arriba->isAncestorOf(w) && w->isVisibleTo(arriba)
+               && w->isEnabled();
+    };
+    auto *pagina = qobject_cast<Pagina *>(arriba);
+    if (puede(volver))
+        volver->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *interno = arriba->focusWidget(); puede(interno))
+        interno->setFocus(Qt::OtherFocusReason);
+    else if (pagina && !nueva)
+        pagina->enfocar_inicio();
+    else
+        arriba->setFocus(Qt::OtherFocusReason);
 }
 
 bool Navegador::eventFilter(QObject *objeto, QEvent *evento)

@@ -24,6 +24,23 @@ public:
     // Called once by the navigator, right after the page is on the stack: where a screen's
     // start-up work begins (it may already change screens from here).
     virtual void iniciar() {}
+    // Where a reader starts when the page opens (the first empty field, the main button, the
+    // content); null while there is none yet. By default the first control of the Tab order
+    // below the header, else the header's own; none while a loading view shows (crear_espera).
+    virtual QWidget *primer_control() const;
+
+    // The navigator's: puts the focus on primer_control() now, or at the first redraw that shows
+    // it. Until then the page itself holds the focus (named after its title band, so a screen
+    // reader says where it is); a focus that went elsewhere meanwhile (a dialog over the page,
+    // a Tab) is left alone.
+    void enfocar_inicio();
+
+protected:
+    // After each redraw (Pantalla does it): the first control may just have appeared.
+    void seguir_foco();
+
+private:
+    bool foco_pendiente_ = false;
 };
 
 // The screen stack inside the one main window. Pages, full-screen dialog pages and the common
@@ -77,10 +94,17 @@ private:
     struct Capa {
         QPointer<QWidget> widget;
         enum class Tipo { pagina, dialogo_pagina, dialogo, carga } tipo;
+        // The control that had the focus when the layer came: it gets it back when it goes.
+        QPointer<QWidget> abridor;
     };
     void agregar(QWidget *widget, Capa::Tipo tipo);
-    void quitar(int indice);
-    void ordenar();
+    // Without reordenar the caller orders the stack itself (a whole stack being replaced).
+    void quitar(int indice, bool reordenar = true);
+    // Shows the top page and what lies over it; the focus goes to volver when it is on the top
+    // layer, else where the top layer had it, else to its start. A new page only holds the focus
+    // itself until it is started.
+    void ordenar(QWidget *volver = nullptr, bool nueva = false);
+    QWidget *foco_a_devolver() const;
     QWidget *construir(const QString &ruta);
     int indice_superior(bool con_dialogos) const;
 

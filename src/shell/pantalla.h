@@ -59,7 +59,10 @@ protected:
         : Pagina(parent), entorno_(entorno),
           estado_(new E(entorno, std::forward<Datos>(datos)..., this))
     {
-        redibujo_ = QObject::connect(estado_, &Estado::cambio, this, [this] { redibujar(); });
+        redibujo_ = QObject::connect(estado_, &Estado::cambio, this, [this] {
+            redibujar();
+            seguir_foco();
+        });
     }
 
     virtual void redibujar() = 0;
@@ -82,3 +85,8 @@ QWidget *crear_espera(QWidget *padre, const QString &nombre);
 
 // A frameless area that scrolls its content up and down, never sideways.
 QScrollArea *crear_desplazable(QWidget *padre, const QString &nombre);
+
+// Makes a text a Tab stop of its own, so a keyboard and a screen reader can go through a page of
+// data; while it has the focus a 2 px ring in the dark brand blue is drawn inside caja (the text
+// itself by default). Nothing else of the drawing changes.
+void hacer_lectura(QWidget *texto, QWidget *caja = nullptr);

@@ -13,7 +13,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTextBrowser>
@@ -34,7 +33,8 @@ public:
     explicit TextoAviso(QWidget *parent) : QTextBrowser(parent)
     {
         setObjectName(u"mensaje_aviso"_s);
-        setAccessibleName(u"Mensaje del aviso"_s);
+        // No name: a screen reader reads a text without one by its own text.
+        setAccessibleDescription(u"Mensaje del aviso"_s);
         setOpenLinks(false);
         setOpenExternalLinks(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -174,8 +174,7 @@ Avisero::Avisero(Entorno &entorno, QWidget *parent, Aviso aviso)
     desplazable->setWidget(contenido);
     raiz->addWidget(desplazable, 1);
 
-    // The navigator gives the focus to the page: it goes to "Cerrar".
-    setFocusProxy(cerrar);
+    texto_ = texto;
     setTabOrder(marco_->control(), texto);
     setTabOrder(texto, cerrar);
 }
@@ -188,15 +187,6 @@ void Avisero::redibujar()
 void Avisero::cerrar()
 {
     entorno_.navegador.quitar_capa(this);
-}
-
-void Avisero::keyPressEvent(QKeyEvent *evento)
-{
-    if (evento->key() == Qt::Key_Escape) {
-        cerrar();
-        return;
-    }
-    Pagina::keyPressEvent(evento);
 }
 
 bool Avisero::focusNextPrevChild(bool siguiente)

@@ -41,13 +41,15 @@ public:
     // Takes this window off the stack, whatever lies above it ("Cerrar", the close control,
     // Escape).
     void cerrar();
+    // The body: what a reader came for.
+    QWidget *primer_control() const override { return texto_; }
 
 protected:
     void redibujar() override;
-    void keyPressEvent(QKeyEvent *evento) override;
     // Tab stays inside the window: a message dialog under it must not take the focus unseen.
     bool focusNextPrevChild(bool siguiente) override;
 
 private:
     Marco *marco_;
+    QWidget *texto_;
 };

@@ -117,6 +117,7 @@ private:
 class VistaChecador;
 VistaChecador *crear_vista_checador(Entorno &entorno, ChecadorState &estado, QWidget *pagina);
 void dibujar_vista_checador(VistaChecador &vista, const ChecadorState &estado);
+QWidget *primer_control_de(const VistaChecador &vista);
 // A back request on a clock-in screen closes the program: it is the bottom of the stack.
 bool cerrar_programa(QWidget &pagina);
 
@@ -131,6 +132,7 @@ public:
     }
 
     bool atras() override { return cerrar_programa(*this); }
+    QWidget *primer_control() const override { return primer_control_de(*vista_); }
 
 protected:
     void redibujar() override { dibujar_vista_checador(*vista_, *this->estado_); }

@@ -22,7 +22,6 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -237,14 +236,14 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     Menu::colocar(entorno, pagina, *marco_, estado.diseno);
     raiz->addWidget(marco_);
 
-    cuerpo_ = new QStackedWidget(this);
-    raiz->addWidget(cuerpo_, 1);
+    // The loading view or the full one, one shown at a time. Not a stacked widget: a screen
+    // reader would announce its "layered pane" before every control of the page.
+    carga_ = crear_espera(this, u"cargando"_s);
+    raiz->addWidget(carga_, 1);
 
-    carga_ = crear_espera(cuerpo_, u"cargando"_s);
-    cuerpo_->addWidget(carga_);
-
-    completa_ = new QWidget(cuerpo_);
+    completa_ = new QWidget(this);
     completa_->setObjectName(u"completa"_s);
+    completa_->hide();
     auto *columna = columna_llena(completa_);
     auto *desplazable = crear_desplazable(completa_, u"contenido"_s);
     columna->addWidget(desplazable, 1);
@@ -254,7 +253,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     promos_ = new Promos(entorno, pie_);
     pie->addWidget(promos_);
     columna->addWidget(pie_);
-    cuerpo_->addWidget(completa_);
+    raiz->addWidget(completa_, 1);
 
     auto *contenido = new QWidget;
     auto *capas = new QVBoxLayout(contenido);
@@ -279,6 +278,7 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     botones_->setObjectName(u"botones"_s);
     auto *entrada =
         new BotonImagen(entorno.imagenes, QUrl(u"qrc:/assets/btnentrada.png"_s), botones_);
+    entrada_ = entrada;
     entrada->setObjectName(u"entrada"_s);
     entrada->setAccessibleName(u"Entrada"_s);
     auto *salida =
@@ -315,17 +315,20 @@ VistaChecador::VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *p
     capas->addStretch(1);
     desplazable->setWidget(contenido);
 
-    // Tab order: the menu, the camera switch, the two buttons.
+    // Tab order is reading order: the menu, the camera switch, the two buttons, then the
+    // promotions at the foot (built first, it would come right after the menu).
     if (camara_)
         setTabOrder(camara_->boton_cambiar(), entrada);
     setTabOrder(entrada, salida);
+    setTabOrder(salida, promos_->boton());
 }
 
 void VistaChecador::dibujar(const ChecadorState &s)
 {
     marco_->aplicar(s.diseno);
     marco_->mostrar_control(!s.cargando);
-    cuerpo_->setCurrentWidget(s.cargando ? carga_ : completa_);
+    carga_->setVisible(s.cargando);
+    completa_->setVisible(!s.cargando);
     if (!s.cargando)
         promos_->iniciar();  // the panel starts with the full view
     sucursal_->setVisible(s.mostrar_sucursal);
@@ -369,6 +372,11 @@ VistaChecador *crear_vista_checador(Entorno &entorno, ChecadorState &estado, QWi
 void dibujar_vista_checador(VistaChecador &vista, const ChecadorState &estado)
 {
     vista.dibujar(estado);
+}
+
+QWidget *primer_control_de(const VistaChecador &vista)
+{
+    return vista.entrada();
 }
 
 bool cerrar_programa(QWidget &pagina)

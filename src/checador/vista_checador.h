@@ -17,7 +17,6 @@ class Marco;
 class Promos;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class VistaCamara;
 struct Entorno;
 
@@ -87,6 +86,8 @@ class VistaChecador : public QWidget {
 public:
     VistaChecador(Entorno &entorno, ChecadorState &estado, QWidget *pagina);
     void dibujar(const ChecadorState &estado);
+    // "Entrada": where a reader starts on a clock-in screen.
+    QWidget *entrada() const { return entrada_; }
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
@@ -95,12 +96,12 @@ private:
     Dialogos &dialogos_;
     bool dialogos_preparados_ = false;
     Marco *marco_;
-    QStackedWidget *cuerpo_;
     QWidget *carga_;
     QWidget *completa_;
     QLabel *sucursal_;
     AreaCamara *camara_ = nullptr;
     QWidget *botones_;
+    QWidget *entrada_;
     QWidget *espera_ubicacion_ = nullptr;
     QWidget *pie_;
     Promos *promos_;

@@ -57,7 +57,8 @@ QLabel *texto(const QString &nombre, const QFont &fuente, const QColor &color, Q
 // A row of the list: the icon in dark blue, the value, a thin light grey line under both.
 class FilaPerfil : public QWidget {
 public:
-    FilaPerfil(Simbolo simbolo, const QString &nombre, QWidget *padre) : QWidget(padre)
+    FilaPerfil(Simbolo simbolo, const QString &nombre, QString etiqueta, QWidget *padre)
+        : QWidget(padre), etiqueta_(std::move(etiqueta))
     {
         setObjectName(u"fila_"_s + nombre);
         auto *fila = new QHBoxLayout(this);
@@ -67,9 +68,15 @@ public:
         valor_ = texto(u"valor_"_s + nombre, letra::cuerpo(), gris_oscuro, this);
         valor_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         fila->addWidget(valor_, 1);
+        // The icon alone tells mobile from landline: the name says it in words.
+        hacer_lectura(valor_, this);
     }
 
-    QLabel *valor() const { return valor_; }
+    void poner(const QString &valor)
+    {
+        valor_->setText(valor);
+        valor_->setAccessibleName(etiqueta_ + u": "_s + valor);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -78,6 +85,7 @@ protected:
     }
 
 private:
+    QString etiqueta_;
     QLabel *valor_;
 };
 
@@ -195,22 +203,34 @@ Perfil::Perfil(Entorno &entorno, QWidget *parent) : Pantalla(entorno, parent)
     rejilla->addWidget(etiqueta, fila++, 1, 1, 10);
     idtikora_ = texto(u"idtikora"_s, negrita(letra::cuerpo()), azul_marca(), contenido);
     rejilla->addWidget(idtikora_, fila++, 1, 1, 10);
+    // The name and the id are read on the way through the page too.
+    hacer_lectura(nombre_);
+    hacer_lectura(idtikora_);
 
     rejilla->setRowMinimumHeight(fila++, 24);
-    const QList<std::pair<Simbolo, QString>> filas{
-        {Simbolo::persona, u"puesto"_s}, {Simbolo::sobre, u"correo"_s},
-        {Simbolo::movil, u"telmovil"_s}, {Simbolo::telefono, u"telfijo"_s},
-        {Simbolo::globo, u"pais"_s},     {Simbolo::edificio, u"estado"_s},
-        {Simbolo::ciudad, u"ciudad"_s},  {Simbolo::pin, u"direccion"_s},
+    const QList<std::tuple<Simbolo, QString, QString>> filas{
+        {Simbolo::persona, u"puesto"_s, u"Puesto"_s},
+        {Simbolo::sobre, u"correo"_s, u"Correo"_s},
+        {Simbolo::movil, u"telmovil"_s, u"Teléfono móvil"_s},
+        {Simbolo::telefono, u"telfijo"_s, u"Teléfono fijo"_s},
+        {Simbolo::globo, u"pais"_s, u"País"_s},
+        {Simbolo::edificio, u"estado"_s, u"Estado"_s},
+        {Simbolo::ciudad, u"ciudad"_s, u"Ciudad"_s},
+        {Simbolo::pin, u"direccion"_s, u"Dirección"_s},
     };
-    for (const auto &[simbolo, nombre] : filas) {
-        auto *f = new FilaPerfil(simbolo, nombre, contenido);
-        filas_.append(f->valor());
+    for (const auto &[simbolo, nombre, etiqueta] : filas) {
+        auto *f = new FilaPerfil(simbolo, nombre, etiqueta, contenido);
+        filas_.append(f);
         rejilla->addWidget(f, fila++, 2, 1, 8);
     }
     rejilla->setRowMinimumHeight(fila++, 32);
     rejilla->setRowStretch(fila, 1);
     cuerpo_->setWidget(contenido);
+}
+
+QWidget *Perfil::primer_control() const
+{
+    return estado_->cargando ? nullptr : nombre_;
 }
 
 void Perfil::redibujar()
@@ -229,11 +249,9 @@ void Perfil::redibujar()
     nombre_->setText(s.nombre);
     nombre_->setAccessibleName(s.nombre);
     idtikora_->setText(s.idtikora);
-    idtikora_->setAccessibleName(s.idtikora);
+    idtikora_->setAccessibleName(u"ID Tikora: "_s + s.idtikora);
     const QList<QString *> valores{&s.puesto, &s.correo, &s.telmovil, &s.telfijo,
                                    &s.pais,   &s.estado, &s.ciudad,   &s.direccion};
-    for (int i = 0; i < filas_.size(); ++i) {
-        filas_[i]->setText(*valores[i]);
-        filas_[i]->setAccessibleName(*valores[i]);
-    }
+    for (int i = 0; i < filas_.size(); ++i)
+        static_cast<FilaPerfil *>(filas_[i])->poner(*valores[i]);
 }

@@ -57,6 +57,9 @@ class Perfil : public Pantalla<PerfilState> {
 public:
     explicit Perfil(Entorno &entorno, QWidget *parent = nullptr);
 
+    // The name, once it has come (the Tab order goes on through the id and the rows).
+    QWidget *primer_control() const override;
+
 protected:
     void redibujar() override;
 
@@ -67,5 +70,5 @@ private:
     ImagenRed *foto_;
     QLabel *nombre_;
     QLabel *idtikora_;
-    QList<QLabel *> filas_;
+    QList<QWidget *> filas_;  // the eight rows, in the order of the answer's keys
 };

@@ -146,6 +146,11 @@ Promos::Promos(Entorno &entorno, QWidget *parent)
     redibujar();
 }
 
+QWidget *Promos::boton() const
+{
+    return boton_;
+}
+
 void Promos::iniciar()
 {
     if (std::exchange(iniciado_, true))

@@ -59,6 +59,8 @@ public:
 
     // Only the first call does anything.
     void iniciar();
+    // For the screen's Tab order: the panel comes last, after what it stands under.
+    QWidget *boton() const;
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

@@ -8,6 +8,7 @@
 #include "shell/imagenes.h"
 #include "shell/marco.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -282,11 +283,11 @@ void PruebaAvisero::ventana_sobre_el_mensaje_final()
     c.correr();
     QVERIFY(c.ventana());
     QCOMPARE(c.hijo<QTextBrowser>(u"mensaje_aviso"_s)->toPlainText(), u"Hola"_s);
-    // It opens with the focus on "Cerrar".
-    QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"cerrar_aviso"_s));
+    // It opens with the focus on its text, where a reader starts.
+    QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"mensaje_aviso"_s));
 
-    if (como == u"escape_texto"_s)
-        c.hijo(u"mensaje_aviso"_s)->setFocus(Qt::MouseFocusReason);
+    if (como == u"escape"_s || como == u"enter"_s || como == u"espacio"_s)
+        c.hijo(u"cerrar_aviso"_s)->setFocus(Qt::TabFocusReason);
     if (como.startsWith(u"escape"_s))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else if (como == u"enter"_s)
@@ -310,11 +311,11 @@ void PruebaAvisero::teclado_dentro_de_la_ventana()
     sin_esperar(c.e.dialogos.mensaje(u"Tu Salida se registró correctamente"_s));
     c.correr();
     QVERIFY(c.ventana());
-    QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"cerrar_aviso"_s));
+    QTRY_COMPARE(QApplication::focusWidget(), c.hijo(u"mensaje_aviso"_s));
 
     // Tab goes round the window's own controls; the message dialog under it never gets the focus.
-    const QStringList esperado{u"boton_cerrar"_s, u"mensaje_aviso"_s, u"cerrar_aviso"_s,
-                               u"boton_cerrar"_s};
+    const QStringList esperado{u"cerrar_aviso"_s, u"boton_cerrar"_s, u"mensaje_aviso"_s,
+                               u"cerrar_aviso"_s};
     QStringList visto;
     for (int i = 0; i < esperado.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -322,12 +323,20 @@ void PruebaAvisero::teclado_dentro_de_la_ventana()
     }
     QCOMPARE(visto, esperado);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), u"cerrar_aviso"_s);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"mensaje_aviso"_s);
 
-    for (const QString &nombre : {u"boton_cerrar"_s, u"mensaje_aviso"_s, u"cerrar_aviso"_s}) {
+    for (const QString &nombre : {u"boton_cerrar"_s, u"cerrar_aviso"_s}) {
         QWidget *w = c.hijo(nombre);
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(nombre));
     }
+    // The body has no name of its own: a screen reader reads it by its text, told what it is.
+    QAccessibleInterface *cuerpo = QAccessible::queryAccessibleInterface(c.hijo(u"mensaje_aviso"_s));
+    QVERIFY(cuerpo);
+    QCOMPARE(cuerpo->text(QAccessible::Name), QString());
+    QCOMPARE(cuerpo->text(QAccessible::Description), u"Mensaje del aviso"_s);
+    QVERIFY(cuerpo->textInterface());
+    QCOMPARE(cuerpo->textInterface()->text(0, cuerpo->textInterface()->characterCount()),
+             u"Hola"_s);
 }
 
 void PruebaAvisero::respuesta_tras_cerrar_la_pantalla_data()

@@ -192,10 +192,11 @@ void PruebaPerfil::respuesta()
         for (const QString &fila : filas)
             QVERIFY2(p.hijo(u"fila_"_s + fila)->isVisible(), qPrintable(fila));
         QCOMPARE(sin_nombre(perfil), QStringList());
-        // Nothing of the page reacts to the mouse or takes the focus: no text selection.
+        // Nothing of the page reacts to the mouse: no text selection, no focus by a click (the
+        // texts are Tab stops for the keyboard and a screen reader only).
         for (QLabel *etiqueta : p.hijo(u"cuerpo_perfil"_s)->findChildren<QLabel *>()) {
             QVERIFY(!(etiqueta->textInteractionFlags() & Qt::TextSelectableByMouse));
-            QCOMPARE(etiqueta->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!(etiqueta->focusPolicy() & Qt::ClickFocus));
         }
     } else {
         // Long enough for the answer to have been read; the screen stays busy for good.

@@ -10,6 +10,7 @@
 #include "nucleo/tipo_checador.h"
 #include "red/contrato.h"
 #include "red/servicio.h"
+#include "shell/campo_clave.h"
 #include "shell/controles.h"
 #include "shell/dialogos.h"
 #include "shell/entorno.h"
@@ -215,9 +216,11 @@ void poner_simbolo(Simbolo simbolo, QLineEdit *campo)
     campo->setTextMargins(margen + dibujo->width(), 0, 0, 0);
 }
 
-QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, QWidget *padre)
+QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, QWidget *padre,
+                 QLineEdit *edit = nullptr)
 {
-    auto *edit = new QLineEdit(padre);
+    if (!edit)
+        edit = new QLineEdit(padre);
     edit->setObjectName(nombre);
     edit->setAccessibleName(pista);
     edit->setPlaceholderText(pista);
@@ -277,8 +280,7 @@ void Home::crear_formulario()
     capas->addSpacing(16);
 
     correo_ = campo(u"correo"_s, u"Correo / No Empleado"_s, Simbolo::persona, columna);
-    pass_ = campo(u"pass"_s, u"Contraseña"_s, Simbolo::candado, columna);
-    pass_->setEchoMode(QLineEdit::Password);
+    pass_ = campo(u"pass"_s, u"Contraseña"_s, Simbolo::candado, columna, new CampoClave(columna));
     idemp_ = campo(u"idemp"_s, u"Id de Empresa"_s, Simbolo::escudo, columna);
     for (QLineEdit *edit : {correo_, pass_, idemp_})
         capas->addWidget(edit);

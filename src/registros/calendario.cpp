@@ -68,6 +68,11 @@ void Calendario::resizeEvent(QResizeEvent *evento)
     mes_->setFixedHeight(std::max(0, window()->height() - 200));
 }
 
+QWidget *Calendario::primer_control() const
+{
+    return mes_;
+}
+
 void Calendario::redibujar()
 {
     const CalendarioState &s = *estado_;

@@ -44,6 +44,8 @@ public:
     explicit Calendario(Entorno &entorno, QWidget *parent,
                         std::function<QDateTime()> reloj = &QDateTime::currentDateTime);
     MesCalendario &mes() { return *mes_; }
+    // The days, at the selected one.
+    QWidget *primer_control() const override;
 
 protected:
     void redibujar() override;

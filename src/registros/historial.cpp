@@ -111,6 +111,7 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     auto *aire = new QVBoxLayout(sin_registros_);
     aire->setContentsMargins(24, 48, 24, 48);
     auto *texto = new QLabel(u"No tienes ningún registro este día"_s, sin_registros_);
+    texto_sin_registros_ = texto;
     texto->setObjectName(u"sin_registros"_s);
     texto->setAccessibleName(texto->text());
     texto->setTextFormat(Qt::PlainText);
@@ -118,6 +119,7 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     texto->setWordWrap(true);
     texto->setFont(letra::cuerpo());
     aire->addWidget(texto);
+    hacer_lectura(texto);  // where a screen reader starts on an empty day
     sin_registros_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     columna->addWidget(sin_registros_);
 
@@ -138,6 +140,13 @@ Historial::Historial(Entorno &entorno, QString fecha, QWidget *parent)
     // Takes the rest of the height when the list is hidden.
     columna->addStretch(0);
     raiz->addWidget(cuerpo_, 1);
+}
+
+QWidget *Historial::primer_control() const
+{
+    if (!estado_->cargando && estado_->sin_registros)
+        return texto_sin_registros_;
+    return Pagina::primer_control();  // the list, once it has records
 }
 
 void Historial::redibujar()

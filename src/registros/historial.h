@@ -39,10 +39,14 @@ public:
 
 // The records of one day, pushed as a plain page over the calendar; its back control returns
 // there.
+class QLabel;
+
 class Historial : public Pantalla<HistorialState> {
     Q_OBJECT
 public:
     Historial(Entorno &entorno, QString fecha, QWidget *parent);
+    // The day's records, or the text that says there are none.
+    QWidget *primer_control() const override;
 
 protected:
     void redibujar() override;
@@ -52,6 +56,7 @@ private:
     QWidget *espera_;
     QWidget *cuerpo_;
     QWidget *sin_registros_;
+    QLabel *texto_sin_registros_;
     QListView *lista_;
     ModeloRegistros *modelo_;
 };

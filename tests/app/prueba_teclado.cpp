@@ -154,10 +154,13 @@ void PruebaTeclado::volver_data()
     QTest::addColumn<QString>("abridor");   // the control that opened it, focused again after
     QTest::newRow("perfil") << u"entrada_perfil"_s << u"perfil"_s << u"nombre"_s
                             << u"boton_menu"_s;
-    QTest::newRow("calendario") << u"entrada_historia"_s << u"calendario"_s << u""_s
+    QTest::newRow("calendario") << u"entrada_historia"_s << u"calendario"_s << u"mes"_s
                                 << u"boton_menu"_s;
     QTest::newRow("historial") << u"historial"_s << u"historial"_s << u"boton_atras"_s
                                << u"salida"_s;
+    // A day without records starts on the text that says so.
+    QTest::newRow("historial sin registros") << u"historial_null"_s << u"historial"_s
+                                             << u"sin_registros"_s << u"salida"_s;
     QTest::newRow("sucursales") << u"sucursales"_s << u"layout_sucursales"_s << u"sucursal_0"_s
                                 << u"salida"_s;
     QTest::newRow("beneficios") << u"/beneficios"_s << u"beneficios"_s << u"boton_atras"_s
@@ -181,7 +184,9 @@ void PruebaTeclado::volver()
         t.por_el_menu(como);
     } else {
         t.hijo(abridor)->setFocus(Qt::TabFocusReason);
-        if (como == u"historial"_s)
+        if (como == u"historial_null"_s)
+            t.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion::texto("null"));
+        if (como.startsWith(u"historial"_s))
             t.navegador.empujar_pagina(
                 new Historial(t.entorno, u"2024-05-06"_s, t.navegador.anfitrion()));
         else if (como == u"sucursales"_s)

@@ -9,8 +9,6 @@
 #include "shell/entorno.h"
 #include "shell/marco.h"
 
-#include <QKeyEvent>
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -57,46 +55,6 @@ void Layout_SucursalesState::elegir(int posicion)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// A branch card: the name as plain text (it comes from the service), clickable and focusable.
-class TarjetaSucursal : public Tarjeta {
-public:
-    TarjetaSucursal(const QString &nombre, std::function<void()> elegir)
-        : elegir_(std::move(elegir))
-    {
-        setAccessibleName(nombre);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        auto *texto = new QLabel(nombre, this);
-        texto->setTextFormat(Qt::PlainText);
-        texto->setWordWrap(true);
-        auto *fila = new QVBoxLayout(this);
-        fila->setContentsMargins(20, 18, 20, 18);
-        fila->addWidget(texto);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *evento) override
-    {
-        if (rect().contains(evento->position().toPoint()))
-            elegir_();
-    }
-    void keyPressEvent(QKeyEvent *evento) override
-    {
-        if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter
-            || evento->key() == Qt::Key_Space)
-            elegir_();
-        else
-            Tarjeta::keyPressEvent(evento);
-    }
-
-private:
-    std::function<void()> elegir_;
-};
-
-}  // namespace
-
 Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringList sucursales)
     : Pantalla(entorno, parent, std::move(sucursales))
 {
@@ -107,7 +65,8 @@ Layout_Sucursales::Layout_Sucursales(Entorno &entorno, QWidget *parent, QStringL
     raiz->addWidget(new BandaTitulo(u"Selecciona una Sucursal"_s, this));
 
     auto *desplazable = crear_desplazable(this, u"lista_sucursales"_s);
-    auto *contenido = new QWidget;
+    // A screen reader reads the cards as a list under the title it shows.
+    auto *contenido = new ListaOpciones(u"Selecciona una Sucursal"_s);
     lista_ = new QVBoxLayout(contenido);
     lista_->setContentsMargins(16, 12, 16, 12);
     lista_->setSpacing(8);
@@ -128,9 +87,9 @@ void Layout_Sucursales::redibujar()
     while (lista_->count() > 1)
         delete lista_->takeAt(0)->widget();
     for (int i = 0; i < s.sucursales.size(); ++i) {
-        auto *tarjeta =
-            new TarjetaSucursal(s.separar(i).at(0), [this, i] { estado_->elegir(i); });
+        auto *tarjeta = new TarjetaOpcion(s.separar(i).at(0));
         tarjeta->setObjectName(u"sucursal_%1"_s.arg(i));
+        connect(tarjeta, &TarjetaOpcion::elegida, this, [this, i] { estado_->elegir(i); });
         lista_->insertWidget(i, tarjeta);
     }
 }

@@ -3,6 +3,7 @@
 #include "shell/estilo.h"
 #include "shell/simbolos.h"
 
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
@@ -10,6 +11,8 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -18,6 +21,8 @@
 #include <QVariantAnimation>
 
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -265,11 +270,185 @@ void poner_sombra(QWidget *widget, const Sombra &sombra)
     widget->setGraphicsEffect(new SombraFija(sombra, widget));
 }
 
+void anillo_foco::pintar(QPainter &pintor, const QRectF &forma, qreal radio,
+                         bool sobre_colores_ajenos)
+{
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setBrush(Qt::NoBrush);
+    const auto trazar = [&](unsigned color, qreal dentro) {
+        const qreal d = dentro + grosor / 2;
+        const QRectF linea = forma.adjusted(d, d, -d, -d);
+        pintor.setPen(QPen(QColor::fromRgba(color), grosor));
+        if (radio < 0)
+            pintor.drawEllipse(linea);
+        else
+            pintor.drawRoundedRect(linea, qMax<qreal>(0, radio - d), qMax<qreal>(0, radio - d));
+    };
+    if (sobre_colores_ajenos) {
+        trazar(claro, 0);
+        trazar(oscuro, grosor);
+    } else {
+        trazar(azul, 0);
+    }
+    pintor.restore();
+}
+
+namespace {
+
+constexpr char propiedad_foco[] = "anillo_foco_visible";
+
+class SeguidorFoco : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+            const auto *foco = static_cast<QFocusEvent *>(evento);
+            const Qt::FocusReason razon = foco->reason();
+            if (razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason)
+                objeto->setProperty(propiedad_foco,
+                                    foco->gotFocus() && razon != Qt::MouseFocusReason);
+            static_cast<QWidget *>(objeto)->update();
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void anillo_foco::seguir(QWidget *widget)
+{
+    widget->installEventFilter(new SeguidorFoco(widget));
+}
+
+bool anillo_foco::visible(const QWidget *widget)
+{
+    return widget->hasFocus() && widget->property(propiedad_foco).toBool();
+}
+
+void anillo_foco::mostrar(QWidget *widget)
+{
+    widget->setProperty(propiedad_foco, true);
+    widget->update();
+}
+
+namespace {
+
+// A picked card is one item of a list: its text is its name, so what it holds is not repeated.
+class AccesibleOpcion : public QAccessibleWidget {
+public:
+    explicit AccesibleOpcion(TarjetaOpcion *tarjeta)
+        : QAccessibleWidget(tarjeta, QAccessible::ListItem)
+    {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    // The first action is the default one a screen reader offers.
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString &accion) override
+    {
+        if (accion == pressAction())
+            static_cast<TarjetaOpcion *>(widget())->elegir();
+        else
+            QAccessibleWidget::doAction(accion);
+    }
+};
+
+QAccessibleInterface *interfaz_de(const QString &clase, QObject *objeto)
+{
+    auto *widget = qobject_cast<QWidget *>(objeto);
+    if (!widget)
+        return nullptr;
+    if (clase == QLatin1String("TarjetaOpcion"))
+        return new AccesibleOpcion(static_cast<TarjetaOpcion *>(widget));
+    if (clase == QLatin1String("ListaOpciones"))
+        return new QAccessibleWidget(widget, QAccessible::List);
+    // Qt would make a card a frame, which screen readers take for a window of its own.
+    if (clase == QLatin1String("Tarjeta"))
+        return new QAccessibleWidget(widget, QAccessible::Client);
+    return nullptr;
+}
+
+void instalar_interfaces()
+{
+    static const bool instaladas = (QAccessible::installFactory(&interfaz_de), true);
+    Q_UNUSED(instaladas);
+}
+
+}  // namespace
+
 Tarjeta::Tarjeta(QWidget *parent, int elevacion) : QFrame(parent)
 {
+    instalar_interfaces();
     setAttribute(Qt::WA_StyledBackground);
     if (elevacion > 0)
         poner_sombra(this, {8.0 * elevacion, qreal(elevacion), 70, 8});
+}
+
+TarjetaOpcion::TarjetaOpcion(const QString &texto, QWidget *parent) : Tarjeta(parent)
+{
+    setAccessibleName(texto);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    anillo_foco::seguir(this);
+    // The text comes from the service: plain text.
+    auto *etiqueta = new QLabel(texto, this);
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setWordWrap(true);
+    auto *fila = new QVBoxLayout(this);
+    fila->setContentsMargins(20, 18, 20, 18);
+    fila->addWidget(etiqueta);
+}
+
+void TarjetaOpcion::paintEvent(QPaintEvent *evento)
+{
+    Tarjeta::paintEvent(evento);
+    if (anillo_foco::visible(this)) {
+        QPainter pintor(this);
+        anillo_foco::pintar(pintor, QRectF(rect()), 8, false);
+    }
+}
+
+void TarjetaOpcion::mouseReleaseEvent(QMouseEvent *evento)
+{
+    if (rect().contains(evento->position().toPoint()))
+        elegir();
+}
+
+void TarjetaOpcion::keyPressEvent(QKeyEvent *evento)
+{
+    switch (evento->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: elegir(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The cards of the same list, top to bottom.
+        QList<TarjetaOpcion *> hermanas =
+            parentWidget()->findChildren<TarjetaOpcion *>(Qt::FindDirectChildrenOnly);
+        std::sort(hermanas.begin(), hermanas.end(),
+                  [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+        const qsizetype aqui = hermanas.indexOf(this);
+        const qsizetype otra = aqui + (evento->key() == Qt::Key_Down ? 1 : -1);
+        if (otra >= 0 && otra < hermanas.size())
+            hermanas[otra]->setFocus(evento->key() == Qt::Key_Down ? Qt::TabFocusReason
+                                                                   : Qt::BacktabFocusReason);
+        return;
+    }
+    default: Tarjeta::keyPressEvent(evento);
+    }
+}
+
+ListaOpciones::ListaOpciones(const QString &titulo, QWidget *parent) : QWidget(parent)
+{
+    instalar_interfaces();
+    setAccessibleName(titulo);
 }
 
 BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(texto, parent)
@@ -278,6 +457,16 @@ BotonTexto::BotonTexto(const QString &texto, QWidget *parent) : QPushButton(text
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
     setAutoDefault(true);
+    anillo_foco::seguir(this);
+}
+
+void BotonTexto::paintEvent(QPaintEvent *evento)
+{
+    QPushButton::paintEvent(evento);
+    if (anillo_foco::visible(this)) {
+        QPainter pintor(this);
+        anillo_foco::pintar(pintor, QRectF(rect()), 4, false);
+    }
 }
 
 BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent)
@@ -287,6 +476,7 @@ BotonRelleno::BotonRelleno(const QString &texto, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(true);
     poner_sombra(this, {10, 2, 80, 4});
+    anillo_foco::seguir(this);
 }
 
 void BotonRelleno::poner_colores(const QColor &fondo, const QColor &texto)
@@ -314,7 +504,11 @@ void BotonRelleno::paintEvent(QPaintEvent *)
     pintor.drawRoundedRect(QRectF(rect()), 4, 4);
     pintor.setPen(activo ? texto_ : QColor(0x9e, 0x9e, 0x9e));
     pintor.drawText(rect(), Qt::AlignCenter, text());
+    // Its colours are the company's: the ring must stand out from any of them.
+    if (anillo_foco::visible(this))
+        anillo_foco::pintar(pintor, QRectF(rect()), 4, true);
 }
+
 BotonIcono::BotonIcono(Icono icono, QWidget *parent) : QToolButton(parent), icono_(icono)
 {
     static const char *const nombres[] = {"boton_menu", "boton_atras", "boton_cerrar"};
@@ -326,6 +520,7 @@ BotonIcono::BotonIcono(Icono icono, QWidget *parent) : QToolButton(parent), icon
     setCursor(Qt::PointingHandCursor);
     setFixedSize(48, 48);
     setAutoRaise(true);
+    anillo_foco::seguir(this);
 }
 
 void BotonIcono::poner_color(const QColor &color)
@@ -338,32 +533,42 @@ void BotonIcono::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
     pintor.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown() || (hasFocus() && foco_teclado_)) {
+    const QRectF circulo = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const bool foco = anillo_foco::visible(this);
+    if (underMouse() || isDown() || foco) {
         // The round ink of a material icon button, in the icon's own colour.
         QColor tinta = color_;
         tinta.setAlphaF(isDown() ? 0.24 : 0.12);
         pintor.setPen(Qt::NoPen);
         pintor.setBrush(tinta);
-        pintor.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        pintor.drawEllipse(circulo);
     }
+    // The ink alone is too faint to find the focus by: the header is in the company's colours.
+    if (foco)
+        anillo_foco::pintar(pintor, circulo, -1, true);
     const QRectF caja(QRectF(rect()).center() - QPointF(12, 12), QSizeF(24, 24));
     static constexpr Simbolo simbolos[] = {Simbolo::menu, Simbolo::atras, Simbolo::cerrar};
     pintar_simbolo(pintor, caja, simbolos[static_cast<int>(icono_)], color_);
 }
 
-void BotonIcono::keyReleaseEvent(QKeyEvent *evento)
+void BotonIcono::keyPressEvent(QKeyEvent *evento)
 {
-    // The ink marks focus that a person moved here with the keyboard (the Tab key is released on
-    // the control it moved to), not the focus a window hands its first control when it opens.
-    if (evento->key() == Qt::Key_Tab || evento->key() == Qt::Key_Backtab) {
-        foco_teclado_ = true;
-        update();
+    // A button pressed with Return, as a push button is.
+    const bool intro = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    if (intro && !evento->isAutoRepeat()
+        && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        evento->accept();
+        click();
+        return;
     }
-    QToolButton::keyReleaseEvent(evento);
+    QToolButton::keyPressEvent(evento);
 }
 
-void BotonIcono::focusOutEvent(QFocusEvent *evento)
+void BotonIcono::keyReleaseEvent(QKeyEvent *evento)
 {
-    foco_teclado_ = false;
-    QToolButton::focusOutEvent(evento);
+    // Focus that a person moved here with the keyboard shows, even where the control was handed
+    // it without a reason (the Tab key is released on the control it moved to).
+    if (evento->key() == Qt::Key_Tab || evento->key() == Qt::Key_Backtab)
+        anillo_foco::mostrar(this);
+    QToolButton::keyReleaseEvent(evento);
 }

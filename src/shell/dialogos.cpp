@@ -7,6 +7,8 @@
 #include "shell/navegador.h"
 #include "shell/ventana.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QImage>
@@ -201,16 +203,22 @@ private:
     QVariantAnimation *giro_;
 };
 
+void instalar_interfaces();
+
 // The alert dialog: title at the top left, content, text buttons at the bottom right. A click on
 // its backdrop does nothing. Its result reaches the waiting routine also when it is destroyed.
+// A screen reader sees a modal dialog (rol) named by its title whose description is its text:
+// that is what it reads when the focus enters the dialog, before the focused button.
 class DialogoAlerta : public CapaModal {
 public:
-    DialogoAlerta(const QString &nombre, std::shared_ptr<Promesa<bool>> espera,
-                  std::function<void(QWidget *)> quitar)
-        : CapaModal(nombre, 138), espera_(std::move(espera)), quitar_(std::move(quitar)),
-          tarjeta_(new Tarjeta(this, 12))
+    DialogoAlerta(const QString &nombre, QAccessible::Role rol, const QString &texto,
+                  std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
+        : CapaModal(nombre, 138), rol_(rol), espera_(std::move(espera)),
+          quitar_(std::move(quitar)), tarjeta_(new Tarjeta(this, 12))
     {
+        instalar_interfaces();
         setAccessibleName(nombre_programa);
+        setAccessibleDescription(texto_hablado(texto));
         auto *columna = new QVBoxLayout(tarjeta_);
         columna->setContentsMargins(24, 20, 16, 8);
         columna->setSpacing(16);
@@ -225,6 +233,8 @@ public:
     }
 
     ~DialogoAlerta() override { espera_->cumplir(false); }
+
+    QAccessible::Role rol() const { return rol_; }
 
     QRect colocar_contenido() override
     {
@@ -282,7 +292,15 @@ protected:
     }
 
     void resizeEvent(QResizeEvent *) override { colocar(); }
-    void showEvent(QShowEvent *) override { colocar(); }
+    void showEvent(QShowEvent *) override
+    {
+        colocar();
+        // As Qt's message boxes do when they open (on Windows the system's alert sound plays).
+        if (rol_ == QAccessible::AlertMessage) {
+            QAccessibleEvent alerta(this, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alerta);
+        }
+    }
 
     void keyPressEvent(QKeyEvent *evento) override
     {
@@ -294,6 +312,20 @@ protected:
     }
 
 private:
+    // What a screen reader is told: a text longer than a person would listen to is cut (the
+    // whole stays in the dialog, to read line by line).
+    static QString texto_hablado(const QString &texto)
+    {
+        constexpr qsizetype maximo = 600;
+        if (texto.size() <= maximo)
+            return texto;
+        qsizetype corte = maximo;
+        if (texto[corte - 1].isHighSurrogate())
+            --corte;
+        return texto.left(corte) + QChar(0x2026);
+    }
+
+    QAccessible::Role rol_;
     std::shared_ptr<Promesa<bool>> espera_;
     std::function<void(QWidget *)> quitar_;
     Tarjeta *tarjeta_;
@@ -306,7 +338,8 @@ class DialogoMensaje : public DialogoAlerta {
 public:
     DialogoMensaje(const QString &mensaje, std::shared_ptr<Promesa<bool>> espera,
                    std::function<void(QWidget *)> quitar)
-        : DialogoAlerta(QStringLiteral("dialogo_mensaje"), std::move(espera), std::move(quitar))
+        : DialogoAlerta(QStringLiteral("dialogo_mensaje"), QAccessible::AlertMessage, mensaje,
+                        std::move(espera), std::move(quitar))
     {
         // A read-only plain-text editor: a server's error page is shown as the text it is, long
         // lines wrap anywhere, and it scrolls.
@@ -360,11 +393,12 @@ class DialogoConfirmar : public DialogoAlerta {
 public:
     DialogoConfirmar(const QString &pregunta, std::shared_ptr<Promesa<bool>> espera,
                      std::function<void(QWidget *)> quitar)
-        : DialogoAlerta(QStringLiteral("dialogo_confirmar"), std::move(espera), std::move(quitar))
+        : DialogoAlerta(QStringLiteral("dialogo_confirmar"), QAccessible::Dialog, pregunta,
+                        std::move(espera), std::move(quitar))
     {
+        // Its name is its text: a screen reader reads the question itself.
         auto *texto = new QLabel(pregunta);
         texto->setObjectName(QStringLiteral("texto_confirmar"));
-        texto->setAccessibleName(QStringLiteral("Pregunta"));
         texto->setProperty("clase", QStringLiteral("texto_dialogo"));
         texto->setTextFormat(Qt::PlainText);
         texto->setWordWrap(true);
@@ -376,6 +410,34 @@ public:
         terminar_armado(texto, aceptar, cancelar);
     }
 };
+
+class AccesibleDialogo : public QAccessibleWidget {
+public:
+    explicit AccesibleDialogo(DialogoAlerta *dialogo) : QAccessibleWidget(dialogo, dialogo->rol())
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.modal = true;
+        return estado;
+    }
+};
+
+// The dialogs have no meta-object of their own: Qt asks for them as plain widgets.
+QAccessibleInterface *interfaz_de(const QString &clase, QObject *objeto)
+{
+    if (clase != QLatin1String("QWidget"))
+        return nullptr;
+    auto *dialogo = dynamic_cast<DialogoAlerta *>(objeto);
+    return dialogo ? new AccesibleDialogo(dialogo) : nullptr;
+}
+
+void instalar_interfaces()
+{
+    static const bool instaladas = (QAccessible::installFactory(&interfaz_de), true);
+    Q_UNUSED(instaladas);
+}
 
 }  // namespace
 

@@ -250,7 +250,7 @@ QLabel[clase="secundario"] { color: #757575; }
 
 BotonTexto {
     background-color: transparent; border: none; border-radius: 4px;
-    color: #2196f3; font-family: rmedium; font-size: 14px;
+    color: #1565c0; font-family: rmedium; font-size: 14px;
     padding: 8px 12px; min-width: 40px;
 }
 BotonTexto:hover { background-color: rgba(33, 150, 243, 20); }

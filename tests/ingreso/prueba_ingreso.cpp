@@ -7,8 +7,10 @@
 #include "pantallas_prueba.h"
 #include "salida_capturada.h"
 #include "sesion_prueba.h"
+#include "shell/controles.h"
 #include "sin_nombre.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -110,6 +112,8 @@ private slots:
     void elegir_sucursal_data();
     void elegir_sucursal();
     void cerrar_la_lista_vuelve_al_formulario();
+    void lista_para_un_lector_de_pantalla_data();
+    void lista_para_un_lector_de_pantalla();
 };
 
 void PruebaIngreso::respuesta_data()
@@ -663,6 +667,87 @@ void PruebaIngreso::cerrar_la_lista_vuelve_al_formulario()
     QTRY_COMPARE(p.pagina_actual(), u"home"_s);
     QVERIFY(p.hijo<QLineEdit>(u"correo"_s)->text().isEmpty());
     QCOMPARE(p.e.guardado(Clave::sucursal), std::nullopt);
+}
+
+void PruebaIngreso::lista_para_un_lector_de_pantalla_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<int>("posicion");
+
+    QTest::newRow("acción del lector") << u"accion"_s << 2;
+    QTest::newRow("Return") << u"return"_s << 2;
+    QTest::newRow("Enter") << u"enter"_s << 2;
+    QTest::newRow("espacio") << u"espacio"_s << 2;
+    QTest::newRow("flechas y Return") << u"flechas"_s << 2;
+    QTest::newRow("flecha arriba en la primera no sale") << u"flechas"_s << 0;
+}
+
+// A screen reader finds the branches as a list under the title shown, each an item named by the
+// branch whose default action picks it, as a click or the keyboard do.
+void PruebaIngreso::lista_para_un_lector_de_pantalla()
+{
+    QFETCH(QString, modo);
+    QFETCH(int, posicion);
+
+    Pantallas p;
+    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito(
+                                         "1", "1", "Centro**2**17---Norte**4**18---Sur**3**19---")));
+    p.abrir_home();
+    p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
+    QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
+    QTRY_VERIFY(p.hijo<QWidget>(u"sucursal_3"_s));
+    auto *lista = p.e.navegador.actual()->findChild<ListaOpciones *>();
+    QVERIFY(lista);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(lista);
+    QCOMPARE(iface->role(), QAccessible::List);
+    QCOMPARE(iface->text(QAccessible::Name), u"Selecciona una Sucursal"_s);
+    QStringList nombres;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *item = iface->child(i);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QVERIFY(item->state().focusable);
+        // The name alone: the card's text is not read a second time.
+        QCOMPARE(item->childCount(), 0);
+        QVERIFY(item->actionInterface());
+        QCOMPARE(item->actionInterface()->actionNames().value(0),
+                 QAccessibleActionInterface::pressAction());
+        nombres << item->text(QAccessible::Name);
+    }
+    QCOMPARE(nombres, QStringList({u"Ninguna"_s, u"Centro"_s, u"Norte"_s, u"Sur"_s}));
+    // Nothing else on the screen is taken for a window of its own.
+    const auto todos = p.e.navegador.actual()->findChildren<QWidget *>();
+    for (QWidget *w : todos)
+        QVERIFY2(QAccessible::queryAccessibleInterface(w)->role() != QAccessible::Border,
+                 qPrintable(w->objectName()));
+
+    auto *tarjeta = p.hijo<QWidget>(u"sucursal_%1"_s.arg(posicion));
+    if (modo == u"accion") {
+        iface->child(posicion)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    } else if (modo == u"flechas") {
+        auto *primera = p.hijo<QWidget>(u"sucursal_0"_s);
+        primera->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(primera, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), primera);
+        for (int i = 0; i < posicion; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), tarjeta);
+        QVERIFY(iface->child(posicion)->state().focused);
+        QTest::keyClick(tarjeta, Qt::Key_Return);
+    } else {
+        tarjeta->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tarjeta, modo == u"return" ? Qt::Key_Return
+                                 : modo == u"enter" ? Qt::Key_Enter
+                                                    : Qt::Key_Space);
+    }
+
+    const QStringList guardado = posicion == 0 ? QStringList{u"1"_s, u""_s, u"Ninguna"_s}
+                                               : QStringList{u"4"_s, u"18"_s, u"Norte"_s};
+    QTRY_COMPARE(p.e.guardado(Clave::nsucursal), std::optional<QString>(guardado[2]));
+    QCOMPARE(p.e.guardado(Clave::tipo_checador), std::optional<QString>(guardado[0]));
+    QCOMPARE(p.e.guardado(Clave::sucursal), std::optional<QString>(guardado[1]));
+    QTRY_COMPARE(p.pagina_actual(), posicion == 0 ? u"/completo"_s : u"/sinnada"_s);
 }
 
 QTEST_MAIN(PruebaIngreso)

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QRawFont>
 #include <QResource>
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <QToolButton>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -62,6 +64,35 @@ const Recurso recursos[] = {
     {"foto de perfil, high density", u"foto-perfil@2x"_s, {800, 800}, {}},
 };
 
+// WCAG 2.1: the relative luminance of an sRGB colour, and the contrast ratio of two colours,
+// (L1 + 0.05) / (L2 + 0.05) with L1 the lighter.
+double luminancia(const QColor &c)
+{
+    const auto canal = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+
+double contraste(const QColor &a, const QColor &b)
+{
+    const double la = luminancia(a), lb = luminancia(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The pixels of one place that changed by 3:1 or more between two pictures of it.
+int cambiados_a_3(const QImage &antes, const QImage &despues)
+{
+    int cambiados = 0;
+    for (int y = 0; y < antes.height(); ++y) {
+        for (int x = 0; x < antes.width(); ++x) {
+            if (contraste(antes.pixelColor(x, y), despues.pixelColor(x, y)) >= 3.0)
+                ++cambiados;
+        }
+    }
+    return cambiados;
+}
+
 }  // namespace
 
 class PruebaAspecto : public QObject {
@@ -81,6 +112,11 @@ private slots:
     void listas_para_pintar_data();
     void listas_para_pintar();
     void campo_de_texto();
+    void anillo_de_foco_data();
+    void anillo_de_foco();
+    void contrastes();
+    void boton_icono_con_teclado_data();
+    void boton_icono_con_teclado();
 };
 
 void PruebaAspecto::initTestCase()
@@ -405,20 +441,13 @@ void PruebaAspecto::campo_de_texto()
     QCOMPARE(con_marco.font().pixelSize(), 16);
     QCOMPARE(con_marco.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
 
-    // The placeholder reaches WCAG 2.1 AA's 4.5:1 on the field's white (the relative luminance
-    // of sRGB, (L1 + 0.05) / (L2 + 0.05)).
-    const auto luminancia = [](const QColor &c) {
-        const auto canal = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
-    };
+    // The placeholder reaches WCAG 2.1 AA's 4.5:1 on the field's white.
     const QColor pista = con_marco.palette().color(QPalette::PlaceholderText);
     const QColor fondo = con_marco.palette().color(QPalette::Base);
     QCOMPARE(pista.alpha(), 255);
     QCOMPARE(fondo, QColor(Qt::white));
-    const double contraste = (luminancia(fondo) + 0.05) / (luminancia(pista) + 0.05);
-    QVERIFY2(contraste >= 4.5, qPrintable(QString::number(contraste)));
+    const double razon = contraste(fondo, pista);
+    QVERIFY2(razon >= 4.5, qPrintable(QString::number(razon)));
 
     con_marco.resize(200, con_marco.sizeHint().height());
     const QImage dibujo = con_marco.grab().toImage();
@@ -426,6 +455,180 @@ void PruebaAspecto::campo_de_texto()
     QCOMPARE(dibujo.pixelColor(100, 5), QColor(Qt::white));
     sin_marco.resize(200, sin_marco.sizeHint().height());
     QVERIFY(sin_marco.grab().toImage().pixelColor(100, 0) != QColor(0xbd, 0xbd, 0xbd));
+}
+
+// The focus shows as a ring whose pixels change by 3:1 or more (WCAG 2.1's non-text contrast
+// between the control with and without focus), at least one pixel thick all round the control;
+// over the company's colours whatever they are. Focus taken with a click shows no ring.
+void PruebaAspecto::anillo_de_foco_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QColor>("pagina");
+    QTest::addColumn<QColor>("propio");  // a filled button's colour, an icon's colour
+
+    const struct {
+        const char *nombre;
+        QColor pagina, propio;
+    } empresas[] = {
+        {"azul de marca", QColor(0x02, 0x33, 0x5e), QColor(0x21, 0x96, 0xf3)},
+        // The grey that stands out least from white and from dark alike.
+        {"gris medio", QColor(0x76, 0x76, 0x76), QColor(0x76, 0x76, 0x76)},
+        {"blanco", QColor(Qt::white), QColor(Qt::white)},
+        {"negro", QColor(Qt::black), QColor(Qt::black)},
+        {"amarillo y rojo", QColor(0xff, 0xeb, 0x3b), QColor(0xe5, 0x39, 0x35)},
+    };
+    for (const auto &e : empresas) {
+        QTest::addRow("Ingresar, %s", e.nombre) << u"relleno"_s << e.pagina << e.propio;
+        QTest::addRow("icono, %s", e.nombre) << u"icono"_s << e.pagina << e.propio;
+    }
+    QTest::newRow("botón de diálogo") << u"texto"_s << QColor(Qt::white) << QColor();
+    QTest::newRow("tarjeta de sucursal") << u"opcion"_s << QColor(0xfa, 0xfa, 0xfa) << QColor();
+}
+
+void PruebaAspecto::anillo_de_foco()
+{
+    QFETCH(QString, control);
+    QFETCH(QColor, pagina);
+    QFETCH(QColor, propio);
+
+    QWidget ventana;
+    ventana.resize(400, 160);
+    QPalette paleta = ventana.palette();
+    paleta.setColor(QPalette::Window, pagina);
+    ventana.setPalette(paleta);
+    ventana.setAutoFillBackground(true);
+    ventana.setStyleSheet(hoja_estilo() + u"QWidget#pagina { background: %1; }"_s.arg(pagina.name()));
+    ventana.setObjectName(u"pagina"_s);
+    auto *otro = new QPushButton(u"Otro"_s, &ventana);
+    otro->move(300, 110);
+    QWidget *probado = nullptr;
+    if (control == u"relleno") {
+        auto *boton = new BotonRelleno(u"Ingresar"_s, &ventana);
+        boton->poner_colores(propio, contraste(propio, Qt::white) > 3 ? Qt::white : Qt::black);
+        probado = boton;
+    } else if (control == u"icono") {
+        auto *boton = new BotonIcono(BotonIcono::Icono::menu, &ventana);
+        boton->poner_color(contraste(pagina, Qt::white) > 3 ? Qt::white : Qt::black);
+        probado = boton;
+    } else if (control == u"texto") {
+        probado = new BotonTexto(u"Aceptar"_s, &ventana);
+    } else {
+        probado = new TarjetaOpcion(u"Sucursal Norte"_s, &ventana);
+        probado->setFixedWidth(300);
+    }
+    probado->move(24, 24);
+    probado->adjustSize();
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    otro->setFocus(Qt::TabFocusReason);
+    const QRect zona = probado->geometry();
+    const QImage sin_foco = ventana.grab(zona).toImage();
+
+    probado->setFocus(Qt::TabFocusReason);
+    QVERIFY(probado->hasFocus());
+    const QImage con_foco = ventana.grab(zona).toImage();
+    const int cambiados = cambiados_a_3(sin_foco, con_foco);
+    const int perimetro = control == u"icono" ? qFloor(M_PI * (zona.width() - 4))
+                                              : 2 * (zona.width() + zona.height());
+    QVERIFY2(cambiados >= perimetro, qPrintable(u"%1 pixels changed by 3:1, a ring round it is %2"_s
+                                                    .arg(cambiados)
+                                                    .arg(perimetro)));
+
+    otro->setFocus(Qt::TabFocusReason);
+    probado->setFocus(Qt::MouseFocusReason);
+    QVERIFY(probado->hasFocus());
+    QCOMPARE(cambiados_a_3(sin_foco, ventana.grab(zona).toImage()), 0);
+}
+
+// The program's own colours of the dialogs and rings, as painted; the figures are written out.
+void PruebaAspecto::contrastes()
+{
+    QWidget tarjeta;
+    tarjeta.setStyleSheet(hoja_estilo() + u"QWidget#fondo { background: white; }"_s);
+    tarjeta.setObjectName(u"fondo"_s);
+    tarjeta.resize(300, 100);
+    auto *boton = new BotonTexto(u"Aceptar"_s, &tarjeta);
+    boton->move(20, 20);
+    boton->adjustSize();
+    auto *otro = new BotonTexto(u"Cancelar"_s, &tarjeta);
+    otro->move(150, 20);
+    tarjeta.show();
+    tarjeta.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tarjeta));
+    otro->setFocus(Qt::TabFocusReason);
+    const QColor texto = boton->palette().color(QPalette::ButtonText);
+    // Inside the ring, before the text.
+    const QPoint junto_al_texto = boton->pos() + QPoint(6, boton->height() / 2);
+    const QColor fondo = tarjeta.grab().toImage().pixelColor(junto_al_texto);
+    boton->setFocus(Qt::TabFocusReason);
+    const QColor fondo_con_foco = tarjeta.grab().toImage().pixelColor(junto_al_texto);
+
+    // The darkest tone that stands out least from both tones of the ring: contrast depends on
+    // luminance only, so every luminance is tried.
+    double peor_dos_tonos = 21;
+    const double claro = luminancia(QColor::fromRgba(anillo_foco::claro));
+    const double oscuro = luminancia(QColor::fromRgba(anillo_foco::oscuro));
+    for (int i = 0; i <= 10000; ++i) {
+        const double l = i / 10000.0;
+        const double mejor = qMax((qMax(l, claro) + 0.05) / (qMin(l, claro) + 0.05),
+                                  (qMax(l, oscuro) + 0.05) / (qMin(l, oscuro) + 0.05));
+        peor_dos_tonos = qMin(peor_dos_tonos, mejor);
+    }
+
+    const struct {
+        const char *que;
+        double razon, minimo;
+    } casos[] = {
+        {"dialog button text on white", contraste(texto, fondo), 4.5},
+        {"dialog button text on its focus tint", contraste(texto, fondo_con_foco), 4.5},
+        {"blue ring on a white card", contraste(QColor::fromRgba(anillo_foco::azul), Qt::white), 3},
+        {"blue ring on the page (#FAFAFA)",
+         contraste(QColor::fromRgba(anillo_foco::azul), QColor(0xfa, 0xfa, 0xfa)), 3},
+        {"two-tone ring on the colour it stands out least from", peor_dos_tonos, 3},
+    };
+    QCOMPARE(fondo, QColor(Qt::white));
+    for (const auto &caso : casos) {
+        qInfo("%s: %.2f:1", caso.que, caso.razon);
+        QVERIFY2(caso.razon >= caso.minimo, caso.que);
+    }
+}
+
+void PruebaAspecto::boton_icono_con_teclado_data()
+{
+    QTest::addColumn<int>("icono");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+
+    const char *const iconos[] = {"Menú", "Atrás", "Cerrar"};
+    for (int i = 0; i < 3; ++i) {
+        QTest::addRow("%s, Return", iconos[i]) << i << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s, Enter", iconos[i]) << i << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::addRow("%s, espacio", iconos[i]) << i << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+}
+
+// The header's icon buttons are pressed with Return and Enter as with Space, once per key.
+void PruebaAspecto::boton_icono_con_teclado()
+{
+    QFETCH(int, icono);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+
+    QWidget ventana;
+    auto *boton = new BotonIcono(static_cast<BotonIcono::Icono>(icono), &ventana);
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    boton->setFocus(Qt::TabFocusReason);
+    QSignalSpy pulsado(boton, &QAbstractButton::clicked);
+    QTest::keyClick(boton, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(pulsado.size(), 1);
+    // Ctrl+Return is some other command's key.
+    if (tecla != Qt::Key_Space) {
+        QTest::keyClick(boton, Qt::Key(tecla), Qt::ControlModifier);
+        QCOMPARE(pulsado.size(), 1);
+    }
 }
 
 QTEST_MAIN(PruebaAspecto)

@@ -7,6 +7,8 @@
 #include "shell/estilo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
 #include <QCoroTask>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +130,8 @@ private slots:
     void confirmar();
     void hoja_compartida_en_cada_capa_menos_la_que_no_la_usa();
     void dialogos_preparados_sin_mostrarse_ni_quedar();
+    void dialogos_para_un_lector_de_pantalla_data();
+    void dialogos_para_un_lector_de_pantalla();
 };
 
 void PruebaCapas::navegacion_data()
@@ -576,3 +583,97 @@ void PruebaCapas::dialogos_preparados_sin_mostrarse_ni_quedar()
 }
 
 #include "prueba_capas.moc"
+
+void PruebaCapas::dialogos_para_un_lector_de_pantalla_data()
+{
+    QTest::addColumn<bool>("pregunta");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("descripcion");
+
+    const QString corta = u"Realmente quieres registrar tu Entrada"_s;
+    QTest::newRow("confirmar") << true << corta << corta;
+    QTest::newRow("mensaje") << false << u"Tu Entrada se registró correctamente"_s
+                             << u"Tu Entrada se registró correctamente"_s;
+    QTest::newRow("mensaje de una palabra") << false << u"Error"_s << u"Error"_s;
+    // A server's error page is read out up to a length a person listens to.
+    const QString larga = u"<html>"_s + QString(700, u'x');
+    QTest::newRow("mensaje largo") << false << larga << larga.left(600) + QChar(0x2026);
+}
+
+// A screen reader finds a modal dialog (the confirm) or alert (the message) named by the title,
+// whose description is its text, around the focused button; nothing between them is a window of
+// its own (a "frame", inside which Orca reads no focus).
+void PruebaCapas::dialogos_para_un_lector_de_pantalla()
+{
+    QFETCH(bool, pregunta);
+    QFETCH(QString, texto);
+    QFETCH(QString, descripcion);
+
+    BancoCapas banco;
+    QVERIFY(banco.en_a());
+    banco.navegador.actual()->findChild<QPushButton *>()->setFocus();
+    std::optional<bool> respuesta;
+    if (pregunta)
+        confirmar_en(&banco.dialogos, texto, &respuesta);
+    else
+        banco.mensaje(texto);
+    QWidget *dialogo = buscar(banco.ventana, pregunta ? u"dialogo_confirmar"_s : u"dialogo_mensaje"_s);
+    QVERIFY(dialogo);
+    QAccessibleInterface *capa = QAccessible::queryAccessibleInterface(dialogo);
+    QCOMPARE(capa->role(), pregunta ? QAccessible::Dialog : QAccessible::AlertMessage);
+    QCOMPARE(capa->text(QAccessible::Name), u"Tikora Desktop"_s);
+    QCOMPARE(capa->text(QAccessible::Description), descripcion);
+    QVERIFY(capa->state().modal);
+
+    // The focus is on "Aceptar" inside it.
+    QWidget *foco = QApplication::focusWidget();
+    QCOMPARE(foco->objectName(), u"boton_aceptar"_s);
+    QAccessibleInterface *boton = QAccessible::queryAccessibleInterface(foco);
+    QCOMPARE(boton->role(), QAccessible::Button);
+    QVERIFY(boton->state().focused);
+    bool dentro = false;
+    for (QAccessibleInterface *arriba = boton->parent(); arriba; arriba = arriba->parent()) {
+        if (arriba->object() == dialogo) {
+            dentro = true;
+            break;
+        }
+        QVERIFY2(arriba->role() != QAccessible::Border && arriba->role() != QAccessible::Window,
+                 qPrintable(arriba->object()->metaObject()->className()));
+    }
+    QVERIFY(dentro);
+
+    // What it holds: the title, the text and its buttons by name; nothing focusable unnamed.
+    QStringList nombres, botones;
+    QString contenido;
+    std::function<void(QAccessibleInterface *)> recorrer = [&](QAccessibleInterface *i) {
+        for (int n = 0; n < i->childCount(); ++n) {
+            QAccessibleInterface *hijo = i->child(n);
+            if (hijo->state().invisible)
+                continue;
+            if (hijo->role() == QAccessible::Button)
+                botones << hijo->text(QAccessible::Name);
+            else if (hijo->role() == QAccessible::StaticText)
+                nombres << hijo->text(QAccessible::Name);
+            else if (hijo->textInterface())
+                contenido = hijo->textInterface()->text(0, hijo->textInterface()->characterCount());
+            if (hijo->state().focusable)
+                QVERIFY(!hijo->text(QAccessible::Name).isEmpty());
+            recorrer(hijo);
+        }
+    };
+    recorrer(capa);
+    QCOMPARE(botones, pregunta ? QStringList({u"Aceptar"_s, u"Cancelar"_s}) : QStringList({u"Aceptar"_s}));
+    if (pregunta) {
+        QCOMPARE(nombres, QStringList({u"Tikora Desktop"_s, texto}));
+    } else {
+        QCOMPARE(nombres, QStringList({u"Tikora Desktop"_s}));
+        // Long runs are shown with invisible break opportunities.
+        QCOMPARE(contenido.remove(QChar(0x200B)), texto);
+    }
+
+    QTest::keyClick(foco, Qt::Key_Return);
+    if (pregunta)
+        QTRY_VERIFY(respuesta.has_value());
+    else
+        QTRY_VERIFY(banco.mensaje_cerrado);
+}

@@ -4,14 +4,15 @@
 Under a private X server, session bus and accessibility bus it starts the stand-in service
 (strict), the real program and Orca (speech off: every utterance is still written to its debug
 log as a "SPEECH OUTPUT" line), then types as a person would: signs in, presses "Entrada",
-accepts the question. It prints what Orca said and checks that no password character was
-spoken, and that the question and the registration's result were.
+accepts the question, closes the day's notice. It prints what Orca said and checks that no
+password character was spoken, and that the question, the notice and the registration's result
+were.
 
   orca_registro.py --tikora PROGRAM --servicio SERVICE --semilla SEED.json [--conservar DIR]
 
-Exit 0 when every required check holds, 1 when one fails, 77 when a tool is missing. The checks
-of the question and of the result are reported always and required only when named in
-TIKORA_ORCA_EXIGIR (comma separated: pregunta, resultado) or switched on in EXIGIDOS below.
+Exit 0 when every required check holds, 1 when one fails, 77 when a tool is missing. The
+question, the notice and the result are required (EXIGIDOS below); TIKORA_ORCA_EXIGIR adds to
+them by name, comma separated.
 """
 
 import argparse
@@ -28,12 +29,13 @@ import threading
 import time
 
 # The checks that fail the run (the password one always does).
-EXIGIDOS = set()
+EXIGIDOS = {"pregunta", "aviso", "resultado"}
 
 SALTAR = 77
 CORREO, CLAVE, EMPRESA = "diego@tikora.demo", "diego1234", "1000"
 PREGUNTA = "Realmente quieres registrar tu Entrada"
 RESULTADO = "Tu Entrada se registró correctamente"
+AVISO = "Gracias por registrar tu"  # the demo company's notice for an Entrada
 HERRAMIENTAS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "orca"]
 LANZADOR_ATSPI = "/usr/libexec/at-spi-bus-launcher"
 ORCA_APARTE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_aparte.py")
@@ -193,9 +195,10 @@ class Lector:
 def hablado(registro, desde=0, hasta=None):
     """The utterances of Orca's debug log, in order."""
     texto = registro.texto()[desde:hasta]
-    # "SPEECH OUTPUT: 'text'" then the voice (" voice=...", "{...}" or " {...}").
+    # "SPEECH OUTPUT: 'text'" then the voice (" voice=...", "{...}" or " {...}"); a text of
+    # several lines (a notice's paragraphs) runs on over the next lines of the log.
     return [m.group(1) for m in re.finditer(
-        r"SPEECH OUTPUT: '(.*?)'(?= voice=|\{| \{| ?$)", texto, re.M)]
+        r"SPEECH OUTPUT: '(.*?)'(?= voice=|\{| \{| ?$)", texto, re.M | re.S)]
 
 
 class Arbol:
@@ -392,8 +395,16 @@ def recorrer(sesion, args):
     antes_resultado = orca_log.tamano()
     teclas(sesion, "key", "space")
     esperar(lambda: arbol.muestra(RESULTADO), 40, "the registration's result on screen")
-    decir("result shown; focus on %s" % (arbol.nombres_enfocados(),))
-    resultados["resultado"] = esperar_dicho(orca_log, RESULTADO, antes_resultado)
+    # The day's notice opens over the result: a person hears it, closes it with Escape and hears
+    # the result under it.
+    esperar(lambda: arbol.muestra(AVISO), 40, "the notice on screen")
+    decir("notice shown; focus on %s" % (arbol.nombres_enfocados(),))
+    resultados["aviso"] = esperar_dicho(orca_log, AVISO, antes_resultado)
+    antes_cierre = orca_log.tamano()
+    teclas(sesion, "key", "Escape")
+    esperar(lambda: not arbol.muestra(AVISO), 20, "the notice closed")
+    decir("notice closed; focus on %s" % (arbol.nombres_enfocados(),))
+    resultados["resultado"] = esperar_dicho(orca_log, RESULTADO, antes_cierre)
     resultados["todo"] = hablado(orca_log)
     resultados["registro"] = orca_log.texto()
     if not servicio_log.tiene(r"^POST \S+ 200"):
@@ -449,7 +460,7 @@ def revisar(resultados):
     print("password characters spoken: %s" % ("none" if not delatores else delatores))
     print("the field's text on the bus: %r" % texto_bus)
 
-    for clave, frase in (("pregunta", PREGUNTA), ("resultado", RESULTADO)):
+    for clave, frase in (("pregunta", PREGUNTA), ("aviso", AVISO), ("resultado", RESULTADO)):
         dicho = resultados[clave]
         marca = "required" if clave in exigidos else "not required yet"
         print("%s \"%s\": %s (%s)" % (clave, frase, "spoken" if dicho else "NOT spoken", marca))

@@ -307,8 +307,8 @@ protected:
         evento->accept();
         if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
             terminar(true);
-        else if (evento->key() == Qt::Key_Escape && cancelable_)
-            terminar(false);
+        else if (evento->key() == Qt::Key_Escape)
+            terminar(!cancelable_);  // a message's one button, or Cancelar
     }
 
 private:

@@ -390,12 +390,15 @@ void PruebaCapas::mensaje_con_teclado()
     QWidget *dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
     // The focus is inside the dialog, on its button.
     QCOMPARE(banco.ventana.focusWidget(), buscar(*dialogo, u"boton_aceptar"_s));
-    // Enter from the text area is Aceptar too.
+    // Enter from the text area is Aceptar too, and so is Escape: the message has no other answer.
     QWidget *texto = buscar(*dialogo, u"texto_mensaje"_s);
-    QTest::keyClick(texto, Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    QVERIFY(!banco.mensaje_cerrado);
     QTest::keyClick(texto, Qt::Key_Return);
+    QTRY_VERIFY(banco.mensaje_cerrado);
+
+    banco.mensaje_cerrado = false;
+    banco.mensaje(u"Otra vez"_s);
+    dialogo = buscar(banco.ventana, u"dialogo_mensaje"_s);
+    QTest::keyClick(buscar(*dialogo, u"texto_mensaje"_s), Qt::Key_Escape);
     QTRY_VERIFY(banco.mensaje_cerrado);
 }
 

@@ -91,7 +91,15 @@ public:
         const QRectF caja = QRectF(opcion->rect).adjusted(2, 2, -2, -2);
         pintor->save();
         pintor->setRenderHint(QPainter::Antialiasing);
-        pintor->setPen(QPen(marcada || foco ? acento : QColor(0x75, 0x75, 0x75), 2));
+        // With the focus: a dark border and a white ring in the margin, which stand out from the
+        // box, checked or not, and from whatever colour the company's page has.
+        if (foco) {
+            pintor->setPen(QPen(Qt::white, 2));
+            pintor->setBrush(Qt::NoBrush);
+            pintor->drawRoundedRect(QRectF(opcion->rect).adjusted(1, 1, -1, -1), 3, 3);
+        }
+        pintor->setPen(
+            QPen(foco ? QColor(0x21, 0x21, 0x21) : marcada ? acento : QColor(0x75, 0x75, 0x75), 2));
         pintor->setBrush(marcada ? acento : QColor(Qt::white));
         pintor->drawRoundedRect(caja.adjusted(1, 1, -1, -1), 2, 2);
         if (marcada) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -480,6 +481,9 @@ void PruebaAspecto::anillo_de_foco_data()
     for (const auto &e : empresas) {
         QTest::addRow("Ingresar, %s", e.nombre) << u"relleno"_s << e.pagina << e.propio;
         QTest::addRow("icono, %s", e.nombre) << u"icono"_s << e.pagina << e.propio;
+        QTest::addRow("casilla, %s", e.nombre) << u"casilla"_s << e.pagina << QColor();
+        QTest::addRow("casilla marcada, %s", e.nombre) << u"casilla marcada"_s << e.pagina
+                                                       << QColor();
     }
     QTest::newRow("botón de diálogo") << u"texto"_s << QColor(Qt::white) << QColor();
     QTest::newRow("tarjeta de sucursal") << u"opcion"_s << QColor(0xfa, 0xfa, 0xfa) << QColor();
@@ -510,6 +514,10 @@ void PruebaAspecto::anillo_de_foco()
         auto *boton = new BotonIcono(BotonIcono::Icono::menu, &ventana);
         boton->poner_color(contraste(pagina, Qt::white) > 3 ? Qt::white : Qt::black);
         probado = boton;
+    } else if (control.startsWith(u"casilla")) {
+        auto *casilla = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, &ventana);
+        casilla->setChecked(control.endsWith(u"marcada"));
+        probado = casilla;
     } else if (control == u"texto") {
         probado = new BotonTexto(u"Aceptar"_s, &ventana);
     } else {
@@ -529,12 +537,18 @@ void PruebaAspecto::anillo_de_foco()
     QVERIFY(probado->hasFocus());
     const QImage con_foco = ventana.grab(zona).toImage();
     const int cambiados = cambiados_a_3(sin_foco, con_foco);
-    const int perimetro = control == u"icono" ? qFloor(M_PI * (zona.width() - 4))
-                                              : 2 * (zona.width() + zona.height());
+    // A check box's ring is round its box, the style's indicator.
+    const int lado_casilla = probado->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    const int perimetro = control == u"icono"            ? qFloor(M_PI * (zona.width() - 4))
+                          : control.startsWith(u"casilla") ? 4 * lado_casilla
+                                                           : 2 * (zona.width() + zona.height());
     QVERIFY2(cambiados >= perimetro, qPrintable(u"%1 pixels changed by 3:1, a ring round it is %2"_s
                                                     .arg(cambiados)
                                                     .arg(perimetro)));
 
+    // The check box is the style's: its ring shows with any focus, as the platform's do.
+    if (control.startsWith(u"casilla"))
+        return;
     otro->setFocus(Qt::TabFocusReason);
     probado->setFocus(Qt::MouseFocusReason);
     QVERIFY(probado->hasFocus());

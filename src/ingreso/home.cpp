@@ -220,7 +220,7 @@ QLineEdit *campo(const QString &nombre, const QString &pista, Simbolo simbolo, Q
                  QLineEdit *edit = nullptr)
 {
     if (!edit)
-        edit = new QLineEdit(padre);
+        edit = new CampoTexto(padre);
     edit->setObjectName(nombre);
     edit->setAccessibleName(pista);
     edit->setPlaceholderText(pista);

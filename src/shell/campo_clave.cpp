@@ -171,21 +171,18 @@ void pasar(QAccessibleEvent *evento)
 
 void enmascarar(QAccessibleEvent *evento)
 {
-    auto *campo = qobject_cast<CampoClave *>(evento->object());
+    auto *texto = qobject_cast<CampoTexto *>(evento->object());
+    if (texto && texto->recibiendo_foco()
+        && (evento->type() == QAccessible::TextCaretMoved
+            || evento->type() == QAccessible::TextSelectionChanged))
+        return;  // see CampoTexto
+    auto *campo = qobject_cast<CampoClave *>(texto);
     if (!campo) {
         pasar(evento);
         return;
     }
     const QChar marca = campo->marca();
     switch (evento->type()) {
-    case QAccessible::TextCaretMoved:
-    case QAccessible::TextSelectionChanged:
-        // A line edit given the focus by Tab selects its text before Qt tells the focus: a screen
-        // reader (Orca 43) then takes the field for the focus on the caret event, silently, and
-        // says nothing when the focus event follows. It reads caret and selection itself then.
-        if (!campo->recibiendo_foco())
-            pasar(evento);
-        break;
     case QAccessible::TextInserted: {
         const auto *e = static_cast<QAccessibleTextInsertEvent *>(evento);
         QAccessibleTextInsertEvent tapado(campo, e->changePosition(),
@@ -217,18 +214,23 @@ void enmascarar(QAccessibleEvent *evento)
 
 }  // namespace
 
-CampoClave::CampoClave(QWidget *padre) : QLineEdit(padre)
+CampoTexto::CampoTexto(QWidget *padre) : QLineEdit(padre)
 {
-    // Before the first event or query makes Qt's own interface of this field.
-    enmascarar_eventos();
-    setEchoMode(QLineEdit::Password);
+    CampoClave::enmascarar_eventos();
 }
 
-void CampoClave::focusInEvent(QFocusEvent *evento)
+void CampoTexto::focusInEvent(QFocusEvent *evento)
 {
     recibiendo_foco_ = true;
     QLineEdit::focusInEvent(evento);
     recibiendo_foco_ = false;
+}
+
+CampoClave::CampoClave(QWidget *padre) : CampoTexto(padre)
+{
+    // Before the first event or query makes Qt's own interface of this field (the base's
+    // constructor installed the factory).
+    setEchoMode(QLineEdit::Password);
 }
 
 QChar CampoClave::marca() const

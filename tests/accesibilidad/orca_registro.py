@@ -5,13 +5,13 @@ Under a private X server, session bus and accessibility bus it starts the stand-
 (strict), the real program and Orca (speech off: every utterance is still written to its debug
 log as a "SPEECH OUTPUT" line), then types as a person would: signs in, presses "Entrada",
 accepts the question, closes the day's notice. It prints what Orca said and checks that no
-password character was spoken, and that the question, the notice and the registration's result
-were.
+password character was spoken, and that the field after it, the question, the notice and the
+registration's result were.
 
   orca_registro.py --tikora PROGRAM --servicio SERVICE --semilla SEED.json [--conservar DIR]
 
-Exit 0 when every required check holds, 1 when one fails, 77 when a tool is missing. The
-question, the notice and the result are required (EXIGIDOS below); TIKORA_ORCA_EXIGIR adds to
+Exit 0 when every required check holds, 1 when one fails, 77 when a tool is missing. The field,
+the question, the notice and the result are required (EXIGIDOS below); TIKORA_ORCA_EXIGIR adds to
 them by name, comma separated.
 """
 
@@ -29,13 +29,14 @@ import threading
 import time
 
 # The checks that fail the run (the password one always does).
-EXIGIDOS = {"pregunta", "aviso", "resultado"}
+EXIGIDOS = {"campo", "pregunta", "aviso", "resultado"}
 
 SALTAR = 77
 CORREO, CLAVE, EMPRESA = "diego@tikora.demo", "diego1234", "1000"
 PREGUNTA = "Realmente quieres registrar tu Entrada"
 RESULTADO = "Tu Entrada se registró correctamente"
 AVISO = "Gracias por registrar tu"  # the demo company's notice for an Entrada
+CAMPO_EMPRESA = "Id de Empresa"  # the field Tab reaches after the password
 HERRAMIENTAS = ["Xvfb", "dbus-daemon", "dbus-send", "xdotool", "orca"]
 LANZADOR_ATSPI = "/usr/libexec/at-spi-bus-launcher"
 ORCA_APARTE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_aparte.py")
@@ -380,6 +381,7 @@ def recorrer(sesion, args):
             "Orca on the company field")
     hasta = orca_log.tamano()
     resultados["dicho en la contraseña"] = hablado(orca_log, desde, hasta)
+    resultados["campo"] = esperar_dicho(orca_log, CAMPO_EMPRESA, desde)
     teclas(sesion, "type", "--delay", "40", EMPRESA)
     teclas(sesion, "key", "Return")
     esperar(lambda: programa_log.tiene(r"^botones pintados"), 40, "the clock-in screen")
@@ -460,7 +462,8 @@ def revisar(resultados):
     print("password characters spoken: %s" % ("none" if not delatores else delatores))
     print("the field's text on the bus: %r" % texto_bus)
 
-    for clave, frase in (("pregunta", PREGUNTA), ("aviso", AVISO), ("resultado", RESULTADO)):
+    for clave, frase in (("campo", CAMPO_EMPRESA), ("pregunta", PREGUNTA), ("aviso", AVISO),
+                         ("resultado", RESULTADO)):
         dicho = resultados[clave]
         marca = "required" if clave in exigidos else "not required yet"
         print("%s \"%s\": %s (%s)" % (clave, frase, "spoken" if dicho else "NOT spoken", marca))

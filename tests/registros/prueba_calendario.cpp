@@ -61,7 +61,14 @@ class PluginPuentePrueba : public QAccessibleBridgePlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "puente_prueba.json")
 public:
-    QAccessibleBridge *create(const QString &) override { return new PuentePrueba; }
+    QAccessibleBridge *create(const QString &) override
+    {
+        // Held here: Qt deletes its bridges only where the platform cleans its accessibility up
+        // (offscreen does not), and a bridge nothing points to is a leak to LeakSanitizer.
+        static QAccessibleBridge *puente = nullptr;
+        puente = new PuentePrueba;
+        return puente;
+    }
 };
 
 // The names of the focus events heard since the list was last cleared.

@@ -2,7 +2,6 @@
 
 #include "nucleo/preferencias.h"
 #include "shell/controles.h"
-#include "shell/estilo.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -107,9 +106,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        pintor.setPen(QPen(azul_marca(), 2));
-        pintor.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        anillo_foco::pintar(pintor, QRectF(rect()), 4, false);
     }
 
 private:

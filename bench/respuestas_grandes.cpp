@@ -247,6 +247,9 @@ Medida registro(const QByteArray &cuerpo)
     auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
     if (!estado || !esperar([estado] { return !estado->cargando; }))
         return {};
+    // What the screen does in idle time once its buttons are drawn (the dialogs painted unseen)
+    // is done before the press: the delay measured is the answer's.
+    pausa(1000);
     auto *entrada = e.hijo<QAbstractButton>(u"entrada"_s);
     QTest::mouseClick(entrada, Qt::LeftButton);
     if (!esperar([&] { return manos::dialogo(e, u"dialogo_confirmar"_s) != nullptr; }))

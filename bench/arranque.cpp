@@ -1,10 +1,12 @@
 // Start-up benchmark: time from exec() to the first frame of the sign-in form handed to the
-// platform, and the peak resident memory at that moment (read with the process stopped), for the
-// client and for two yardsticks, run in turn: a bare Qt Widgets window of the same size and the
-// same window showing one line of text. Prints medians and ratios against both, with the goal, and
-// the camera, location and network modules the client had loaded by then (it lists them itself,
-// at the marker). The same for a remembered user of clock type 4 (no photo, no location), whose
-// start ends with the "Entrada" and "Salida" buttons drawn.
+// platform, and the peak resident memory at that moment and again once the program has been idle
+// for a second (what it put off until after the first frame has run by then), each read with the
+// process stopped, for the client and for two yardsticks, run in turn and measured the same way: a
+// bare Qt Widgets window of the same size and the same window showing one line of text. Prints
+// medians and ratios against both, with the goals, and the camera, location and network modules
+// the client had loaded at the first frame (it lists them itself, at the marker). The same for a
+// remembered user of clock type 4 (no photo, no location), whose start ends with the "Entrada"
+// and "Salida" buttons drawn.
 //
 //   bench_arranque [runs]      (default 15; QT_QPA_PLATFORM defaults to offscreen without DISPLAY)
 
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,10 +33,19 @@
 namespace {
 
 constexpr double objetivo = 1.10;  // of the window with a line of text, in time and memory, on X11
+constexpr double objetivo_reposo = 1.15;  // of the same, in peak memory once idle
+
+// Idle: at most this much CPU time over the last `reposo_ms`, counted from the first frame.
+constexpr double reposo_ms = 1000;
+constexpr double reposo_cpu_ms = 10;  // /proc counts in ticks of 10 ms: at most one
+constexpr double reposo_limite_ms = 20000;
 
 struct Medida {
     double ms = 0;
     double mib = 0;
+    double mib_reposo = 0;  // peak once idle
+    double ms_reposo = 0;   // from the first frame to the end of the idle second
+    bool reposo = false;    // it did go idle within the limit
     std::set<std::string> dispositivos;
     std::set<std::string> red;
     bool valida = false;
@@ -46,6 +58,58 @@ double pico_mib(pid_t pid)
         if (linea.rfind("VmHWM:", 0) == 0)
             return std::strtod(linea.c_str() + 6, nullptr) / 1024.0;
     return 0;
+}
+
+// CPU time of the whole process so far (every thread, user and system), in ms.
+double cpu_ms(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string linea;
+    std::getline(stat, linea);
+    const size_t parentesis = linea.rfind(')');
+    if (parentesis == std::string::npos)
+        return 0;
+    std::istringstream campos(linea.substr(parentesis + 2));
+    std::string campo;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && campos >> campo; ++i)
+        if (i >= 14)
+            ticks += std::strtod(campo.c_str(), nullptr);
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double desde(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Waits, reading what the program still writes, until it has used at most `reposo_cpu_ms` of CPU
+// in the last `reposo_ms`; then its peak memory with it stopped. False if it never went idle (the
+// peak is then the one at the limit).
+bool medir_reposo(pid_t pid, int tubo, Medida &medida)
+{
+    fcntl(tubo, F_SETFL, fcntl(tubo, F_GETFL) | O_NONBLOCK);
+    const auto marca = std::chrono::steady_clock::now();
+    std::deque<std::pair<double, double>> muestras;  // (ms since the frame, CPU ms)
+    char bloque[4096];
+    for (;;) {
+        while (read(tubo, bloque, sizeof bloque) > 0) {
+        }
+        const double ahora = desde(marca);
+        muestras.emplace_back(ahora, cpu_ms(pid));
+        while (muestras.size() > 1 && ahora - muestras[1].first >= reposo_ms)
+            muestras.pop_front();
+        const bool quieto = ahora - muestras.front().first >= reposo_ms
+                            && muestras.back().second - muestras.front().second <= reposo_cpu_ms;
+        if (quieto || ahora > reposo_limite_ms) {
+            kill(pid, SIGSTOP);
+            medida.mib_reposo = pico_mib(pid);
+            kill(pid, SIGCONT);
+            medida.ms_reposo = ahora;
+            return quieto;
+        }
+        usleep(20000);
+    }
 }
 
 template <size_t N>
@@ -66,7 +130,8 @@ const char *const de_dispositivos[] = {"tikora_dispositivos", "libQt6Multimedia"
 const char *const de_red[] = {"tikora_red", "libQt6Network"};
 
 // Starts the program and waits for its line `linea`: the time is taken when it is read, the peak
-// memory with the process stopped right then. The client follows the line with its "modulos" line.
+// memory with the process stopped right then, and again once it has been idle for a second. The
+// client follows the line with its "modulos" line.
 // config: the XDG_CONFIG_HOME of the run (its stored preferences), or the benchmark's own.
 Medida medir(const char *programa, const std::vector<std::string> &argumentos,
              const std::string &linea = "pintado", const char *config = nullptr)
@@ -131,6 +196,8 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
             break;
         }
     }
+    if (medida.valida)
+        medida.reposo = medir_reposo(pid, tubo[0], medida);
     kill(pid, SIGTERM);
     close(tubo[0]);
     waitpid(pid, nullptr, 0);
@@ -144,32 +211,49 @@ double mediana(std::vector<double> v)
 }
 
 struct Serie {
-    std::vector<double> ms, mib;
+    std::vector<double> ms, mib, mib_reposo, ms_reposo;
     std::set<std::string> dispositivos, red;
+    int sin_reposo = 0;  // runs that never went idle (their peak is the one at the limit)
     void agregar(const Medida &m)
     {
         ms.push_back(m.ms);
         mib.push_back(m.mib);
+        mib_reposo.push_back(m.mib_reposo);
+        ms_reposo.push_back(m.ms_reposo);
+        sin_reposo += !m.reposo;
         dispositivos.insert(m.dispositivos.begin(), m.dispositivos.end());
         red.insert(m.red.begin(), m.red.end());
     }
     double t() const { return mediana(ms); }
     double m() const { return mediana(mib); }
+    double r() const { return mediana(mib_reposo); }
 };
 
-const char *cumple(double razon)
+const char *cumple(double razon, double meta = objetivo)
 {
-    return razon <= objetivo ? "met" : "MISSED";
+    return razon <= meta ? "met" : "MISSED";
+}
+
+void fila(const char *que, const Serie &s)
+{
+    std::printf("%-34s %9.1f ms %10.1f MiB %10.1f MiB %9.0f ms", que, s.t(), s.m(), s.r(),
+                mediana(s.ms_reposo));
+    if (s.sin_reposo)
+        std::printf("   (%d runs never idle within %.0f s)", s.sin_reposo,
+                    reposo_limite_ms / 1000);
+    std::printf("\n");
 }
 
 void informar(const char *que, const Serie &s, const Serie &vacia, const Serie &texto)
 {
-    std::printf("%-34s %9.1f ms %10.1f MiB\n", que, s.t(), s.m());
-    const double rt = s.t() / texto.t(), rm = s.m() / texto.m();
-    std::printf("  %-32s %10.2fx %12.2fx   goal <= %.2fx on X11: time %s, memory %s\n",
-                "ratio to the window with text", rt, rm, objetivo, cumple(rt), cumple(rm));
-    std::printf("  %-32s %10.2fx %12.2fx\n", "ratio to the bare window", s.t() / vacia.t(),
-                s.m() / vacia.m());
+    fila(que, s);
+    const double rt = s.t() / texto.t(), rm = s.m() / texto.m(), rr = s.r() / texto.r();
+    std::printf("  %-32s %10.2fx %12.2fx %12.2fx   goal <= %.2fx on X11: time %s, memory %s; "
+                "once idle <= %.2fx: %s\n",
+                "ratio to the window with text", rt, rm, rr, objetivo, cumple(rt), cumple(rm),
+                objetivo_reposo, cumple(rr, objetivo_reposo));
+    std::printf("  %-32s %10.2fx %12.2fx %12.2fx\n", "ratio to the bare window", s.t() / vacia.t(),
+                s.m() / vacia.m(), s.r() / vacia.r());
     const auto listar = [](const char *cuales, const std::set<std::string> &hallados) {
         std::printf("  %s modules loaded by then: %s   goal none\n", cuales,
                     hallados.empty() ? "none" : "");
@@ -228,10 +312,10 @@ int main(int argc, char **argv)
         botones.agregar(b);
     }
 
-    std::printf("%-34s %12s %14s\n", "medians, exec -> first frame shown", "time", "peak RSS");
-    std::printf("%-34s %9.1f ms %10.1f MiB\n", "bare Qt Widgets window", vacia.t(), vacia.m());
-    std::printf("%-34s %9.1f ms %10.1f MiB\n", "the same with one line of text", texto.t(),
-                texto.m());
+    std::printf("%-34s %12s %14s %14s %12s\n", "medians, exec -> first frame shown", "time",
+                "peak RSS", "peak idle 1 s", "idle at +");
+    fila("bare Qt Widgets window", vacia);
+    fila("the same with one line of text", texto);
     informar("tikora, sign-in form", cliente, vacia, texto);
     informar("tikora, remembered type 4 (buttons)", botones, vacia, texto);
     std::error_code ignorado;

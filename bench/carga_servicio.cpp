@@ -5,7 +5,9 @@
 // Then registrations with a photo arrive at a fixed rate whatever the answers do (an open loop),
 // each timed from the moment it was due to be sent, so a stall shows in the p99. Last, once the
 // service's password pool is idle, four clients flood the sign-in with wrong passwords while
-// sixteen others ask for the records of a day.
+// sixteen others ask for the records of a day: the guesses the service checked are told from
+// those its lockout refused without a check, and the readers are judged only over the time the
+// checks ran.
 //
 //   bench_carga_servicio [seconds per run, default 3] [open-loop rate per second, default 500]
 
@@ -25,6 +27,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -74,6 +77,7 @@ public:
     }
     std::function<void(bool correcta)> respondida;  // true for a 200
     bool libre() const { return libre_; }
+    const QByteArray &respuesta() const { return recibido_; }  // the last one, whole
     bool conectada() const { return s_.state() == QAbstractSocket::ConnectedState; }
     QTcpSocket &socket() { return s_; }
 
@@ -107,17 +111,33 @@ private:
     bool libre_ = true;
 };
 
+struct Medida {
+    std::vector<qint64> tiempos;  // microseconds
+    std::vector<qint64> fines;    // when each answer was whole, microseconds from the run's start
+    std::vector<int> clases;      // what each answer was, as the group's `Clase` tells
+    int errores = 0;
+    double segundos = 0;
+};
+
+// Tells an answer's kind from its whole text.
+using Clase = std::function<int(const QByteArray &)>;
+
 // A closed-loop client: the same request again as soon as its answer is complete.
 class Cliente : public QObject {
 public:
-    Cliente(quint16 puerto, QByteArray peticion, std::vector<qint64> *tiempos)
-        : c_(puerto, std::move(peticion)), tiempos_(tiempos)
+    Cliente(quint16 puerto, QByteArray peticion, Medida *medida, const QElapsedTimer *corrida,
+            Clase clase)
+        : c_(puerto, std::move(peticion)), medida_(medida), corrida_(corrida),
+          clase_(std::move(clase))
     {
         connect(&c_.socket(), &QTcpSocket::connected, this, &Cliente::enviar);
         c_.respondida = [this](bool correcta) {
             errores += !correcta;
-            if (!parado_)
-                tiempos_->push_back(reloj_.nsecsElapsed() / 1000);
+            if (!parado_) {
+                medida_->tiempos.push_back(reloj_.nsecsElapsed() / 1000);
+                medida_->fines.push_back(corrida_->nsecsElapsed() / 1000);
+                medida_->clases.push_back(clase_ ? clase_(c_.respuesta()) : 0);
+            }
             enviar();
         };
     }
@@ -135,28 +155,29 @@ private:
 
     Conexion c_;
     QElapsedTimer reloj_;
-    std::vector<qint64> *tiempos_;
+    Medida *medida_;
+    const QElapsedTimer *corrida_;
+    Clase clase_;
     bool parado_ = false;
 };
 
-struct Medida {
-    std::vector<qint64> tiempos;  // microseconds
-    int errores = 0;
-    double segundos = 0;
+struct Grupo {
+    int clientes = 1;
+    QByteArray peticion;
+    Clase clase = {};  // none: every answer is of kind 0
 };
 
-// Runs every (clients, request) group at once for `ms`.
-std::vector<Medida> correr(quint16 puerto, const std::vector<std::pair<int, QByteArray>> &grupos,
-                           int ms)
+// Runs every group at once for `ms`.
+std::vector<Medida> correr(quint16 puerto, const std::vector<Grupo> &grupos, int ms)
 {
     std::vector<Medida> medidas(grupos.size());
     std::vector<std::vector<std::unique_ptr<Cliente>>> clientes(grupos.size());
-    for (size_t g = 0; g < grupos.size(); ++g)
-        for (int i = 0; i < grupos[g].first; ++i)
-            clientes[g].push_back(
-                std::make_unique<Cliente>(puerto, grupos[g].second, &medidas[g].tiempos));
     QElapsedTimer reloj;
     reloj.start();
+    for (size_t g = 0; g < grupos.size(); ++g)
+        for (int i = 0; i < grupos[g].clientes; ++i)
+            clientes[g].push_back(std::make_unique<Cliente>(puerto, grupos[g].peticion,
+                                                            &medidas[g], &reloj, grupos[g].clase));
     QTimer fin;
     fin.setSingleShot(true);
     QObject::connect(&fin, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -170,6 +191,22 @@ std::vector<Medida> correr(quint16 puerto, const std::vector<std::pair<int, QByt
         }
     }
     return medidas;
+}
+
+// The answers of `m` of kind `clase` that were whole by `hasta` (microseconds from the run's
+// start), over `segundos`.
+Medida de_entre(const Medida &m, int clase, qint64 hasta, double segundos)
+{
+    Medida parte;
+    parte.segundos = segundos;
+    for (size_t i = 0; i < m.tiempos.size(); ++i) {
+        if (m.clases[i] == clase && m.fines[i] <= hasta) {
+            parte.tiempos.push_back(m.tiempos[i]);
+            parte.fines.push_back(m.fines[i]);
+            parte.clases.push_back(clase);
+        }
+    }
+    return parte;
 }
 
 double percentil(std::vector<qint64> v, double p)
@@ -376,27 +413,70 @@ int main(int argc, char *argv[])
                 p99 < 50 && a.errores == 0 ? "met" : "MISSED");
     std::fflush(stdout);
 
-    // Wrong passwords for every demo account from four clients, beside sixteen readers.
-    std::vector<std::pair<int, QByteArray>> grupos;
+    // Wrong passwords for every demo account from four clients, beside sixteen readers. A guess
+    // is checked (its password hashed) until the account's lockout for this address starts;
+    // after that it is refused without a check, which costs the service next to nothing.
+    enum { otra, revisada, rechazada };
+    const Clase adivinanza = [](const QByteArray &respuesta) {
+        if (respuesta.contains("es incorrecta"))
+            return int(revisada);
+        return respuesta.contains("Demasiados intentos") ? int(rechazada) : int(otra);
+    };
+    std::vector<Grupo> grupos;
     for (const char *correo : {"ana", "bruno", "carla", "diego"})
-        grupos.push_back({1, formulario("/pontix/php/ingresar.php",
-                                        QByteArray("correo=") + correo
-                                            + "@tikora.demo&pass=adivina&idemp=1000")});
+        grupos.push_back({1,
+                          formulario("/pontix/php/ingresar.php",
+                                     QByteArray("correo=") + correo
+                                         + "@tikora.demo&pass=adivina&idemp=1000"),
+                          adivinanza});
     grupos.push_back({16, peticiones[2].second});
     // From an idle pool: what earlier runs left it to check would slow the guesses down.
     const double reposo = esperar_reposo(servicio.processId());
     const auto medidas = correr(puerto, grupos, ms);
     Medida adivinos;
-    for (size_t g = 0; g < 4; ++g)
-        adivinos.tiempos.insert(adivinos.tiempos.end(), medidas[g].tiempos.begin(),
-                                medidas[g].tiempos.end());
+    for (size_t g = 0; g < 4; ++g) {
+        const Medida &m = medidas[g];
+        adivinos.tiempos.insert(adivinos.tiempos.end(), m.tiempos.begin(), m.tiempos.end());
+        adivinos.fines.insert(adivinos.fines.end(), m.fines.begin(), m.fines.end());
+        adivinos.clases.insert(adivinos.clases.end(), m.clases.begin(), m.clases.end());
+        adivinos.errores += m.errores;
+    }
     adivinos.segundos = medidas[0].segundos;
+    const auto contar = [&](int clase) {
+        return std::count(adivinos.clases.begin(), adivinos.clases.end(), clase);
+    };
+    // The checks ran from the start to the last checked guess's answer.
+    qint64 fin_revisadas = 0;
+    for (size_t i = 0; i < adivinos.fines.size(); ++i)
+        if (adivinos.clases[i] == revisada)
+            fin_revisadas = std::max(fin_revisadas, adivinos.fines[i]);
+    const double lapso = double(fin_revisadas) / 1e6;
+    const qint64 todo = std::numeric_limits<qint64>::max();
     std::printf("\nwith 4 clients guessing passwords, started once the service was idle "
                 "(waited %.1f s for it):\n",
                 reposo);
+    std::printf("guesses checked (a wrong password): %lld, the last answered at %.2f s; refused "
+                "by the lockout without a check: %lld; other answers: %lld\n",
+                qint64(contar(revisada)), lapso, qint64(contar(rechazada)),
+                qint64(contar(otra)));
     imprimir("ingreso (contraseña mala)", 4, adivinos);
-    imprimir("registros de un día", 16, medidas[4],
-             percentil(medidas[4].tiempos, 0.50) < 10 ? "p50 < 10 ms: met" : "p50 < 10 ms: MISSED");
+    if (contar(revisada))
+        imprimir("  checked", 4, de_entre(adivinos, revisada, todo, lapso));
+    if (contar(rechazada))
+        imprimir("  refused by the lockout", 4,
+                 de_entre(adivinos, rechazada, todo, adivinos.segundos));
+    imprimir("registros de un día", 16, medidas[4]);
+    const char *meta = "p50 < 10 ms: not judged, no guess was checked";
+    if (fin_revisadas > 0) {
+        const Medida mientras = de_entre(medidas[4], 0, fin_revisadas, lapso);
+        const double p50 = percentil(mientras.tiempos, 0.50);
+        meta = mientras.tiempos.empty() ? "p50 < 10 ms: not judged, no read while checked"
+               : p50 < 10               ? "p50 < 10 ms: met"
+                                        : "p50 < 10 ms: MISSED";
+        imprimir("  while guesses were checked", 16, mientras, meta);
+    } else {
+        std::printf("%-28s %4d   %s\n", "  while guesses were checked", 16, meta);
+    }
 
     // Closing its input stops it on every platform (terminate() reaches no console program on
     // Windows).

@@ -1,15 +1,17 @@
 // Clock-in benchmark: the real clock-in screens driven in-process, as a person would, with the
 // program's own time limits. Each time ends when the frame that painted what it waits for has been
-// handed to the platform. Prints medians and ranges, with the goal, of:
-//  - SinNada: "Aceptar" of the confirm dialog -> the final message drawn, against the stand-in
-//    service (demo user Diego; a "Salida", which opens no notice) and against a loopback server
-//    that answers "1" at once (the client's own share);
-//  - the first clock-in after start: the same once in each of several fresh processes (the
-//    program started, its screen ready, one clock-in), the one a person sees;
+// handed to the platform. Prints medians, ranges and the 90th percentile, on which every goal is
+// judged, of:
+//  - SinNada: the press of "Salida" -> the confirm question drawn, and "Aceptar" of it -> the
+//    final message drawn, against the stand-in service (demo user Diego; a "Salida", which opens
+//    no notice) and against a loopback server that answers "1" at once (the client's own share);
+//  - the first clock-in after start, the one a person sees: the same once in each of several
+//    fresh processes, pressed as soon as the frame that drew the buttons is out, and pressed after
+//    a second on the screen (once the program's idle-time work has run);
 //  - Completo with the simulated camera and location: the press of "Entrada" -> the confirm dialog
 //    drawn, less the wait before the picture that the program makes on purpose.
 //
-//   bench_checador [runs SinNada] [runs Completo] [fresh processes]
+//   bench_checador [runs SinNada] [runs Completo] [fresh processes of each kind]
 //                  (default 200, 60 and 10; offscreen without DISPLAY)
 #include "checador/checador.h"
 #include "cabecera.h"
@@ -30,12 +32,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 namespace {
 
@@ -61,17 +65,33 @@ Cifras cifras(std::vector<double> v)
     return {v[v.size() / 2], v.front(), v[p90], v.back()};
 }
 
-// `meta` says what the goal is; `limite` is checked against the median, or the p90 with `en_p90`.
-void imprimir(const char *que, const std::vector<double> &ms, const std::vector<double> &cpu,
-              double limite, bool en_p90 = false)
+// A series of spans and the GUI thread's CPU time in each.
+struct Serie {
+    std::vector<double> ms, cpu;
+    void poner(double un_ms, double un_cpu)
+    {
+        ms.push_back(un_ms);
+        cpu.push_back(un_cpu);
+    }
+};
+
+// A clock-in's two spans: the press -> the question drawn, "Aceptar" -> the message drawn.
+struct Registros {
+    Serie pregunta, mensaje;
+    bool bien = false;
+};
+
+constexpr int ancho = 52;  // of the first column
+
+// The goal `limite` is judged on the 90th percentile: a person feels the slow ones too.
+void imprimir(const char *que, const Serie &s, double limite)
 {
-    const Cifras c = cifras(ms);
-    const double medido = en_p90 ? c.p90 : c.mediana;
+    const Cifras c = cifras(s.ms);
     char meta[32];
-    std::snprintf(meta, sizeof meta, "< %.0f%s", limite, en_p90 ? " at p90" : "");
-    std::fprintf(salida, "%-44s %5zu %8.2f %8.2f %8.2f %8.2f %8.2f   %-11s %s\n", que, ms.size(),
-                 c.mediana, c.minimo, c.p90, c.maximo, cifras(cpu).mediana, meta,
-                 medido < limite ? "met" : "MISSED");
+    std::snprintf(meta, sizeof meta, "< %.0f at p90", limite);
+    std::fprintf(salida, "%-*s %5zu %8.2f %8.2f %8.2f %8.2f %8.2f   %-11s %s\n", ancho, que,
+                 s.ms.size(), c.mediana, c.minimo, c.p90, c.maximo, cifras(s.cpu).mediana, meta,
+                 c.p90 < limite ? "met" : "MISSED");
     std::fflush(salida);
 }
 
@@ -80,6 +100,22 @@ ChecadorState *abrir_listo(PantallasPrueba &e, const QString &ruta)
     e.navegador.reemplazar(ruta);
     auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
     return estado && listo(estado) ? estado : nullptr;
+}
+
+// The screen opened, returned as soon as the frame that drew its "Salida" is out, as a person
+// may press it then; nothing if it was drawn before the screen could take a press.
+ChecadorState *abrir_al_verse(cuadro::Fin &reloj, PantallasPrueba &e, const QString &ruta)
+{
+    reloj.armar(u"salida"_s);
+    e.navegador.reemplazar(ruta);
+    auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
+    if (!estado || !reloj.esperar(limite_ms))
+        return nullptr;
+    if (estado->cargando || !estado->botones_visibles() || estado->registrando()) {
+        std::fprintf(stderr, "the buttons were drawn before the screen was ready\n");
+        return nullptr;
+    }
+    return estado;
 }
 
 // The program's own limits; only the pause after the final message (outside what is measured)
@@ -101,46 +137,52 @@ void recordar(PantallasPrueba &e, const QString &usuario, const QString &tipo,
     e.guardar(Clave::nsucursal, nombre);
 }
 
-// "Aceptar" -> final message drawn for demo user Diego (clock type 4, branch 14), `vueltas` times
-// after `calentar` runs that are not kept; empty on a failure.
-// `pausa`: the wait between the screen being ready and the first press, as a person takes it.
-std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas, int calentar,
-                                  std::vector<double> &cpu, std::chrono::milliseconds pausa = {})
+// The press of "Salida" -> the confirm question drawn, and its "Aceptar" -> the final message
+// drawn, for demo user Diego (clock type 4, branch 14), `vueltas` times after `calentar` runs that
+// are not kept. `pausa`: the wait between the screen being ready and the first press, as a person
+// takes it; with `al_verse`, none: the first press comes as soon as the buttons are drawn.
+Registros medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vueltas, int calentar,
+                        std::chrono::milliseconds pausa = {}, bool al_verse = false)
 {
+    Registros r;
     recordar(e, u"104"_s, u"4"_s, u"14"_s, u"Bodega Oriente"_s);
-    ChecadorState *estado = abrir_listo(e, u"/sinnada"_s);
+    ChecadorState *estado =
+        al_verse ? abrir_al_verse(reloj, e, u"/sinnada"_s) : abrir_listo(e, u"/sinnada"_s);
     if (!estado) {
         std::fprintf(stderr, "SinNada did not open\n");
-        return {};
+        return r;
     }
-    QTest::qWait(int(pausa.count()));
-    std::vector<double> ms;
+    if (!al_verse)
+        QTest::qWait(int(pausa.count()));
     for (int i = 0; i < calentar + vueltas; ++i) {
+        reloj.armar(u"dialogo_confirmar"_s);
+        double cpu_inicio = cuadro::cpu_ms();
+        qint64 inicio = reloj.reloj.nsecsElapsed();
         QTest::mouseClick(e.hijo<QAbstractButton>(u"salida"_s), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return dialogo(e, u"dialogo_confirmar"_s) != nullptr; },
-                             limite_ms)) {
-            std::fprintf(stderr, "no confirm dialog\n");
-            return {};
+        auto fin = reloj.esperar(limite_ms);
+        QWidget *pregunta = dialogo(e, u"dialogo_confirmar"_s);
+        if (!fin || !pregunta) {
+            std::fprintf(stderr, "run %d: no confirm dialog\n", i);
+            return r;
         }
-        auto *aceptar =
-            dialogo(e, u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+        if (i >= calentar)
+            r.pregunta.poner(double(*fin - inicio) / 1e6, reloj.cpu_fin - cpu_inicio);
+        auto *aceptar = pregunta->findChild<QAbstractButton *>(u"boton_aceptar"_s);
         // The confirm dialog is on screen before it is pressed, as a person sees it.
         QTest::qWait(50);
         reloj.armar(u"dialogo_mensaje"_s);
-        const double cpu_inicio = cuadro::cpu_ms();
-        const qint64 inicio = reloj.reloj.nsecsElapsed();
+        cpu_inicio = cuadro::cpu_ms();
+        inicio = reloj.reloj.nsecsElapsed();
         QTest::mouseClick(aceptar, Qt::LeftButton);
-        const auto fin = reloj.esperar(limite_ms);
+        fin = reloj.esperar(limite_ms);
         const QString texto = e.texto_mensaje();
         if (!fin || texto != u"Tu Salida se registró correctamente"_s) {
             std::fprintf(stderr, "run %d: no final message, or another one: %s\n", i,
                          qPrintable(texto));
-            return {};
+            return r;
         }
-        if (i >= calentar) {
-            ms.push_back(double(*fin - inicio) / 1e6);
-            cpu.push_back(reloj.cpu_fin - cpu_inicio);
-        }
+        if (i >= calentar)
+            r.mensaje.poner(double(*fin - inicio) / 1e6, reloj.cpu_fin - cpu_inicio);
         if (i + 1 == calentar + vueltas)
             break;
         if (!pulsar_en(e, u"dialogo_mensaje"_s, u"boton_aceptar"_s)
@@ -148,58 +190,69 @@ std::vector<double> medir_sinnada(cuadro::Fin &reloj, PantallasPrueba &e, int vu
                 [&] { return !dialogo(e, u"dialogo_mensaje"_s) && !estado->registrando(); },
                 limite_ms)) {
             std::fprintf(stderr, "the final message did not close\n");
-            return {};
+            return r;
         }
         QTest::qWait(20);  // the screen's own follow-up after the message
     }
-    return ms;
+    r.bien = true;
+    return r;
 }
 
-bool fila_sinnada(const char *que, cuadro::Fin &reloj, PantallasPrueba &e, int vueltas)
+// `donde` names the server in the rows.
+bool filas_sinnada(const char *donde, cuadro::Fin &reloj, PantallasPrueba &e, int vueltas)
 {
-    std::vector<double> cpu;
-    const auto ms = medir_sinnada(reloj, e, vueltas, 1, cpu);
-    if (ms.empty())
+    const Registros r = medir_sinnada(reloj, e, vueltas, 1);
+    if (!r.bien)
         return false;
-    imprimir(que, ms, cpu, 20);
+    imprimir(("SinNada, press -> confirm ("s + donde + ")").c_str(), r.pregunta, 20);
+    imprimir(("SinNada, Aceptar -> message ("s + donde + ")").c_str(), r.mensaje, 20);
     return true;
 }
 
-// In a fresh process (this program with --primera BASE): the screen opened, one clock-in against
-// the stand-in at BASE, its time and GUI cpu written as "ms cpu".
-int primera(cuadro::Fin &reloj, const QString &base)
+// In a fresh process (this program with --primera BASE [al-verse]): the screen opened, one
+// clock-in against the stand-in at BASE, its two spans and their GUI cpu written as
+// "ms cpu ms cpu".
+int primera(cuadro::Fin &reloj, const QString &base, bool al_verse)
 {
     PantallasPrueba e{tiempos_del_programa()};
     e.configuracion.service_base = QUrl(base);
     e.configuracion.site_base = QUrl(base);
-    std::vector<double> cpu;
-    // A person reads the screen for a second before pressing; what it loads on its own (the
-    // promotions) has come in by then.
-    const auto ms = medir_sinnada(reloj, e, 1, 0, cpu, 1s);
-    if (ms.empty())
+    // Without `al_verse`, a person reads the screen for a second before pressing; what it loads
+    // on its own (the promotions) and what it prepares in idle time are done by then.
+    const Registros r = medir_sinnada(reloj, e, 1, 0, 1s, al_verse);
+    if (!r.bien)
         return 1;
-    std::fprintf(salida, "%.3f %.3f\n", ms.front(), cpu.front());
+    std::fprintf(salida, "%.3f %.3f %.3f %.3f\n", r.pregunta.ms.front(), r.pregunta.cpu.front(),
+                 r.mensaje.ms.front(), r.mensaje.cpu.front());
     return 0;
 }
 
-// The first clock-in after start, once in each of `procesos` fresh processes; false on a failure.
-bool fila_primera(const ServicioEnMarcha &servicio, int procesos)
+// The first clock-in after start, once in each of `procesos` fresh processes of each kind (pressed
+// as soon as the buttons are drawn, and after a second), taken in turn; false on a failure.
+bool filas_primera(const ServicioEnMarcha &servicio, int procesos)
 {
-    std::vector<double> ms, cpu;
-    for (int i = 0; i < procesos; ++i) {
+    Registros al_verse, tras_pausa;
+    for (int i = 0; i < 2 * procesos; ++i) {
+        const bool ya = i % 2 == 0;
+        QStringList argumentos{u"--primera"_s, servicio.base().toString()};
+        if (ya)
+            argumentos << u"al-verse"_s;
         QProcess hijo;
         hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        hijo.start(QCoreApplication::applicationFilePath(),
-                   {u"--primera"_s, servicio.base().toString()});
+        hijo.start(QCoreApplication::applicationFilePath(), argumentos);
         if (!hijo.waitForFinished(3 * limite_ms) || hijo.exitCode() != 0) {
             std::fprintf(stderr, "fresh process %d failed\n", i);
             return false;
         }
         const QList<QByteArray> cifras = hijo.readAllStandardOutput().trimmed().split(' ');
-        ms.push_back(cifras.value(0).toDouble());
-        cpu.push_back(cifras.value(1).toDouble());
+        Registros &r = ya ? al_verse : tras_pausa;
+        r.pregunta.poner(cifras.value(0).toDouble(), cifras.value(1).toDouble());
+        r.mensaje.poner(cifras.value(2).toDouble(), cifras.value(3).toDouble());
     }
-    imprimir("first clock-in after start (fresh processes)", ms, cpu, 20, true);
+    imprimir("first clock-in, pressed at once: press -> confirm", al_verse.pregunta, 20);
+    imprimir("first clock-in, pressed at once: Aceptar -> message", al_verse.mensaje, 20);
+    imprimir("first clock-in, after 1 s: press -> confirm", tras_pausa.pregunta, 20);
+    imprimir("first clock-in, after 1 s: Aceptar -> message", tras_pausa.mensaje, 20);
     return true;
 }
 
@@ -214,15 +267,15 @@ int main(int argc, char **argv)
         return 1;
     cuadro::Fin reloj;
     if (argc > 2 && argv[1] == "--primera"_ba)
-        return primera(reloj, QString::fromLocal8Bit(argv[2]));
+        return primera(reloj, QString::fromLocal8Bit(argv[2]), argc > 3);
     const int vueltas_sinnada = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const int vueltas_completo = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
     const int procesos = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
     cabecera::escribir(salida, QApplication::platformName().toStdString(),
                        "figures in ms, each to the end of the frame that drew what it waits for");
-    std::fprintf(salida, "%-44s %5s %8s %8s %8s %8s %8s   %s\n", "", "runs", "median", "min", "p90",
-                 "max", "GUI cpu", "goal");
+    std::fprintf(salida, "%-*s %5s %8s %8s %8s %8s %8s   %s\n", ancho, "", "runs", "median", "min",
+                 "p90", "max", "GUI cpu", "goal");
 
     // SinNada against the stand-in, warm; then the first clock-in of fresh processes against it.
     {
@@ -234,8 +287,8 @@ int main(int argc, char **argv)
         PantallasPrueba e{tiempos_del_programa()};
         e.configuracion.service_base = servicio.base();
         e.configuracion.site_base = servicio.base();
-        if (!fila_sinnada("SinNada, Aceptar -> message (stand-in)", reloj, e, vueltas_sinnada)
-            || !fila_primera(servicio, procesos))
+        if (!filas_sinnada("stand-in", reloj, e, vueltas_sinnada)
+            || !filas_primera(servicio, procesos))
             return 1;
     }
     // The same against a loopback server that answers at once: what the client itself costs.
@@ -244,7 +297,7 @@ int main(int argc, char **argv)
         e.servidor.guion(u"/tikoradesktop/php/subir_media.php"_s, Guion::texto("1"));
         e.servidor.guion(u"/tikoradesktop/php/avisero.php"_s,
                          Guion::texto(R"({"respuesta":"0"})", "application/json"));
-        if (!fila_sinnada("SinNada, Aceptar -> message (answers \"1\")", reloj, e, vueltas_sinnada))
+        if (!filas_sinnada("answers \"1\"", reloj, e, vueltas_sinnada))
             return 1;
     }
 
@@ -268,7 +321,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const double espera = double(e.tiempos.espera_foto.count());
-        std::vector<double> ms, cpu;
+        Serie s;
         for (int i = 0; i <= vueltas_completo; ++i) {
             reloj.armar(u"dialogo_confirmar"_s);
             const double cpu_inicio = cuadro::cpu_ms();
@@ -279,10 +332,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "run %d: no confirm dialog\n", i);
                 return 1;
             }
-            if (i > 0) {
-                ms.push_back(double(*fin - inicio) / 1e6 - espera);
-                cpu.push_back(reloj.cpu_fin - cpu_inicio);
-            }
+            if (i > 0)
+                s.poner(double(*fin - inicio) / 1e6 - espera, reloj.cpu_fin - cpu_inicio);
             if (!pulsar_en(e, u"dialogo_confirmar"_s, u"boton_cancelar"_s) || !listo(estado)) {
                 std::fprintf(stderr, "run %d: the preview did not come back\n", i);
                 return 1;
@@ -290,7 +341,7 @@ int main(int argc, char **argv)
         }
         char que[64];
         std::snprintf(que, sizeof que, "Completo, press -> confirm, less %.0f ms", espera);
-        imprimir(que, ms, cpu, 50);
+        imprimir(que, s, 50);
         // The screen goes before the devices it holds, and its camera is released.
         const auto paginas = e.navegador.paginas();
         for (QWidget *pagina : paginas)

@@ -5,8 +5,11 @@
 //  - a day's records of 16 MiB, read on a worker thread and listed by the history screen;
 //  - a day of one record whose one field (its name, then its address) is 16 MiB without a space,
 //    just under the cap, listed and then pointed at, so that its tool tip opens too.
-// The delay is the longest gap between the turns of a 1 ms timer, less its period. The server
-// runs on a thread of its own. Beside it, the memory the case added at its peak (the process's
+// The delay is the longest gap between the turns of a 1 ms timer, less its period, as the window
+// thread's clock reads it at each turn; the bench waits in an event loop woken by timers (never
+// in QTest's waits, which sleep 10 ms between passes and would count as the window's delay).
+// Beside the worst run's delay, that run's window-thread CPU time within it. The server runs on a
+// thread of its own. Beside it, the memory the case added at its peak (the process's
 // high-water mark, which holds the loopback server's copy of what it sends too) and what is still
 // held once the list is shown (after the allocator gave back what it only kept for later); the
 // goal for the one-field days is a small multiple of their answer.
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
 #include <QTest>
 #include <QThread>
@@ -141,6 +145,35 @@ private:
     double peor_cpu_ = 0;
 };
 
+// Runs the event loop until `hecho` holds, asked on a 1 ms timer, or `ms` have passed; whether it
+// holds. The loop sleeps only until its next timer or event, so the window's delay is its own.
+bool esperar(const std::function<bool()> &hecho, int ms = limite_ms)
+{
+    if (hecho())
+        return true;
+    QEventLoop bucle;
+    QTimer mirar, plazo;
+    mirar.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&mirar, &QTimer::timeout, &bucle, [&] {
+        if (hecho())
+            bucle.quit();
+    });
+    plazo.setSingleShot(true);
+    QObject::connect(&plazo, &QTimer::timeout, &bucle, &QEventLoop::quit);
+    mirar.start(1);
+    plazo.start(ms);
+    bucle.exec();
+    return hecho();
+}
+
+// The event loop run for `ms`, as above.
+void pausa(int ms)
+{
+    QEventLoop bucle;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
 // The loopback server on a thread of its own: writing 16 MiB is the peer's work, not the
 // window's, and must not be counted in the window's delay.
 class ServidorAparte {
@@ -212,24 +245,30 @@ Medida registro(const QByteArray &cuerpo)
     e.configuracion.service_base = servidor.url();
     e.navegador.reemplazar(u"/sinnada"_s);
     auto *estado = e.navegador.actual()->findChild<ChecadorState *>();
-    if (!estado || !QTest::qWaitFor([estado] { return !estado->cargando; }, limite_ms))
+    if (!estado || !esperar([estado] { return !estado->cargando; }))
         return {};
+    // What the screen does in idle time once its buttons are drawn (the dialogs painted unseen)
+    // is done before the press: the delay measured is the answer's.
+    pausa(1000);
     auto *entrada = e.hijo<QAbstractButton>(u"entrada"_s);
     QTest::mouseClick(entrada, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return manos::dialogo(e, u"dialogo_confirmar"_s) != nullptr; },
-                         limite_ms))
+    if (!esperar([&] { return manos::dialogo(e, u"dialogo_confirmar"_s) != nullptr; }))
         return {};
-    QTest::qWait(100);
+    auto *aceptar = manos::dialogo(e, u"dialogo_confirmar"_s)
+                        ->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+    if (!aceptar)
+        return {};
+    pausa(100);
     const Cuenta cuenta;
     Latido latido;
     QElapsedTimer reloj;
     reloj.start();
-    if (!manos::pulsar_en(e, u"dialogo_confirmar"_s, u"boton_aceptar"_s)
-        || !QTest::qWaitFor([&] { return !e.texto_mensaje().isEmpty(); }, limite_ms))
+    QTest::mouseClick(aceptar, Qt::LeftButton);
+    if (!esperar([&] { return !e.texto_mensaje().isEmpty(); }))
         return {};
     e.ventana.repaint();
     const double total = double(reloj.nsecsElapsed()) / 1e6;
-    QTest::qWait(300);  // what follows the message (animations, the overlay's end)
+    pausa(300);  // what follows the message (animations, the overlay's end)
     Medida m{latido.peor(), latido.peor_cpu(), total};
     cuenta.despues(m);
     return m;
@@ -243,7 +282,7 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas, bool senalar = false
     e.guardar(Clave::usuario, u"101"_s);
     const ServidorAparte servidor(ruta_registros, Guion::texto(cuerpo, "application/json"));
     e.configuracion.service_base = servidor.url();
-    QTest::qWait(100);
+    pausa(100);
     const Cuenta cuenta;
     Latido latido;
     QElapsedTimer reloj;
@@ -251,8 +290,7 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas, bool senalar = false
     auto *pagina = new Historial(e.entorno, u"2024-03-07"_s, e.navegador.anfitrion());
     e.navegador.empujar_pagina(pagina);
     auto *lista = pagina->findChild<QListView *>(u"lista_registros"_s);
-    if (!QTest::qWaitFor([&] { return lista->isVisible() && lista->model()->rowCount() == filas; },
-                         limite_ms))
+    if (!esperar([&] { return lista->isVisible() && lista->model()->rowCount() == filas; }))
         return {};
     e.ventana.repaint();
     if (senalar) {
@@ -261,7 +299,7 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas, bool senalar = false
         QApplication::sendEvent(lista->viewport(), &pregunta);
     }
     const double total = double(reloj.nsecsElapsed()) / 1e6;
-    QTest::qWait(300);
+    pausa(300);
     Medida m{latido.peor(), latido.peor_cpu(), total};
     cuenta.despues(m);
     return m;
@@ -316,8 +354,9 @@ QByteArray registros_de(qsizetype bytes, qsizetype &filas)
 void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas,
               double respuesta_mib = 0)
 {
-    QList<double> peores, cpus, totales;
+    QList<double> peores, totales;
     double pico = 0, queda = 0;
+    const Medida *la_peor = nullptr;  // the run with the worst delay: its CPU is printed
     for (const Medida &m : medidas) {
         if (m.peor_ms < 0) {
             std::fprintf(salida, "%-46s failed: nothing shown within %d s\n", nombre,
@@ -325,7 +364,8 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas,
             return;
         }
         peores << m.peor_ms;
-        cpus << m.cpu_ms;
+        if (!la_peor || m.peor_ms > la_peor->peor_ms)
+            la_peor = &m;
         totales << m.total_ms;
         pico = std::max(pico, m.pico_mib);
         queda = std::max(queda, m.queda_mib);
@@ -333,9 +373,8 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas,
     std::sort(peores.begin(), peores.end());
     std::sort(totales.begin(), totales.end());
     const double peor = peores.last();
-    std::sort(cpus.begin(), cpus.end());
     std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f %9.1f %9.1f   < %.0f ms %s",
-                 nombre, qint64(medidas.size()), peores.at(peores.size() / 2), peor, cpus.last(),
+                 nombre, qint64(medidas.size()), peores.at(peores.size() / 2), peor, la_peor->cpu_ms,
                  totales.at(totales.size() / 2), pico, queda, objetivo_ms,
                  peor < objetivo_ms ? "met" : "MISSED");
     if (respuesta_mib > 0) {

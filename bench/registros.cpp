@@ -1,7 +1,9 @@
-// Figures of the records screens: a day of 5,000 records (the answer's received bytes → the list
-// drawn, the memory it adds, the slowest frame of scrolling it from top to bottom) and the
-// calendar's page change. Every time ends when the window's frame has been handed to the platform.
-// Runs on the offscreen platform when there is no display.
+// Figures of the records screens: days of 100 to 60,000 records (the client accepts a 16 MiB day,
+// some 67,600 of these records), each in a process of its own so that no day inherits the heap
+// another grew: the answer's received bytes -> the list drawn, the memory that adds, the peak while
+// it is read, and frames of fresh entries from the list's top to its bottom; then the calendar's
+// page change. Every time ends when the window's frame has been handed to the platform. Runs on
+// the offscreen platform when there is no display.
 #include "cabecera.h"
 #include "cuadro.h"
 #include "entorno_prueba.h"
@@ -15,6 +17,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QListView>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 
@@ -25,23 +28,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int registros = 5000;
+constexpr int tamanos[] = {100, 1000, 10000, 60000};
+constexpr int tope_metas = 60000;  // the goals hold for a day this large
+constexpr double meta_ms = 150, meta_mib = 50;
+constexpr int pantallas = 5;
+constexpr int max_cuadros = 400;  // scroll frames per day, spread from top to bottom
 
-// Resident memory of this process in KiB (Linux), or -1.
-long residente_kib()
+// A line of /proc/self/status in KiB (Linux), or -1.
+long estado_kib(const char *campo)
 {
     QFile estado(u"/proc/self/status"_s);
     if (!estado.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &linea : estado.readAll().split('\n')) {
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').value(0).toLong();
+        if (linea.startsWith(campo))
+            return linea.mid(qsizetype(qstrlen(campo))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
 
+// Sets the peak resident memory back to the current one (Linux 4.0 and later).
+void reiniciar_pico()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 // The answer as it arrives: UTF-8 bytes, decoded by the program as it decodes any answer.
-QByteArray respuesta()
+QByteArray respuesta(int registros)
 {
     QString texto = u"["_s;
     for (int i = 0; i < registros; ++i) {
@@ -75,19 +90,24 @@ struct Contador : QObject {
     }
 };
 
-constexpr int pantallas = 5;
+const char *meta(bool cumplida)
+{
+    return cumplida ? "met" : "missed";
+}
 
-void historial()
+// One day, in this process: prints a line "tiempo ..." for the first table and "cuadros ..." for
+// the second. False when the list was not drawn.
+bool historial(int registros)
 {
     EntornoPrueba e;
     e.guardar(Clave::usuario, u"101"_s);
     e.servidor.guion(u"/tikoradesktop/php/registros.php"_s, Guion{.modo = Guion::Modo::nunca});
-    const QByteArray bytes = respuesta();
+    const QByteArray bytes = respuesta(registros);
     cuadro::Fin fin;
 
     // The same answer to fresh history screens: the first one pays for the heap's growth.
     QList<double> tiempos, lecturas;
-    double memoria = 0;
+    double memoria = 0, pico = 0;
     QList<double> cuadros;
     int paso = 0;
     for (int vez = 0; vez < pantallas; ++vez) {
@@ -98,31 +118,36 @@ void historial()
         Contador contador;
         lista->viewport()->installEventFilter(&contador);
 
-        const long antes = residente_kib();
+        const long antes = estado_kib("VmRSS:");
+        reiniciar_pico();
         // The answer's bytes have arrived: decode and read them, update the state, and draw the
-        // window up to the frame handed to the platform.
+        // window up to the frame handed to the platform. As in the program, the decoded text
+        // goes to the reader and nothing else keeps it.
         QElapsedTimer reloj;
         reloj.start();
-        const QString texto = Servicio::decodificar(bytes, u"application/json; charset=utf-8"_s);
-        const auto leido = leer_historial(texto);
+        QString texto = Servicio::decodificar(bytes, u"application/json; charset=utf-8"_s);
+        auto leido = leer_historial(std::move(texto));
         lecturas << ms(reloj);
         fin.armar();
         const qint64 inicio = fin.reloj.nsecsElapsed();
-        pagina->estado().mostrar(*leido);
+        pagina->estado().mostrar(std::move(*leido));
         const auto dibujado = fin.esperar(5000);
         tiempos << lecturas.last() + (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
-        const long despues = residente_kib();
+        const long despues = estado_kib("VmRSS:"), maximo = estado_kib("VmHWM:");
         if (lista->model()->rowCount() != registros || !lista->isVisible()
             || contador.pintados == 0) {
-            std::printf("the list was not drawn\n");
-            return;
+            std::printf("the list of %d records was not drawn\n", registros);
+            return false;
         }
 
         if (vez == 0) {
             memoria = double(despues - antes) / 1024.0;
-            // Top to bottom one viewport at a time: every frame draws fresh entries.
+            pico = double(maximo - antes) / 1024.0;
+            // Top to bottom, each frame a viewport or more further on: every frame draws fresh
+            // entries.
             QScrollBar *barra = lista->verticalScrollBar();
-            paso = lista->viewport()->height();
+            const int viewport = lista->viewport()->height();
+            paso = std::max(viewport, (barra->maximum() + viewport) / max_cuadros + 1);
             for (int v = paso; v <= barra->maximum() + paso; v += paso) {
                 fin.armar();
                 const qint64 inicio = fin.reloj.nsecsElapsed();
@@ -141,19 +166,60 @@ void historial()
     const double primero = tiempos.first(), primera_lectura = lecturas.first();
     std::sort(tiempos.begin(), tiempos.end());
     std::sort(cuadros.begin(), cuadros.end());
-    std::printf(
-        "historial, %d records (%.1f MiB received): bytes -> drawn %.1f ms on the first screen "
-        "(decoding and reading %.1f ms, showing %.1f ms); over %d fresh screens median %.1f ms, "
-        "slowest %.1f ms (goal < 150)\n",
-        registros, double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
-        primero - primera_lectura, pantallas, tiempos.at(pantallas / 2), tiempos.last());
-    std::printf("historial, memory added by the first screen's answer: %.1f MiB (goal < 50)\n",
-                memoria);
-    std::printf(
-        "historial scroll, %lld window frames of %d px: median %.2f ms, p99 %.2f ms, slowest "
-        "%.2f ms (goal < 16)\n",
-        static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
-        cuadros.at(cuadros.size() * 99 / 100), cuadros.last());
+    const bool con_metas = registros == tope_metas;
+    std::printf("tiempo %9d %9.2f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %9.1f   %s\n", registros,
+                double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
+                primero - primera_lectura, tiempos.at(pantallas / 2), tiempos.last(), memoria,
+                memoria * 1024 / registros, pico,
+                con_metas ? qPrintable(u"< %1 ms %2, < %3 MiB %4"_s.arg(meta_ms)
+                                           .arg(QLatin1StringView(meta(primero < meta_ms)))
+                                           .arg(meta_mib)
+                                           .arg(QLatin1StringView(meta(memoria < meta_mib))))
+                          : "");
+    std::printf("cuadros %9d %9lld %9d %9.2f %9.2f %9.2f   < 16 ms %s\n", registros,
+                static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
+                cuadros.at(cuadros.size() * 99 / 100), cuadros.last(),
+                meta(cuadros.last() < 16));
+    std::fflush(stdout);
+    return true;
+}
+
+// Every day in a process of its own; their lines gathered into two tables.
+bool historiales()
+{
+    QStringList tiempo, cuadros;
+    bool bien = true;
+    for (const int registros : tamanos) {
+        QProcess hijo;
+        hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hijo.start(QCoreApplication::applicationFilePath(),
+                   {u"--registros"_s, QString::number(registros)});
+        if (!hijo.waitForFinished(300000) || hijo.exitCode() != 0)
+            bien = false;
+        for (const QString &linea : QString::fromUtf8(hijo.readAllStandardOutput()).split(u'\n')) {
+            if (linea.startsWith(u"tiempo "_s))
+                tiempo << linea.mid(7);
+            else if (linea.startsWith(u"cuadros "_s))
+                cuadros << linea.mid(8);
+            else if (!linea.isEmpty())
+                std::printf("%s\n", qPrintable(linea));
+        }
+    }
+    std::printf("historial: the answer's bytes (decoded, read) -> the list drawn; the first of %d "
+                "fresh screens, and the memory it adds\n",
+                pantallas);
+    std::printf("%9s %9s %9s %9s %9s %9s %9s %9s %9s %9s   %s\n", "records", "MiB recv",
+                "first ms", "reading", "showing", "median", "slowest", "MiB added", "KiB/rec",
+                "MiB peak", "goal");
+    for (const QString &linea : tiempo)
+        std::printf("%s\n", qPrintable(linea));
+    std::printf("historial scroll: window frames of fresh entries from top to bottom (at most %d)\n",
+                max_cuadros);
+    std::printf("%9s %9s %9s %9s %9s %9s   %s\n", "records", "frames", "px apart", "median",
+                "p99", "slowest", "goal");
+    for (const QString &linea : cuadros)
+        std::printf("%s\n", qPrintable(linea));
+    return bien;
 }
 
 void calendario()
@@ -191,9 +257,15 @@ int main(int argc, char **argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacion(argc, argv);
+    const QStringList argumentos = QApplication::arguments();
+    if (const qsizetype i = argumentos.indexOf(u"--registros"_s);
+        i >= 0 && i + 1 < argumentos.size())
+        return historial(argumentos.at(i + 1).toInt()) ? 0 : 1;
+
     cabecera::escribir(stdout, QApplication::platformName().toStdString(),
-                       "times end when the window's frame is handed to the platform");
-    historial();
+                       "times end when the window's frame is handed to the platform; each day "
+                       "in a process of its own");
+    const bool bien = historiales();
     calendario();
-    return 0;
+    return bien ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "red/json.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -88,8 +89,13 @@ private:
     bool texto()
     {
         ++i_;
-        while (i_ < t_.size()) {
-            const char16_t c = t_[i_].unicode();
+        const char16_t *const datos = t_.utf16();
+        const qsizetype largo = t_.size();
+        while (i_ < largo) {
+            i_ = tramo_llano(datos, i_, largo);  // a half of two is plain here
+            if (i_ == largo)
+                break;
+            const char16_t c = datos[i_];
             if (c == u'"') {
                 ++i_;
                 return true;
@@ -154,9 +160,11 @@ private:
 
     void espacios()
     {
-        while (i_ < t_.size()
-               && (t_[i_] == u' ' || t_[i_] == u'\t' || t_[i_] == u'\n' || t_[i_] == u'\r'))
-            ++i_;
+        for (; i_ < t_.size(); ++i_) {
+            const char16_t c = t_[i_].unicode();
+            if (c > u' ' || (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r'))
+                return;
+        }
     }
 
     bool toma(char16_t c)
@@ -181,15 +189,27 @@ private:
 
 }  // namespace
 
+QJsonParseError revisar_json(QStringView texto)
+{
+    return Revision(texto).hacer();
+}
+
 Intento<QJsonValue> leer_json(const QString &texto)
 {
-    if (const QJsonParseError falla = Revision(texto).hacer();
-        falla.error != QJsonParseError::NoError)
+    if (const QJsonParseError falla = revisar_json(texto); falla.error != QJsonParseError::NoError)
         return Intento<QJsonValue>::fallo(falla.errorString());
-    // Qt reads only an object or an array at the top: the value is read as a list's one element.
+    // Qt reads only an object or an array at the top: any other value is read as a list's one
+    // element. A list or an object is read as it is, so a large answer is not copied once more.
+    const QStringView sin_espacios = QStringView(texto).trimmed();
+    const bool contenedor = sin_espacios.startsWith(u'[') || sin_espacios.startsWith(u'{');
     QJsonParseError error;
-    const QJsonDocument envuelto = QJsonDocument::fromJson('[' + texto.toUtf8() + ']', &error);
+    const QJsonDocument documento =
+        QJsonDocument::fromJson(contenedor ? texto.toUtf8() : '[' + texto.toUtf8() + ']', &error);
     if (error.error != QJsonParseError::NoError)
         return Intento<QJsonValue>::fallo(error.errorString());
-    return envuelto.array().first();
+    if (!contenedor)
+        return documento.array().first();
+    if (documento.isObject())
+        return QJsonValue(documento.object());
+    return QJsonValue(documento.array());
 }

@@ -4,7 +4,6 @@
 #include "shell/pantalla.h"
 
 #include <QCoroTask>
-#include <QList>
 
 class Marco;
 class ModeloRegistros;
@@ -21,7 +20,7 @@ public:
     const QString fecha;
     bool cargando = true;        // until an answer has been read; stays after a failure
     bool sin_registros = false;  // the service said the day has no records
-    QList<Registro> registros;   // in the service's order
+    Registros registros;         // in the service's order
 
     // Starts the request, once.
     void iniciar() override;

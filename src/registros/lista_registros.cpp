@@ -47,7 +47,7 @@ void linea_centrada(QPainter &pintor, const QRect &caja, const QString &texto)
 
 }  // namespace
 
-void ModeloRegistros::poner(const QList<Registro> &registros)
+void ModeloRegistros::poner(const Registros &registros)
 {
     beginResetModel();
     registros_ = registros;
@@ -104,7 +104,7 @@ void DelegadoRegistro::paint(QPainter *pintor, const QStyleOptionViewItem &opcio
     const QRect caja =
         opcion.rect.adjusted(margen_lado, margen_arriba, -margen_lado, -margen_arriba);
     pintor->save();
-    const Registro &r = modelo->registro(indice.row());
+    const Registro r = modelo->registro(indice.row());
     if (dibujable(r))
         pintar_entrada(*pintor, caja, r);
     else

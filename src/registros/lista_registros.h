@@ -4,18 +4,18 @@
 
 #include <QAbstractListModel>
 #include <QFont>
-#include <QList>
 #include <QStyledItemDelegate>
 
 // The records of a day as a list model: one row per record, in the service's order. The entries
-// are painted by DelegadoRegistro, so a day of thousands of records creates no widget per record.
+// are painted by DelegadoRegistro, so a day of thousands of records creates no widget per record;
+// a record's texts are copied out of the day's only when its entry is drawn or read.
 class ModeloRegistros : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void poner(const QList<Registro> &registros);
-    const Registro &registro(int fila) const { return registros_.at(fila); }
+    void poner(const Registros &registros);
+    Registro registro(int fila) const { return registros_.at(fila); }
 
     int rowCount(const QModelIndex &padre = {}) const override;
     // Display, tool tip and accessible text: the entry's texts in reading order, or the
@@ -23,7 +23,7 @@ public:
     QVariant data(const QModelIndex &indice, int rol) const override;
 
 private:
-    QList<Registro> registros_;
+    Registros registros_;
 };
 
 // One entry: five full-width rows (name, date, four labelled columns, the label "Dirección", the

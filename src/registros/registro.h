@@ -3,31 +3,69 @@
 #include "base/intento.h"
 
 #include <QColor>
-#include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// One clock event of the signed-in user, as the service lists it for a day. Built only by
-// from_json and never changed afterwards. The texts stay as the service sent them, except that
-// the two colour texts lose every "#" and a text longer than an entry can show is kept cut
-// (acotar_mostrado, acotar_color).
+// One clock event of the signed-in user, as the service lists it for a day. The texts stay as the
+// service sent them, except that the two colour texts lose every "#" and a text longer than an
+// entry can show is kept cut (acotar_mostrado, acotar_color). A day's records are kept together
+// in Registros, which gives each one out as this value.
 struct Registro {
     std::optional<QString> id;  // carried, shown nowhere
     std::optional<QString> nombre;
     std::optional<QString> fecha;
-    QString colre;  // colour of `registro`; always present (from_json refuses a record without it)
+    QString colre;  // colour of `registro`; always present (a record without it is refused)
     std::optional<QString> registro;
     std::optional<QString> hora;
     QString coldif;  // colour of `diferencia`; always present
     std::optional<QString> diferencia;
     std::optional<QString> sucursal;
     std::optional<QString> direccion;
+};
 
-    // The shown texts must be a string or null (a missing key is null); the colours must be
-    // strings. Any other JSON type is an error, so an "id" sent as a number is refused.
-    static Intento<Registro> from_json(const QJsonObject &json);
+// The records of a day, in the service's order, kept compactly: the texts of all of them one
+// after another in one buffer, and where each ends. A day of 60,000 records takes some 16 MiB
+// this way, where one string per text took 120 MiB. Copies share the buffers. Built only by
+// leer_historial and never changed afterwards, but for appending another day's.
+class Registros {
+public:
+    qsizetype size() const { return ausentes_.size(); }
+    bool isEmpty() const { return ausentes_.isEmpty(); }
+    // The record at `fila`, its texts copied out (a few hundred characters at most but for an
+    // id, which is shared).
+    Registro at(qsizetype fila) const;
+    void append(const Registros &otros);
+
+    // For a range-for: the records as values, in order.
+    class const_iterator {
+    public:
+        const_iterator(const Registros *registros, qsizetype fila) : r_(registros), fila_(fila) {}
+        Registro operator*() const { return r_->at(fila_); }
+        const_iterator &operator++()
+        {
+            ++fila_;
+            return *this;
+        }
+        bool operator==(const const_iterator &otro) const = default;
+
+    private:
+        const Registros *r_;
+        qsizetype fila_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    friend class LectorRegistros;
+    static constexpr int campos = 10;  // in the order of Registro's members
+
+    QString textos_;            // every text kept, one after another
+    QList<quint32> fines_;      // campos per record: where each text ends in textos_
+    QList<quint16> ausentes_;   // per record: a bit (1 << campo) for each absent text
+    QHash<qsizetype, QString> ids_largos_;  // by record: an id longer than a shown text, whole
 };
 
 // The most characters of a shown text that a record keeps. An entry's widest line (the window is
@@ -55,6 +93,8 @@ bool dibujable(const Registro &registro);
 
 // The records of a day as the service answers them: no list for exactly "null" (no records that
 // day), else the records of a JSON array of objects, in its order. Anything else is an error.
-using Historia = std::optional<QList<Registro>>;
-// Takes the text, so that it goes as soon as it has been read.
+using Historia = std::optional<Registros>;
+// The text is checked against the JSON grammar as leer_json checks it and read as Qt's reader
+// reads it (the last of a repeated key counts; see leer_historial in registro.cpp), but in one
+// pass that keeps only the records' texts. Takes the text, so that it goes once read.
 Intento<Historia> leer_historial(QString texto);

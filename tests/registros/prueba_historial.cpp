@@ -310,9 +310,9 @@ void PruebaHistorial::campo_enorme()
     QVERIFY(lista->isVisible());
     QCOMPARE(lista->model()->rowCount(), 1);
 
-    const QList<Registro> &registros = p.historial->estado().registros;
+    const Registros &registros = p.historial->estado().registros;
     QCOMPARE(registros.size(), 1);
-    const Registro &r = registros.first();
+    const Registro r = registros.at(0);
     for (const auto *campo :
          {&r.nombre, &r.fecha, &r.registro, &r.hora, &r.diferencia, &r.sucursal, &r.direccion})
         QVERIFY(campo->value_or(QString()).size() <= largo_mostrado + 1);

@@ -1,7 +1,10 @@
 // The record model and the reader of the service's answer for the records of a day.
+#include "red/json.h"
 #include "red/servicio.h"
 #include "registros/registro.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +57,61 @@ QString describir(const Intento<Historia> &leido)
     return partes.join(u" / "_s);
 }
 
+
+// A record's ten fields in order, "-" for an absent one and "=" before a present one's text.
+QStringList campos(const Registro &r)
+{
+    QStringList lista;
+    for (const auto &campo : {r.id, r.nombre, r.fecha, std::optional(r.colre), r.registro, r.hora,
+                              std::optional(r.coldif), r.diferencia, r.sucursal, r.direccion})
+        lista << (campo ? u'=' + *campo : u"-"_s);
+    return lista;
+}
+
+// The records of an answer as Qt's own reader gives them (leer_json, then each object's values),
+// kept by the same rules: what the day's reader must give. No list when the answer fails.
+std::optional<QList<QStringList>> segun_qt(const QString &texto)
+{
+    const Intento<QJsonValue> documento = leer_json(texto);
+    if (!documento || !documento->isArray())
+        return std::nullopt;
+    QList<QStringList> registros;
+    const QJsonArray lista = documento->toArray();
+    for (const QJsonValue elemento : lista) {
+        if (!elemento.isObject())
+            return std::nullopt;
+        const QJsonObject objeto = elemento.toObject();
+        QStringList registro;
+        for (const char *clave : {"id", "nombre", "fecha", "colre", "registro", "hora", "coldif",
+                                  "diferencia", "sucursal", "direccion"}) {
+            const QJsonValue valor = objeto.value(QLatin1StringView(clave));
+            const bool color = QByteArray(clave).startsWith("col");
+            if (valor.isString()) {
+                const QString texto = valor.toString();
+                registro << u'='
+                                + (color                  ? acotar_color(QString(texto).remove(u'#'))
+                                   : qstrcmp(clave, "id") ? acotar_mostrado(texto)
+                                                          : texto);
+            } else if (!color && (valor.isNull() || valor.isUndefined())) {
+                registro << u"-"_s;
+            } else {
+                return std::nullopt;
+            }
+        }
+        registros << registro;
+    }
+    return registros;
+}
+
+// A record in JSON from its members as written, keys and values.
+QString objeto_json(const QList<std::pair<QString, QString>> &miembros)
+{
+    QStringList partes;
+    for (const auto &[clave, valor] : miembros)
+        partes << u'"' + clave + u"\":"_s + valor;
+    return u'{' + partes.join(u',') + u'}';
+}
+
 }  // namespace
 
 class PruebaRegistro : public QObject {
@@ -69,6 +127,8 @@ private slots:
     void campos_largos();
     void color_data();
     void color();
+    void como_qt_data();
+    void como_qt();
 };
 
 void PruebaRegistro::respuesta_data()
@@ -270,6 +330,174 @@ void PruebaRegistro::color()
     QCOMPARE(color.has_value(), legible);
     if (legible)
         QCOMPARE(color->rgba(), QRgb(argb));
+}
+
+// A day's records are kept compactly and read in one pass of their own; they must be what Qt's
+// reader gives of the same answer, whatever the service writes: escapes, characters outside ASCII,
+// characters of two halves (whole, cut or alone), U+FEFF, keys in any order or repeated, values
+// of other kinds under other keys, long texts cut, and thousands of records.
+void PruebaRegistro::como_qt_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("leible");
+
+    const auto dia = [](const QList<QString> &registros) -> QString {
+        return u'[' + QStringList(registros).join(u',') + u']';
+    };
+    const QString base = QString::fromUtf8(registro_json());
+    // The usual record with one member's value written as given, or added when new (put in as
+    // text: UTF-8 would turn a lone half into "?" before the reader saw it).
+    const auto cambiado = [](const char *clave, const QString &valor) -> QString {
+        return QString::fromUtf8(registro_json({{clave, "@@"}})).replace(u"@@"_s, valor);
+    };
+    const QChar bom(0xfeff), alta(0xd83d), baja(0xde00);
+
+    QTest::newRow("un registro") << dia({base}) << true;
+    QTest::newRow("lista vacía") << u"[]"_s << true;
+    QTest::newRow("espacios entre todo")
+        << u" \t[\n { \"id\" :\t\"1\" ,\r\n\"colre\": \"1\" , \"coldif\" : \"2\" } \n,\n"_s
+           u"{\"colre\":\"3\",\"coldif\":\"4\"}\t]\n "_s
+        << true;
+    QTest::newRow("escapes")
+        << dia({cambiado("nombre", uR"("a\"b\\c\/d\be\ff\ng\rh\ti")"_s),
+                cambiado("direccion", uR"("Ju\u00e1rez \u20AC \u0000 fin")"_s)})
+        << true;
+    QTest::newRow("fuera de ASCII tal cual")
+        << dia({cambiado("nombre", u"\"Ñandú 東京 "_s + alta + baja + u"\""_s)}) << true;
+    QTest::newRow("par escrito con escapes") << dia({cambiado("hora", uR"("\ud83d\ude00")"_s)})
+                                             << true;
+    QTest::newRow("mitad sola con escape, alta y baja")
+        << dia({cambiado("nombre", uR"("x\ud800y")"_s), cambiado("fecha", uR"("\udc00")"_s)})
+        << true;
+    QTest::newRow("mitad sola tal cual")
+        << dia({cambiado("nombre", u"\"a"_s + alta + u"b\""_s),
+                cambiado("fecha", u"\""_s + baja + u"\""_s),
+                cambiado("sucursal", u"\"fin"_s + alta + u"\""_s),
+                cambiado("registro", u"\""_s + baja + alta + u"\""_s),
+                cambiado("direccion", u"\""_s + alta + uR"(\ude00")"_s)})
+        << true;
+    QTest::newRow("U+FEFF al principio, en medio, con escape")
+        << dia({cambiado("nombre", u"\""_s + bom + u"Ana\""_s),
+                cambiado("fecha", u"\""_s + bom + bom + u"x\""_s),
+                cambiado("registro", u"\"a"_s + bom + u"\""_s),
+                cambiado("hora", u"\""_s + bom + uR"(\n")"_s),
+                cambiado("sucursal", uR"("\ufeffCentro")"_s),
+                cambiado("direccion", u"\""_s + bom + alta + u"\""_s)})
+        << true;
+    QTest::newRow("clave con U+FEFF: otra clave")
+        << dia({objeto_json({{bom + u"nombre"_s, u"\"x\""_s},
+                             {u"colre"_s, u"\"1\""_s},
+                             {u"coldif"_s, u"\"2\""_s}})})
+        << true;
+    QTest::newRow("claves con escapes")
+        << dia({objeto_json({{uR"(n\u006fmbre)"_s, u"\"Ana\""_s},
+                             {uR"(\u0063olre)"_s, u"\"1\""_s},
+                             {u"coldif"_s, u"\"2\""_s},
+                             {uR"(hora\u0000)"_s, u"\"no\""_s}})})
+        << true;
+    QTest::newRow("claves en otro orden")
+        << dia({objeto_json({{u"direccion"_s, u"\"D\""_s},
+                             {u"coldif"_s, u"\"#2\""_s},
+                             {u"sucursal"_s, u"\"S\""_s},
+                             {u"hora"_s, u"\"H\""_s},
+                             {u"id"_s, u"\"9\""_s},
+                             {u"colre"_s, u"\"#1\""_s},
+                             {u"nombre"_s, u"\"N\""_s}})})
+        << true;
+    QTest::newRow("clave repetida: cuenta la última")
+        << dia({objeto_json({{u"nombre"_s, u"\"primero\""_s},
+                             {u"colre"_s, u"\"1\""_s},
+                             {u"coldif"_s, u"\"2\""_s},
+                             {u"nombre"_s, u"\"último\""_s},
+                             {u"id"_s, u"5"_s},
+                             {u"id"_s, u"\"5\""_s},
+                             {u"hora"_s, u"\"h\""_s},
+                             {u"hora"_s, u"null"_s},
+                             {u"colre"_s, u"\"#abc\""_s},
+                             {uR"(n\u006fmbre)"_s, u"\"escapada\""_s}})})
+        << true;
+    QTest::newRow("clave repetida: la última de otro tipo falla")
+        << dia({base, objeto_json({{u"id"_s, u"\"5\""_s},
+                                   {u"colre"_s, u"\"1\""_s},
+                                   {u"coldif"_s, u"\"2\""_s},
+                                   {u"id"_s, u"[]"_s}})})
+        << false;
+    QTest::newRow("valores de otros tipos en otras claves")
+        << dia({cambiado("extra", uR"([1, -0.5e-3, true, false, null, {"a": [[]], "b": "\"}"}])"_s),
+                cambiado("otro", u"123456789012345678901234567890"_s),
+                cambiado("más", u"1.7976931348623157e308"_s)})
+        << true;
+    for (const auto &numero : {u"1e400"_s, u"-1e400"_s, u"1e-400"_s})
+        QTest::newRow(qPrintable(u"número que Qt no lee, %1, en otra clave"_s.arg(numero)))
+            << dia({base, cambiado("extra", u"[{\"x\": "_s + numero + u"}]"_s)}) << false;
+    QTest::newRow("número que Qt no lee tras un registro que falla")
+        << dia({cambiado("nombre", u"1"_s), cambiado("extra", u"1e999"_s)}) << false;
+    QTest::newRow("elemento que no es objeto tras uno bueno") << dia({base, u"\"x\""_s}) << false;
+    QTest::newRow("objeto arriba") << base << false;
+    QTest::newRow("texto arriba") << u"\"[]\""_s << false;
+    QTest::newRow("número arriba") << u"1e400"_s << false;
+
+    // Long texts: the cut counts characters as read, escapes and all.
+    const QString mil(largo_mostrado - 2, u'x');
+    QTest::newRow("corte tras escapes")
+        << dia({cambiado("nombre", u'"' + mil + uR"(\n\u00e9\t\"zz")"_s)}) << true;
+    QTest::newRow("par escapado justo en el corte")
+        << dia({cambiado("direccion", u'"' + mil + uR"(a\ud83d\ude00b")"_s),
+                cambiado("sucursal", u'"' + mil + uR"(\ud83d\ude00")"_s)})
+        << true;
+    QTest::newRow("colores con # escapada y largos")
+        << dia({cambiado("colre", uR"("\u0023033f75")"_s),
+                cambiado("coldif", uR"("#ff#00#11#22#33#44#55#66#77")"_s),
+                cambiado("colre", u"\"#"_s + QString(40, u'0') + uR"(d32f2f\u0023")"_s)})
+        << true;
+    for (const qsizetype largo : {largo_mostrado + 1, largo_mostrado + 2, qsizetype(5000)})
+        QTest::newRow(qPrintable(u"id de %1 con escapes"_s.arg(largo)))
+            << dia({base, cambiado("id", uR"("\u0031)"_s + QString(largo - 1, u'7') + u'"'), base})
+            << true;
+
+    // Thousands of records of every length, texts empty and absent among them.
+    QStringList muchos;
+    for (int i = 0; i < 3000; ++i) {
+        QList<std::pair<QString, QString>> miembros{{u"colre"_s, u"\"#%1\""_s.arg(i, 6, 16)},
+                                                     {u"coldif"_s, u"\"\""_s}};
+        if (i % 3)
+            miembros.append({u"id"_s, u"\"%1\""_s.arg(i)});
+        if (i % 5)
+            miembros.append({u"nombre"_s, u'"' + QString(i % 37, QChar(u'a' + i % 26)) + u'"'});
+        if (i % 7 == 0)
+            miembros.append({u"hora"_s, u"null"_s});
+        if (i % 11 == 0)
+            miembros.append({u"direccion"_s, u'"' + QString(i % 1500, u'd') + u"\\n\""_s});
+        muchos << objeto_json(miembros);
+    }
+    QTest::newRow("3000 registros") << dia(muchos) << true;
+}
+
+void PruebaRegistro::como_qt()
+{
+    QFETCH(QString, texto);
+    QFETCH(bool, leible);
+    const auto esperado = segun_qt(texto);
+    QCOMPARE(esperado.has_value(), leible);  // the row says what it means to test
+
+    const Intento<Historia> leido = leer_historial(texto);
+    QCOMPARE(leido.ok(), leible);
+    if (!leible)
+        return;
+    QVERIFY(leido->has_value());
+    const Registros &registros = **leido;
+    QCOMPARE(registros.size(), esperado->size());
+    qsizetype i = 0;
+    for (const Registro &r : registros)
+        QCOMPARE(campos(r), esperado->at(i++));
+
+    // Another day appended after it keeps its own texts.
+    Registros doble = registros;
+    doble.append(registros);
+    QCOMPARE(doble.size(), 2 * registros.size());
+    for (qsizetype k = 0; k < registros.size(); ++k)
+        QCOMPARE(campos(doble.at(registros.size() + k)), esperado->at(k));
+    QCOMPARE(registros.size(), esperado->size());  // the first one unchanged
 }
 
 QTEST_GUILESS_MAIN(PruebaRegistro)

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *datos, size_t largo)
 {
     DocumentoAviso documento;
     documento.setDefaultStyleSheet(
-        QStringLiteral("html { font-family: rregular; font-size: 16px; }"));
+        QStringLiteral("html { font-family: Roboto; font-size: 16px; }"));
     // As the notice window sets it: too deeply nested tables come as plain text.
     const CuerpoAviso cuerpo = CuerpoAviso::desde(fuzz::texto(datos, largo));
     if (cuerpo.html)

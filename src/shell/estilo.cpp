@@ -229,26 +229,40 @@ QString familia_de(const QString &archivo)
     return familias.first();
 }
 
+// The families the two packaged files registered under ("" for one that could not be loaded).
+// Fonts are asked for by these names, not through substitutes: a family found through a substitute
+// has its whole fallback list sorted by fontconfig when its engine loads, where a family asked for
+// by its own name looks for fallbacks only once a text holds a character the face lacks.
+struct Familias {
+    QString regular, media;
+};
+
+const Familias &familias()
+{
+    static const Familias registradas{
+        familia_de(QStringLiteral(":/assets/fonts/Roboto-Regular.ttf")),
+        // "Roboto Medium" on every platform: a family of its own, whose one face is the medium.
+        familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"))};
+    return registradas;
+}
+
+// A family as a style sheet's font-family takes it.
+QString en_hoja(const QString &familia)
+{
+    return familia.isEmpty() ? QStringLiteral("sans-serif") : u'"' + familia + u'"';
+}
+
 }  // namespace
 
 bool registrar_fuentes()
 {
-    static const bool registradas = [] {
-        const QString regular = familia_de(QStringLiteral(":/assets/fonts/Roboto-Regular.ttf"));
-        // "Roboto Medium" on every platform: a family of its own, whose one face is the medium.
-        const QString medium = familia_de(QStringLiteral(":/assets/fonts/Roboto-Medium.ttf"));
-        if (!regular.isEmpty())
-            QFont::insertSubstitution(QStringLiteral("rregular"), regular);
-        if (!medium.isEmpty())
-            QFont::insertSubstitution(QStringLiteral("rmedium"), medium);
-        return !regular.isEmpty() && !medium.isEmpty();
-    }();
-    return registradas;
+    return !familias().regular.isEmpty() && !familias().media.isEmpty();
 }
 
 QString hoja_estilo()
 {
-    return QStringLiteral(R"(
+    // "rregular" and "rmedium" stand for the packaged families, put in once.
+    static const QString hoja = QStringLiteral(R"(
 Tarjeta { background-color: #ffffff; border-radius: 8px; }
 
 QLabel[clase="titulo_dialogo"] { font-family: rmedium; font-size: 20px; color: #212121; }
@@ -301,7 +315,10 @@ QCalendarWidget QAbstractItemView {
 }
 
 QToolTip { background-color: #616161; color: #ffffff; border: none; padding: 4px 8px; font-size: 12px; }
-)");
+)")
+                                    .replace(QStringLiteral("rregular"), en_hoja(familias().regular))
+                                    .replace(QStringLiteral("rmedium"), en_hoja(familias().media));
+    return hoja;
 }
 
 void poner_claro(QWidget &widget)
@@ -339,14 +356,14 @@ namespace letra {
 
 QFont regular(int pixeles)
 {
-    QFont fuente(QStringLiteral("rregular"));
+    QFont fuente(familias().regular);
     fuente.setPixelSize(pixeles);
     return fuente;
 }
 
 QFont media(int pixeles)
 {
-    QFont fuente(QStringLiteral("rmedium"));
+    QFont fuente(familias().media);
     fuente.setPixelSize(pixeles);
     return fuente;
 }

@@ -8,7 +8,7 @@ class QWidget;
 
 // The light, flat look every screen shares comes in two parts.
 //
-// The application style (installed here with the packaged fonts, "rregular" and "rmedium") draws
+// The application style (installed here with the packaged fonts, Roboto and Roboto Medium) draws
 // what the sign-in form needs: text fields (white, rounded, 16 px, the frame darker under the
 // pointer and in the accent colour with the focus, "•" for hidden text), check boxes (16 px, the
 // material box) and BotonRelleno (16 px; it paints its company colours itself). The sign-in form

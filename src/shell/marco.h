@@ -48,7 +48,7 @@ private:
     ImagenRed *logo_;
 };
 
-// The light grey band (#E6E6E6) with a screen's title centred in dark blue, "rregular" 18 px,
+// The light grey band (#E6E6E6) with a screen's title centred in dark blue, Roboto 18 px,
 // 10 px of padding (the application style sheet draws it).
 class BandaTitulo : public QLabel {
     Q_OBJECT

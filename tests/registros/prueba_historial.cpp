@@ -4,6 +4,7 @@
 #include "red/resultado.h"
 #include "registros/lista_registros.h"
 #include "salida_capturada.h"
+#include "shell/estilo.h"
 
 #include <QLabel>
 #include <QListView>
@@ -269,8 +270,7 @@ void PruebaHistorial::direccion_larga()
     QFETCH(QString, direccion);
     QFETCH(int, lineas);
     QFETCH(bool, cortada);
-    QFont fuente(u"rmedium"_s);
-    fuente.setPixelSize(14);
+    const QFont fuente = letra::media(14);
     const int ancho = 300;
     const QStringList dibujadas = DelegadoRegistro::lineas_direccion(fuente, ancho, 2, direccion);
     QCOMPARE(dibujadas.size(), lineas);

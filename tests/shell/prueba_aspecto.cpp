@@ -147,24 +147,21 @@ void PruebaAspecto::recursos_empaquetados()
 
 void PruebaAspecto::fuentes_data()
 {
-    QTest::addColumn<QString>("familia");
     QTest::addColumn<QString>("archivo");
     QTest::addColumn<bool>("media");
 
-    QTest::newRow("rregular") << u"rregular"_s << u":/assets/fonts/Roboto-Regular.ttf"_s << false;
-    QTest::newRow("rmedium") << u"rmedium"_s << u":/assets/fonts/Roboto-Medium.ttf"_s << true;
+    QTest::newRow("regular") << u":/assets/fonts/Roboto-Regular.ttf"_s << false;
+    QTest::newRow("media") << u":/assets/fonts/Roboto-Medium.ttf"_s << true;
 }
 
 // The face drawn is the packaged file's, whatever the platform's font database makes of its
 // names (one lists the medium face under "Roboto", beside the regular one).
 void PruebaAspecto::fuentes()
 {
-    QFETCH(QString, familia);
     QFETCH(QString, archivo);
     QFETCH(bool, media);
     QVERIFY(registrar_fuentes());
-    QFont fuente(familia);
-    fuente.setPixelSize(40);
+    const QFont fuente = media ? letra::media(40) : letra::regular(40);
     const QFontInfo info(fuente);
     QVERIFY2(info.family().startsWith(u"Roboto"_s), qPrintable(info.family()));
     QFile empaquetada(archivo);
@@ -191,9 +188,7 @@ void PruebaAspecto::fuentes()
         }
         return total;
     };
-    QFont regular(u"rregular"_s);
-    regular.setPixelSize(40);
-    const qint64 tinta_regular = tinta(regular);
+    const qint64 tinta_regular = tinta(letra::regular(40));
     QVERIFY(tinta_regular > 0);
     const double razon = double(tinta(fuente)) / double(tinta_regular);
     QVERIFY2(media ? razon > 1.08 : qFuzzyCompare(razon, 1.0), qPrintable(QString::number(razon)));
@@ -279,7 +274,7 @@ void PruebaAspecto::banda_titulo()
     const QImage imagen = pagina.grab().toImage();
     QCOMPARE(imagen.pixelColor(3, 3).rgb(), QColor(0xe6, 0xe6, 0xe6).rgb());
     QCOMPARE(imagen.pixelColor(940, banda->height() - 3).rgb(), QColor(0xe6, 0xe6, 0xe6).rgb());
-    // The title is in dark blue, 18 px "rregular", centred.
+    // The title is in dark blue, 18 px Roboto, centred.
     QCOMPARE(banda->palette().color(QPalette::WindowText).rgb(), QColor(0x02, 0x33, 0x5e).rgb());
     QCOMPARE(banda->font().pixelSize(), 18);
     QCOMPARE(QFontInfo(banda->font()).weight(), int(QFont::Normal));

@@ -178,16 +178,17 @@ private:
             imagen =
                 QImage(figura + QSize(2 * margen, 2 * margen), QImage::Format_ARGB32_Premultiplied);
             imagen.fill(Qt::transparent);
-            QPainter p(&imagen);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
             const int k = margen + esquina;
             const Tramos x = tramos(cortar_x, imagen.width(), k);
             const Tramos y = tramos(cortar_y, imagen.height(), k);
             for (int i = 0; i < x.cuantos; ++i) {
-                for (int j = 0; j < y.cuantos; ++j)
-                    p.drawImage(
-                        QRect(x.destino[i], y.destino[j], x.largo[i], y.largo[j]), pieza,
-                        QRect(x.origen[i], y.origen[j], x.largo_origen[i], y.largo_origen[j]));
+                for (int j = 0; j < y.cuantos; ++j) {
+                    // The middle part lies under the figure, which was taken out: it stays clear.
+                    if (i == 1 && j == 1)
+                        continue;
+                    copiar(pieza, x.origen[i], y.origen[j], x.largo_origen[i], y.largo_origen[j],
+                           imagen, x.destino[i], y.destino[j], x.largo[i], y.largo[j]);
+                }
             }
         }
         hecha = QPixmap::fromImage(std::move(imagen));
@@ -207,6 +208,24 @@ private:
             .arg(razon)
             .arg(tamano.width())
             .arg(tamano.height());
+    }
+
+    // Copies a part of the piece into the shadow: whole, or stretched from its one middle column
+    // (row) along the axis it is cut in. Done by rows, not by a painter's scaled drawing, which
+    // costs tens of instructions a pixel where this costs one.
+    static void copiar(const QImage &pieza, int ox, int oy, int ancho_o, int alto_o, QImage &imagen,
+                       int dx, int dy, int ancho, int alto)
+    {
+        for (int fila = 0; fila < alto; ++fila) {
+            const auto *origen =
+                reinterpret_cast<const QRgb *>(pieza.constScanLine(oy + (alto_o == alto ? fila : 0)))
+                + ox;
+            auto *destino = reinterpret_cast<QRgb *>(imagen.scanLine(dy + fila)) + dx;
+            if (ancho_o == ancho)
+                std::copy_n(origen, ancho, destino);
+            else
+                std::fill_n(destino, ancho, *origen);
+        }
     }
 
     // The parts of one axis of `total` device pixels, with corner parts of k.

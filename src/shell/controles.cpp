@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -127,8 +126,9 @@ namespace {
 // off screen and blurring it on every paint. The blur is Qt's own drop shadow, made at the device
 // pixel ratio of what is painted on (so it is sharp at 150 or 200 %) as a nine-slice picture: a
 // rectangle just big enough to hold the rounded corners and the blur. A shadow of any size is
-// put together from its slices in device pixels, without seams, and kept in QPixmapCache; the
-// widget itself is painted as usual over it.
+// drawn from its slices in device pixels, without seams: the corners as they are, the sides
+// tiled from strips of their one middle column (row), and nothing under the figure, which covers
+// it. So a shadow costs no picture of its own size, and a paint blends only its rim.
 class SombraFija : public QGraphicsEffect {
 public:
     SombraFija(const Sombra &sombra, QObject *parent)
@@ -146,55 +146,61 @@ protected:
     {
         const QRectF figura = sourceBoundingRect(Qt::LogicalCoordinates);
         const qreal razon = pintor->device() ? pintor->device()->devicePixelRatio() : 1.0;
-        const QPixmap sombra = sombra_de(figura.size().toSize(), razon);
-        pintor->drawPixmap(figura.topLeft() - QPointF(margen_, margen_), sombra);
+        pintar_sombra(*pintor, figura, razon);
         drawSource(pintor);
     }
 
 private:
-    // The shadow of a figure of tamano (logical pixels) with the margin around it, at razon.
-    QPixmap sombra_de(QSize tamano, qreal razon) const
+    // The blurred piece a shadow is drawn from, and the strips its stretched sides are tiled with
+    // (by part index along the other axis; null where that part is not stretched).
+    struct Partes {
+        QPixmap pieza;
+        QPixmap tira_x[3];  // the parts (1, j): the middle column, repeated across
+        QPixmap tira_y[3];  // the parts (i, 1): the middle row, repeated down
+    };
+
+    // How wide (high) a strip is: wide enough that tiling it takes few blends per row.
+    static constexpr int largo_tira = 64;
+
+    void pintar_sombra(QPainter &pintor, const QRectF &figura, qreal razon) const
     {
         const int margen = qRound(margen_ * razon);
-        const QSize figura = (QSizeF(tamano) * razon).toSize();
-        const QString clave = QStringLiteral("sombra ") + clave_de(figura, razon);
-        QPixmap hecha;
-        if (QPixmapCache::find(clave, &hecha))
-            return hecha;
-
+        const QSize tamano = (QSizeF(figura.size()) * razon).toSize();
         // The corner slice holds the rounded corner and everything the blur carries from it.
         const int esquina = qCeil((sombra_.radio + sombra_.desenfoque) * razon) + 1;
         const int lado = 2 * esquina + 1;
         // An axis at least that long is cut in three parts: the first and last taken whole, the
         // middle stretched from the one column (row) between them; a shorter one is taken whole.
-        const bool cortar_x = figura.width() >= lado, cortar_y = figura.height() >= lado;
-        QImage imagen;
-        if (!cortar_x && !cortar_y) {
-            imagen = difuminada(figura, margen, razon);
-        } else {
-            const QSize de_pieza(cortar_x ? lado : figura.width(),
-                                 cortar_y ? lado : figura.height());
-            const QImage pieza = pieza_de(de_pieza, margen, razon);
-            imagen =
-                QImage(figura + QSize(2 * margen, 2 * margen), QImage::Format_ARGB32_Premultiplied);
-            imagen.fill(Qt::transparent);
-            const int k = margen + esquina;
-            const Tramos x = tramos(cortar_x, imagen.width(), k);
-            const Tramos y = tramos(cortar_y, imagen.height(), k);
-            for (int i = 0; i < x.cuantos; ++i) {
-                for (int j = 0; j < y.cuantos; ++j) {
-                    // The middle part lies under the figure, which was taken out: it stays clear.
-                    if (i == 1 && j == 1)
-                        continue;
-                    copiar(pieza, x.origen[i], y.origen[j], x.largo_origen[i], y.largo_origen[j],
-                           imagen, x.destino[i], y.destino[j], x.largo[i], y.largo[j]);
-                }
+        const bool cortar_x = tamano.width() >= lado, cortar_y = tamano.height() >= lado;
+        const QSize de_pieza(cortar_x ? lado : tamano.width(), cortar_y ? lado : tamano.height());
+        const int k = margen + esquina;
+        const Tramos x = tramos(cortar_x, tamano.width() + 2 * margen, k);
+        const Tramos y = tramos(cortar_y, tamano.height() + 2 * margen, k);
+        const Partes &partes = partes_de(de_pieza, margen, razon, x, y);
+
+        // In device pixels from here: the combined transform leaves out only the painter's
+        // redirection, which the scale below puts back in device pixels too.
+        const QPoint origen = pintor.combinedTransform().map(figura.topLeft()).toPoint()
+                              - QPoint(margen, margen);
+        pintor.save();
+        pintor.setViewTransformEnabled(false);
+        pintor.setWorldTransform(QTransform::fromScale(1 / razon, 1 / razon));
+        for (int i = 0; i < x.cuantos; ++i) {
+            for (int j = 0; j < y.cuantos; ++j) {
+                if (i == 1 && j == 1)
+                    continue;  // under the figure
+                const QRect destino(origen.x() + x.destino[i], origen.y() + y.destino[j],
+                                    x.largo[i], y.largo[j]);
+                if (x.cuantos == 3 && i == 1)
+                    pintor.drawTiledPixmap(destino, partes.tira_x[j]);
+                else if (y.cuantos == 3 && j == 1)
+                    pintor.drawTiledPixmap(destino, partes.tira_y[i]);
+                else
+                    pintor.drawPixmap(destino.topLeft(), partes.pieza,
+                                      QRect(x.origen[i], y.origen[j], x.largo[i], y.largo[j]));
             }
         }
-        hecha = QPixmap::fromImage(std::move(imagen));
-        hecha.setDevicePixelRatio(razon);
-        QPixmapCache::insert(clave, hecha);
-        return hecha;
+        pintor.restore();
     }
 
     // What tells one blurred figure from another: the shadow, the pixel ratio and the size.
@@ -210,24 +216,6 @@ private:
             .arg(tamano.height());
     }
 
-    // Copies a part of the piece into the shadow: whole, or stretched from its one middle column
-    // (row) along the axis it is cut in. Done by rows, not by a painter's scaled drawing, which
-    // costs tens of instructions a pixel where this costs one.
-    static void copiar(const QImage &pieza, int ox, int oy, int ancho_o, int alto_o, QImage &imagen,
-                       int dx, int dy, int ancho, int alto)
-    {
-        for (int fila = 0; fila < alto; ++fila) {
-            const auto *origen =
-                reinterpret_cast<const QRgb *>(pieza.constScanLine(oy + (alto_o == alto ? fila : 0)))
-                + ox;
-            auto *destino = reinterpret_cast<QRgb *>(imagen.scanLine(dy + fila)) + dx;
-            if (ancho_o == ancho)
-                std::copy_n(origen, ancho, destino);
-            else
-                std::fill_n(destino, ancho, *origen);
-        }
-    }
-
     // The parts of one axis of `total` device pixels, with corner parts of k.
     struct Tramos {
         int cuantos = 1;
@@ -240,17 +228,29 @@ private:
         return {3, {0, k, total - k}, {k, total - 2 * k, k}, {0, k, k + 1}, {k, 1, k}};
     }
 
-    // The blurred figure the parts come from: the same for every size along a cut axis, so a
-    // shadow is blurred once per pixel ratio (and per length of an axis too short to cut), not for
-    // every new size.
-    QImage pieza_de(QSize tamano, int margen, qreal razon) const
+    // The blurred figure the parts come from, with its strips: the same for every size along a
+    // cut axis, so a shadow is blurred once per pixel ratio (and per length of an axis too short
+    // to cut), not for every new size.
+    const Partes &partes_de(QSize tamano, int margen, qreal razon, const Tramos &x,
+                            const Tramos &y) const
     {
-        static QHash<QString, QImage> piezas;
+        static QHash<QString, Partes> hechas;
         const QString clave = clave_de(tamano, razon);
-        auto hallada = piezas.constFind(clave);
-        if (hallada == piezas.cend())
-            hallada = piezas.insert(clave, difuminada(tamano, margen, razon));
-        return *hallada;
+        auto hallada = hechas.constFind(clave);
+        if (hallada != hechas.cend())
+            return *hallada;
+        const QImage pieza = difuminada(tamano, margen, razon);
+        Partes partes;
+        partes.pieza = QPixmap::fromImage(pieza);
+        for (int j = 0; x.cuantos == 3 && j < y.cuantos; ++j)
+            partes.tira_x[j] = QPixmap::fromImage(
+                pieza.copy(x.origen[1], y.origen[j], 1, y.largo_origen[j])
+                    .scaled(largo_tira, y.largo_origen[j]));
+        for (int i = 0; y.cuantos == 3 && i < x.cuantos; ++i)
+            partes.tira_y[i] = QPixmap::fromImage(
+                pieza.copy(x.origen[i], y.origen[1], x.largo_origen[i], 1)
+                    .scaled(x.largo_origen[i], largo_tira));
+        return *hechas.insert(clave, std::move(partes));
     }
 
     // Qt's drop shadow of a rounded rectangle of figura device pixels, in a frame of margen,

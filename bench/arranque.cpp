@@ -8,6 +8,9 @@
 // remembered user of clock type 4 (no photo, no location), whose start ends with the "Entrada"
 // and "Salida" buttons drawn.
 //
+// Then, with valgrind installed, the instructions each of them runs from exec to that frame
+// (callgrind, each program ending at its marker): the same ratio, free of the machine's load.
+//
 //   bench_arranque [runs]      (default 15; QT_QPA_PLATFORM defaults to offscreen without DISPLAY)
 
 #include "cabecera.h"
@@ -204,6 +207,50 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
     return medida;
 }
 
+// The instructions a program runs from exec to its marker, counted by callgrind (the program is
+// asked to end there); 0 when valgrind cannot be run.
+double instrucciones(const char *programa, std::vector<std::string> argumentos,
+                     const char *config = nullptr)
+{
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(tubo[1], STDERR_FILENO);
+        if (const int nulo = open("/dev/null", O_WRONLY); nulo >= 0)
+            dup2(nulo, STDOUT_FILENO);
+        close(tubo[0]);
+        close(tubo[1]);
+        if (config)
+            setenv("XDG_CONFIG_HOME", config, 1);
+        argumentos.insert(argumentos.begin(), {"valgrind", "--tool=callgrind",
+                                               "--callgrind-out-file=/dev/null", programa});
+        std::vector<char *> argv;
+        for (auto &a : argumentos)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp("valgrind", argv.data());
+        _exit(127);
+    }
+    close(tubo[1]);
+    std::string leido;
+    char bloque[4096];
+    for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) != 0;) {
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n > 0)
+            leido.append(bloque, static_cast<size_t>(n));
+    }
+    close(tubo[0]);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    const size_t cuenta = leido.find("Collected : ");
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || cuenta == std::string::npos)
+        return 0;
+    return std::strtod(leido.c_str() + cuenta + 12, nullptr);
+}
+
 double mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -318,6 +365,25 @@ int main(int argc, char **argv)
     fila("the same with one line of text", texto);
     informar("tikora, sign-in form", cliente, vacia, texto);
     informar("tikora, remembered type 4 (buttons)", botones, vacia, texto);
+
+    const double i_texto = instrucciones(RUTA_VACIA, {"--texto", "--salir"});
+    if (i_texto <= 0) {
+        std::printf("\ninstructions: not counted (valgrind could not be run)\n");
+    } else {
+        const double i_cliente =
+            instrucciones(RUTA_TIKORA, {"--medir-arranque", "--salir-tras-marca"});
+        const double i_botones = instrucciones(
+            RUTA_TIKORA, {"--medir-arranque", "--salir-tras-marca"}, recordado.c_str());
+        std::printf("\ninstructions, exec -> first frame (callgrind, one run each)\n");
+        std::printf("%-38s %8.1f M\n", "the window with one line of text", i_texto / 1e6);
+        for (const auto &[nombre, cuenta] :
+             {std::pair{"tikora, sign-in form", i_cliente},
+              std::pair{"tikora, remembered type 4 (buttons)", i_botones}}) {
+            const double razon = cuenta / i_texto;
+            std::printf("%-38s %8.1f M  %5.2fx   goal <= %.2fx: %s\n", nombre, cuenta / 1e6, razon,
+                        objetivo, cuenta > 0 && razon <= objetivo ? "met" : "MISSED");
+        }
+    }
     std::error_code ignorado;
     std::filesystem::remove_all(carpeta, ignorado);
     return 0;

@@ -1,7 +1,8 @@
 // The smallest Qt Widgets program with a window of the client's size: prints "pintado" once its
 // first frame has been painted and handed to the platform (as the client's --medir-arranque does),
 // then waits to be ended by the benchmark. With --texto the window shows one line of text, the
-// floor of any window that draws text (the font system starts up for it).
+// floor of any window that draws text (the font system starts up for it). With --salir it ends
+// right after that line, as the client's --salir-tras-marca does.
 #include "base/tras_cuadro.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -44,11 +46,14 @@ int main(int argc, char **argv)
     // waits for a frame that painted the window, as the client's waits for its form.
     Pintado pintado(ultimo);
     bool escrito = false;
-    TrasCuadro cuadro([&escrito, &pintado] {
+    const bool salir = aplicacion.arguments().contains(QStringLiteral("--salir"));
+    TrasCuadro cuadro([&escrito, &pintado, salir] {
         if (!escrito && pintado.visto) {
             escrito = true;
             std::puts("pintado");
             std::fflush(stdout);
+            if (salir)
+                std::_Exit(0);
         }
     });
     aplicacion.installEventFilter(&cuadro);

@@ -27,6 +27,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <cstdio>
+#include <cstdlib>
+
 #ifdef Q_OS_LINUX
 #include <link.h>
 #endif
@@ -42,7 +45,9 @@ namespace {
 // marker is written, so nothing loaded later can be counted in.
 class MedidorArranque : public QObject {
 public:
-    MedidorArranque() : cuadro_([this] { tras_cuadro(); }) {}
+    // salir: the program ends right after the first marker, so that an instruction count taken
+    // under callgrind stops there and leaves out the work put off until after the frame.
+    explicit MedidorArranque(bool salir) : salir_(salir), cuadro_([this] { tras_cuadro(); }) {}
 
     void instalar()
     {
@@ -78,11 +83,15 @@ private:
         }
     }
 
-    static void marcar(const QString &linea)
+    void marcar(const QString &linea) const
     {
         const QStringList modulos = modulos_cargados();
         consola(linea);
         consola(u"modulos "_s + modulos.join(u' '));
+        if (salir_) {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
     }
 
     static QStringList modulos_cargados()
@@ -101,6 +110,7 @@ private:
         return lista;
     }
 
+    const bool salir_;
     TrasCuadro cuadro_;
     Marca formulario_ = Marca::no;
     QSet<QString> botones_;
@@ -133,6 +143,10 @@ int main(int argc, char *argv[])
         u"medir-arranque"_s, u"Write \"pintado\" when the sign-in form's first frame is shown, and "
                              "\"botones pintados\" when the clock-in buttons' is, each with "
                              "the modules loaded by then (for the start-up benchmark)."_s);
+    const QCommandLineOption salir(
+        u"salir-tras-marca"_s,
+        u"With --medir-arranque: end at once after the first of those lines (for counting the "
+        "start's instructions)."_s);
     const QCommandLineOption ruta(
         u"ruta"_s,
         u"Open ROUTE (one of the program's routes, such as /beneficios) on "
@@ -140,6 +154,7 @@ int main(int argc, char *argv[])
         u"ROUTE"_s);
     opciones.addOption(config);
     opciones.addOption(medir);
+    opciones.addOption(salir);
     opciones.addOption(ruta);
     // Options of the toolkit itself (-platform, -style ...) are taken by QApplication below; the
     // arguments it leaves are checked strictly then.
@@ -219,7 +234,7 @@ int main(int argc, char *argv[])
     // meanwhile.
     sin_esperar(preparar_ventana(ventana));
 
-    MedidorArranque medidor;
+    MedidorArranque medidor(opciones.isSet(salir));
     if (opciones.isSet(medir))
         medidor.instalar();
     poner_icono_tras_primer_cuadro();

@@ -135,6 +135,30 @@ const char *const de_red[] = {"tikora_red", "libQt6Network"};
 // Starts the program and waits for its line `linea`: the time is taken when it is read, the peak
 // memory with the process stopped right then, and again once it has been idle for a second. The
 // client follows the line with its "modulos" line.
+// Starts argv[0] (looked up in PATH) with its output `leida` (STDOUT_FILENO or STDERR_FILENO)
+// into the pipe `tubo` and the other one into /dev/null; config as below. The pid, or -1.
+pid_t lanzar(std::vector<std::string> argv, int tubo[2], int leida, const char *config)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(tubo[1], leida);
+        if (const int nulo = open("/dev/null", O_WRONLY); nulo >= 0)
+            dup2(nulo, leida == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+        close(tubo[0]);
+        close(tubo[1]);
+        if (config)
+            setenv("XDG_CONFIG_HOME", config, 1);
+        std::vector<char *> punteros;
+        for (auto &a : argv)
+            punteros.push_back(a.data());
+        punteros.push_back(nullptr);
+        execvp(punteros[0], punteros.data());
+        _exit(127);
+    }
+    close(tubo[1]);
+    return pid;
+}
+
 // config: the XDG_CONFIG_HOME of the run (its stored preferences), or the benchmark's own.
 Medida medir(const char *programa, const std::vector<std::string> &argumentos,
              const std::string &linea = "pintado", const char *config = nullptr)
@@ -143,24 +167,14 @@ Medida medir(const char *programa, const std::vector<std::string> &argumentos,
     if (pipe(tubo) != 0)
         return {};
     const auto inicio = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(tubo[1], STDOUT_FILENO);
-        // The toolkit's warnings are not figures.
-        if (const int nulo = open("/dev/null", O_WRONLY); nulo >= 0)
-            dup2(nulo, STDERR_FILENO);
+    std::vector<std::string> argv{programa};
+    argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+    // The toolkit's warnings are not figures.
+    const pid_t pid = lanzar(std::move(argv), tubo, STDOUT_FILENO, config);
+    if (pid < 0) {
         close(tubo[0]);
-        close(tubo[1]);
-        if (config)
-            setenv("XDG_CONFIG_HOME", config, 1);
-        std::vector<char *> argv{const_cast<char *>(programa)};
-        for (const auto &a : argumentos)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(programa, argv.data());
-        _exit(127);
+        return {};
     }
-    close(tubo[1]);
 
     const bool con_modulos = programa == std::string(RUTA_TIKORA);
     Medida medida;
@@ -215,25 +229,13 @@ double instrucciones(const char *programa, std::vector<std::string> argumentos,
     int tubo[2];
     if (pipe(tubo) != 0)
         return 0;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(tubo[1], STDERR_FILENO);
-        if (const int nulo = open("/dev/null", O_WRONLY); nulo >= 0)
-            dup2(nulo, STDOUT_FILENO);
+    argumentos.insert(argumentos.begin(), {"valgrind", "--tool=callgrind",
+                                           "--callgrind-out-file=/dev/null", programa});
+    const pid_t pid = lanzar(std::move(argumentos), tubo, STDERR_FILENO, config);
+    if (pid < 0) {
         close(tubo[0]);
-        close(tubo[1]);
-        if (config)
-            setenv("XDG_CONFIG_HOME", config, 1);
-        argumentos.insert(argumentos.begin(), {"valgrind", "--tool=callgrind",
-                                               "--callgrind-out-file=/dev/null", programa});
-        std::vector<char *> argv;
-        for (auto &a : argumentos)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp("valgrind", argv.data());
-        _exit(127);
+        return 0;
     }
-    close(tubo[1]);
     std::string leido;
     char bloque[4096];
     for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) != 0;) {

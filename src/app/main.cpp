@@ -10,6 +10,7 @@
 #include "plataforma/consola_padre.h"
 #include "plataforma/credenciales.h"
 #include "plataforma/lanzador.h"
+#include "plataforma/memoria.h"
 #include "plataforma/permisos.h"
 #include "plataforma/ubicacion.h"
 #include "red/servicio.h"
@@ -122,6 +123,7 @@ private:
 int main(int argc, char *argv[])
 {
     usar_consola_del_padre();
+    devolver_bloques_grandes();
 
     // Options are read before the toolkit starts, so --help, --version and a bad configuration
     // answer without a display.

@@ -50,7 +50,7 @@ inline Cajon *cajon_abierto(const QWidget &pagina)
 }
 
 // Opens the menu as a person does, with a click on the bar's button "boton_menu"; true once the
-// panel has slid all the way in (it slides for a moment, and its entries take no click before).
+// panel has slid all the way in.
 inline bool abrir_menu(QWidget &pagina)
 {
     auto *boton = pagina.findChild<QToolButton *>(QStringLiteral("boton_menu"));

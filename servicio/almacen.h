@@ -73,8 +73,8 @@ public:
 };
 
 // The service's data in one SQLite file, in WAL mode. Every statement binds its values; every
-// failure throws ErrorAlmacen, a lock held elsewhere for longer than `espera_ocupado` ErrorOcupado.
-// Used from the server's thread only.
+// failure throws ErrorAlmacen, a lock held elsewhere for longer than `espera_ocupado_ms`
+// ErrorOcupado. Used from the server's thread only.
 class Almacen {
 public:
     // Opens (creating when needed) the file and its schema. Throws ErrorAlmacen.

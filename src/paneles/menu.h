@@ -61,8 +61,8 @@ private:
     QColor color_icono_;
 };
 
-// The menu panel: a header in the placing screen's background colour with its logo, then
-// "Perfil", "Historia", "Política de Privacidad" and "Cerrar Sesión". Built afresh at each
+// The menu panel: a header in the placing screen's background colour with its logo, then the
+// entries of the list in Menu::Menu ("Perfil" first, "Cerrar Sesión" last). Built afresh at each
 // opening from the screen's Diseno, which it keeps by reference (the screen outlives it); every
 // entry closes the panel before it acts.
 class Menu : public QWidget {

@@ -33,7 +33,7 @@ void HistorialState::iniciar()
     sin_esperar(cargar());
 }
 
-QCoro::Task<Intento<Historia>> HistorialState::preferencias()
+QCoro::Task<Intento<Historia>> HistorialState::pedir_dia()
 {
     Entorno &e = entorno_;
     const QString dia = fecha;
@@ -66,7 +66,7 @@ QCoro::Task<Intento<Historia>> HistorialState::preferencias()
 
 QCoro::Task<> HistorialState::cargar()
 {
-    const auto historia = co_await esperar_vivo(this, preferencias());
+    const auto historia = co_await esperar_vivo(this, pedir_dia());
     if (!historia)
         co_return;
     if (!*historia) {

@@ -24,10 +24,10 @@ public:
 
     // Starts the request, once.
     void iniciar() override;
-    // The history request: "usuario" and "fecha" to the records endpoint, no time limit. No list
-    // for the answer "null"; a failure (no stored user, no answer, an answer that is not a list of
-    // records) is an error whose text is for the console.
-    QCoro::Task<Intento<Historia>> preferencias();
+    // Asks for the day's records: "usuario" and "fecha" to the records endpoint, no time limit. No
+    // list for the answer "null"; a failure (no stored user, no answer, an answer that is not a
+    // list of records) is an error whose text is for the console.
+    QCoro::Task<Intento<Historia>> pedir_dia();
     // Runs the request and makes the one state update. A failure leaves the state as it was (the
     // screen stays busy) and reaches the console only; an answer after the screen closed is
     // dropped.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,15 @@
 #include <algorithm>
 
 namespace {
+
+void dar_cabida(QFrame &marco)
+{
+    // Qt reads the margins back from this rectangle, and an empty one stands for the whole widget.
+    const QRect rectangulo = marco.frameRect();
+    if (!rectangulo.isValid())
+        marco.resize(marco.width() + std::max(0, 1 - rectangulo.width()),
+                     marco.height() + std::max(0, 1 - rectangulo.height()));
+}
 
 // Fusion with the material check box painted here: a picture in the style sheet would load every
 // image plugin at start.
@@ -68,6 +78,9 @@ public:
     void polish(QWidget *widget) override
     {
         QProxyStyle::polish(widget);
+        // Before QFrame reads its margins back, at the end of the polish.
+        if (auto *marco = qobject_cast<QFrame *>(widget))
+            dar_cabida(*marco);
         if (qobject_cast<QLineEdit *>(widget))
             widget->setAttribute(Qt::WA_Hover);  // the frame darkens under the pointer
     }
@@ -319,6 +332,14 @@ QToolTip { background-color: #616161; color: #ffffff; border: none; padding: 4px
                                     .replace(QStringLiteral("rregular"), en_hoja(familias().regular))
                                     .replace(QStringLiteral("rmedium"), en_hoja(familias().media));
     return hoja;
+}
+
+void dar_cabida_a_margenes(QWidget &capa)
+{
+    if (auto *marco = qobject_cast<QFrame *>(&capa))
+        dar_cabida(*marco);
+    for (QFrame *marco : capa.findChildren<QFrame *>())
+        dar_cabida(*marco);
 }
 
 void poner_claro(QWidget &widget)

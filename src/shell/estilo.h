@@ -26,6 +26,13 @@ void instalar_estilo();
 // property.
 QString hoja_estilo();
 
+// Grows each frame in capa (capa itself, a QLabel, a scroll area) that is smaller than its
+// contents margins until they fit. QFrame sets its margins anew from its frame when it is
+// polished or restyled, and drops them to 0 while they fill its rectangle (a new label is 100 x 30
+// until its layout sizes it): so a screen's setContentsMargins holds. The style does it for each
+// widget it polishes; the navigator for a layer before it restyles it.
+void dar_cabida_a_margenes(QWidget &capa);
+
 // White text, for a widget that sits on the company's background colour (the sign-in form's
 // check box).
 void poner_claro(QWidget &widget);

@@ -178,6 +178,7 @@ void Navegador::agregar(QWidget *widget, Capa::Tipo tipo)
     QWidget *abridor = foco_a_devolver();
     widget->setParent(anfitrion_);
     widget->setGeometry(anfitrion_->rect());
+    dar_cabida_a_margenes(*widget);
     if (const auto *pagina = qobject_cast<const Pagina *>(widget); !pagina || pagina->con_hoja())
         widget->setStyleSheet(hoja_estilo() + widget->styleSheet());
     if (tipo == Capa::Tipo::pagina || tipo == Capa::Tipo::dialogo_pagina) {

@@ -35,10 +35,22 @@ Configuracion configuracion_para(const ServidorPrueba &servidor)
     return c;
 }
 
+// The program's look, installed once before the first window is built: pages built later inside
+// a window that was there before the application's font was set were drawn in Qt's default font.
+Tiempos con_estilo(Tiempos t)
+{
+    static const bool estilo = [] {
+        instalar_estilo();
+        return true;
+    }();
+    Q_UNUSED(estilo);
+    return t;
+}
+
 }  // namespace
 
 EntornoPrueba::EntornoPrueba(Tiempos t)
-    : tiempos(t), configuracion((servidor.iniciar(), configuracion_para(servidor))),
+    : tiempos(con_estilo(t)), configuracion((servidor.iniciar(), configuracion_para(servidor))),
       preferencias(
           std::make_unique<Preferencias>(carpeta.filePath(u"tikora.ini"_s), credenciales, tiempos)),
       servicio(std::make_unique<Servicio>(configuracion)),
@@ -56,11 +68,6 @@ EntornoPrueba::EntornoPrueba(Tiempos t)
                                    plataforma.lanzador,
                                    tiempos}
 {
-    static const bool estilo = [] {
-        instalar_estilo();
-        return true;
-    }();
-    Q_UNUSED(estilo);
     navegador.usar_entorno(entorno);
     ventana.resize(Ventana::tamano);
     ventana.show();

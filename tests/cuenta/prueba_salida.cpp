@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -121,9 +120,7 @@ private slots:
             Ejecucion uno(e, archivo);
             QVERIFY(uno.asentada());
             QTRY_COMPARE(uno.arriba(), u"pagina_con_menu"_s);
-            auto *pagina = static_cast<PaginaConMenu *>(uno.navegador.actual());
-            QTest::mouseClick(pagina->marco->findChild<QToolButton *>(u"boton_menu"_s),
-                              Qt::LeftButton);
+            QVERIFY(abrir_menu(*uno.navegador.actual()));
             QWidget *salir = nullptr;
             QTRY_VERIFY((salir = uno.ventana.findChild<QWidget *>(u"entrada_cerrar_sesion"_s)));
             QTest::mouseClick(salir, Qt::LeftButton);

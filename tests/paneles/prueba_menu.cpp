@@ -37,7 +37,7 @@ struct ConMenu {
         });
         e.registrar_pagina_vacia(u"/calendario"_s);
         e.navegador.reemplazar(u"/sinnada"_s);
-        pagina = dynamic_cast<PaginaConMenu *>(e.navegador.actual());
+        pagina = qobject_cast<PaginaConMenu *>(e.navegador.actual());
         // The keyboard focus needs an active window.
         e.ventana.activateWindow();
         (void)QTest::qWaitForWindowActive(&e.ventana);
@@ -59,16 +59,7 @@ struct ConMenu {
         return e.hijo<T>(nombre);
     }
 
-    // The drawer that is open (one that slides out may still linger for a moment).
-    Cajon *cajon() const
-    {
-        const auto cajones = pagina ? pagina->findChildren<Cajon *>() : QList<Cajon *>();
-        for (Cajon *cajon : cajones) {
-            if (cajon->abierto())
-                return cajon;
-        }
-        return nullptr;
-    }
+    Cajon *cajon() const { return pagina ? cajon_abierto(*pagina) : nullptr; }
 
     // An entry of the open menu.
     QWidget *entrada(const QString &nombre) const
@@ -76,16 +67,7 @@ struct ConMenu {
         return cajon() ? cajon()->findChild<QWidget *>(nombre) : nullptr;
     }
 
-    // Through the bar's menu button; true once the panel has slid all the way in.
-    bool abrir()
-    {
-        auto *boton = pagina->marco->findChild<QToolButton *>(u"boton_menu"_s);
-        if (!boton)
-            return false;
-        QTest::mouseClick(boton, Qt::LeftButton);
-        return QTest::qWaitFor(
-            [this] { return cajon() && cajon()->panel()->x() == 0 && cajon()->isVisible(); });
-    }
+    bool abrir() { return abrir_menu(*pagina); }
 
     QString arriba() const { return e.pagina_actual(); }
 };

@@ -267,12 +267,12 @@ private slots:
     }
 
     // Status codes decide nothing here: any answer is a Respuesta, 4xx/5xx with the transport's
-    // text beside the body. Only a missing answer is a Fallo.
+    // text beside the body. Only a missing answer is a Falla.
     void respuesta_o_fallo_data()
     {
         QTest::addColumn<Metodo>("metodo");
         QTest::addColumn<Guion>("guion");
-        QTest::addColumn<int>("estado");  // 0: a transport Fallo is expected
+        QTest::addColumn<int>("estado");  // 0: a transport Falla is expected
         QTest::addColumn<QByteArray>("cuerpo");
         QTest::addColumn<bool>("con_error_http");
 

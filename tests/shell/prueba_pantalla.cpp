@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -83,6 +84,44 @@ private:
     QWidget *espera_;
 };
 
+// A screen with no state of its own, whose text has room around it: the label made in its
+// constructor, or at its first redraw (after the page is on the stack and styled).
+class PantallaConMargenes : public Pantalla<Estado> {
+    Q_OBJECT
+public:
+    PantallaConMargenes(Entorno &entorno, QWidget *parent, bool con_hoja, bool al_dibujar)
+        : Pantalla(entorno, parent), con_hoja_(con_hoja)
+    {
+        setObjectName(u"margenes"_s);
+        Marco *marco = nullptr;
+        raiz_ = poner_encabezado(entorno, *this, Marco::Control::atras, marco);
+        if (!al_dibujar)
+            poner_texto();
+    }
+
+    bool con_hoja() const override { return con_hoja_; }
+
+    QLabel *texto = nullptr;
+
+protected:
+    void redibujar() override
+    {
+        if (!texto)
+            poner_texto();
+    }
+
+private:
+    void poner_texto()
+    {
+        texto = new QLabel(u"Con aire"_s, this);
+        texto->setContentsMargins(16, 16, 16, 16);
+        raiz_->addWidget(texto, 1, Qt::AlignTop);
+    }
+
+    bool con_hoja_;
+    QVBoxLayout *raiz_;
+};
+
 QString enfocado()
 {
     QWidget *foco = QApplication::focusWidget();
@@ -134,6 +173,8 @@ private slots:
     void escape_vuelve_data();
     void escape_vuelve();
     void escape_con_panel_abierto();
+    void margenes_de_la_pantalla_data();
+    void margenes_de_la_pantalla();
 };
 
 void PruebaPantalla::cambio_al_morir_no_llega_a_la_pantalla_data()
@@ -297,6 +338,35 @@ void PruebaPantalla::escape_con_panel_abierto()
     QCOMPARE(c.e.navegador.paginas().size(), 2);
     QTRY_VERIFY(!p->findChild<Cajon *>());
     QCOMPARE(c.e.navegador.paginas().size(), 2);
+}
+
+void PruebaPantalla::margenes_de_la_pantalla_data()
+{
+    QTest::addColumn<bool>("con_hoja");
+    QTest::addColumn<bool>("al_dibujar");
+    QTest::newRow("en el constructor") << true << false;
+    QTest::newRow("al dibujar") << true << true;
+    QTest::newRow("sin hoja") << false << false;
+}
+
+// The margins a screen gives a label hold through the navigator's style sheet and the polish at
+// the first show. Qt's QFrame sets them anew from its frame at both, and drops them while the
+// label is smaller than they are (a new widget is 100 x 30 until its layout sizes it).
+void PruebaPantalla::margenes_de_la_pantalla()
+{
+    QFETCH(bool, con_hoja);
+    QFETCH(bool, al_dibujar);
+    EntornoPrueba e;
+    e.registrar_pagina_vacia(u"/fondo"_s);
+    QVERIFY(e.navegador.reemplazar(u"/fondo"_s));
+    auto *p = new PantallaConMargenes(e.entorno, e.navegador.anfitrion(), con_hoja, al_dibujar);
+    e.navegador.empujar_pagina(p);
+    QVERIFY(p->texto);
+    QTRY_VERIFY(p->texto->isVisible());
+    emit p->estado().cambio();
+    QCOMPARE(p->texto->contentsMargins(), QMargins(16, 16, 16, 16));
+    // The layout gives them room too.
+    QTRY_VERIFY(p->texto->height() >= 32 + p->texto->fontMetrics().height());
 }
 
 QTEST_MAIN(PruebaPantalla)

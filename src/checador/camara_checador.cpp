@@ -9,7 +9,6 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -20,6 +19,12 @@ namespace {
 QCoro::Task<> liberar_camara(std::shared_ptr<Camara> camara)
 {
     co_await camara->liberar();
+}
+
+// Ends at the next turno_libre of `camara`, or after a second.
+QCoro::Task<> turno_o_segundo(CamaraChecador *camara)
+{
+    co_await qCoro(camara, &CamaraChecador::turno_libre, 1s);
 }
 
 }  // namespace
@@ -44,13 +49,11 @@ CamaraChecador::~CamaraChecador()
 
 QCoro::Task<bool> CamaraChecador::esperar_turno()
 {
-    QPointer self(this);
-    while (self && ocupada_) {
-        const auto libre = co_await qCoro(this, &CamaraChecador::turno_libre, 1s);
-        Q_UNUSED(libre);
+    while (ocupada_) {
+        const bool vive = co_await esperar_vivo(this, turno_o_segundo(this));
+        if (!vive)
+            co_return false;
     }
-    if (!self)
-        co_return false;
     ocupada_ = true;
     co_return true;
 }
@@ -63,12 +66,11 @@ void CamaraChecador::dejar_turno()
 
 QCoro::Task<> CamaraChecador::inicio()
 {
-    const bool turno = co_await esperar_turno();
-    if (!turno)
+    const auto turno = co_await esperar_vivo(this, esperar_turno());
+    if (!turno.value_or(false))
         co_return;
-    QPointer self(this);
-    co_await arrancar(false);
-    if (self)
+    const bool arrancada = co_await esperar_vivo(this, arrancar(false));
+    if (arrancada)
         dejar_turno();
 }
 
@@ -78,10 +80,9 @@ QCoro::Task<> CamaraChecador::cambiar()
         consola(u"No hay cámaras disponibles."_s);
         co_return;
     }
-    const bool turno = co_await esperar_turno();
-    if (!turno)
+    const auto turno = co_await esperar_vivo(this, esperar_turno());
+    if (!turno.value_or(false))
         co_return;
-    QPointer self(this);
     const bool liberada = co_await esperar_vivo(this, liberar());
     if (!liberada)
         co_return;
@@ -94,8 +95,8 @@ QCoro::Task<> CamaraChecador::cambiar()
     icono_camara = camaras->at(indice_camara).lente == Lente::frontal ? Simbolo::camara_frontal
                                                                       : Simbolo::camara_trasera;
     emit cambio();
-    co_await arrancar(true);
-    if (self)
+    const bool arrancada = co_await esperar_vivo(this, arrancar(true));
+    if (arrancada)
         dejar_turno();
 }
 
@@ -159,9 +160,9 @@ QCoro::Task<Intento<QString>> CamaraChecador::tomar_foto()
         co_await esperar_vivo(this, abierta->tomar_foto(entorno_.tiempos.limite_foto));
     if (!foto)
         co_return Intento<QString>::fallo(u"La pantalla se cerró."_s);
-    if (*foto) {
-        sin_enviar_.insert(**foto);
-        foto_tomada = **foto;
+    if (foto->ok()) {
+        sin_enviar_.insert(foto->valor());
+        foto_tomada = foto->valor();
         emit cambio();
     }
     co_return *foto;
@@ -173,7 +174,8 @@ QCoro::Task<> CamaraChecador::liberar()
         co_return;
     const std::shared_ptr<Camara> abierta = std::exchange(camara, nullptr);
     emit cambio();
-    co_await liberar_camara(abierta);
+    // The release owns the camera object; nothing of this one is touched after it.
+    co_await sin_vigilar(liberar_camara(abierta));
 }
 
 Intento<> CamaraChecador::borrar_foto(const QString &ruta)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/intento.h"
+#include "base/vivo.h"
 #include "plataforma/camaras.h"
 #include "shell/simbolos.h"
 
@@ -22,7 +23,7 @@ struct Entorno;
 // of the last upload restarts) waits for it, so the one camera that is open is always `camara`.
 // Pictures that were never sent are deleted when the screen ends; those an earlier run left in the
 // picture folder, when it starts.
-class CamaraChecador : public QObject {
+class CamaraChecador : public QObject, public Vigilado {
     Q_OBJECT
 public:
     // The check that runs before a camera is opened; false stops the start-up.

@@ -17,24 +17,23 @@
 #include "shell/imagenes.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Whatever a step of a registration throws is one more of its failures.
+// Whatever a step of a registration throws is one more of its failures (T::fallo).
 template <typename T>
-QCoro::Task<Intento<T>> sin_excepciones(QCoro::Task<Intento<T>> tarea)
+QCoro::Task<T> sin_excepciones(QCoro::Task<T> tarea)
 {
     try {
-        Intento<T> resultado = co_await std::move(tarea);
+        T resultado = co_await std::move(tarea);
         co_return resultado;
     } catch (const std::exception &error) {
-        co_return Intento<T>::fallo(QString::fromUtf8(error.what()));
+        co_return T::fallo(QString::fromUtf8(error.what()));
     } catch (...) {
-        co_return Intento<T>::fallo(u"Error desconocido"_s);
+        co_return T::fallo(u"Error desconocido"_s);
     }
 }
 
@@ -160,37 +159,39 @@ void ChecadorState::pulsar(const QString &codigo)
 
 QCoro::Task<> ChecadorState::registrar(QString nombre)
 {
-    QPointer self(this);
     revisar_ubicacion();
     // (Named values: g++ 12 mishandles temporaries made inside a co_await expression.)
     QCoro::Task<FinRegistro> pasos =
         camara_ ? foto(std::move(nombre)) : enviar_registro(std::move(nombre));
-    const FinRegistro fin = co_await sin_excepciones(std::move(pasos));
-    if (!self)
+    const std::optional<FinRegistro> fin =
+        co_await esperar_vivo(this, sin_excepciones(std::move(pasos)));
+    if (!fin)
         co_return;  // the screen was closed meanwhile
-    if (const Falla *falla = fin.si_falla()) {
+    if (const Falla *falla = fin->falla()) {
         cerrar_loading_si_hay();
         consola(linea_de_falla(*falla));
         mensaje_final(texto_falla_registro(*falla));
         co_return;
     }
-    if (!*fin) {
+    const QString *mensaje = fin->mensaje();
+    if (!mensaje) {
         terminar_registro();
         co_return;
     }
-    mensaje_final(**fin);
+    mensaje_final(*mensaje);
     if (!camara_)
         co_return;
 
     // The picture is done with: the camera starts afresh and the file goes. A registration may
     // have started since the final message, so no overlay is closed here.
     QCoro::Task<Intento<>> soltar = soltar_foto_enviada(camara_->foto_tomada.value_or(QString()));
-    const Intento<> soltada = co_await sin_excepciones(std::move(soltar));
-    if (!self)
+    const std::optional<Intento<>> soltada =
+        co_await esperar_vivo(this, sin_excepciones(std::move(soltar)));
+    if (!soltada)
         co_return;
-    if (!soltada) {
-        consola(linea_de_falla(soltada.falla()));
-        mensaje_final(soltada.error());
+    if (!soltada->ok()) {
+        consola(linea_de_falla(soltada->falla()));
+        mensaje_final(soltada->error());
     }
 }
 
@@ -204,23 +205,24 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::foto(QString nombre)
     Entorno &e = entorno_;
     if (!camara_->lista()) {
         consola(u"Error: La cámara no está inicializada."_s);
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
     }
     mostrar_loading();
     const bool esperado = co_await esperar_vivo(this, dormir(e.tiempos.espera_foto));
     if (!esperado)
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
     const auto tomada = co_await esperar_vivo(this, camara_->tomar_foto());
     if (!tomada)
-        co_return FinRegistro(std::nullopt);
-    if (!*tomada) {
+        co_return FinRegistro::sin_mensaje();
+    if (!tomada->ok()) {
         // Shown, and not written to the console as the registration's other failures are.
         cerrar_loading_si_hay();
         mensaje_final(u"Error al tomar la foto: "_s + tomada->error());
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
     }
     e.dialogos.cerrar_loading();
-    FinRegistro fin = co_await enviar_registro(std::move(nombre));
+    // The last step: its end is handed on as it is.
+    FinRegistro fin = co_await sin_vigilar(enviar_registro(std::move(nombre)));
     co_return fin;
 }
 
@@ -230,16 +232,17 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::enviar_registro(QString n
     const auto aceptado =
         co_await esperar_vivo(this, entorno_.dialogos.confirmar(pregunta_de(nombre)));
     if (!aceptado)
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
     if (*aceptado) {
-        FinRegistro fin = co_await subir();
+        // The last step: its end is handed on as it is.
+        FinRegistro fin = co_await sin_vigilar(subir());
         co_return fin;
     }
     cerrar_loading_si_hay();
     if (camara_ && camara_->foto_tomada)
         camara_
             ->soltar_foto();  // the live preview comes back; the file stays until the screen ends
-    co_return FinRegistro(std::nullopt);
+    co_return FinRegistro::sin_mensaje();
 }
 
 DatosRegistro ChecadorState::datos_registro() const
@@ -280,10 +283,10 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_imagen()
         // as Windows keeps an open file, and the upload has closed it now.
         if (!ruta.isEmpty())
             QFile::remove(ruta);
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
     }
-    const Intento<QString> texto =
-        *resultado ? texto_subida(**resultado) : Intento<QString>::fallo(resultado->error());
+    const Intento<QString> texto = resultado->ok() ? texto_subida(resultado->valor())
+                                                   : Intento<QString>::fallo(resultado->error());
     if (!texto)
         co_return FinRegistro::fallo(texto.error());
 
@@ -319,7 +322,7 @@ QCoro::Task<ChecadorState::FinRegistro> ChecadorState::subir_registro()
         this, e.servicio.post(e.configuracion.servicio(contrato::registro),
                               campos_registro(datos_registro()), e.tiempos.limite_peticion));
     if (!resultado)
-        co_return FinRegistro(std::nullopt);
+        co_return FinRegistro::sin_mensaje();
 
     const Respuesta *respuesta = resultado->si_valor();
     if (respuesta)

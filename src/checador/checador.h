@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 class CamaraChecador;
 struct DatosRegistro;
@@ -53,9 +54,28 @@ public:
     bool botones_visibles() const;
     bool registrando() const { return registrando_; }
 
-    // How a registration's steps end: the final message's text; none when it ends without one
-    // (Cancelar, no camera ready, the screen closed); or the failure its final message shows.
-    using FinRegistro = Intento<std::optional<QString>>;
+    // How a registration's steps end: with the text of its final message, with the failure its
+    // final message shows, or without a final message (Cancelar, no camera ready, the screen
+    // closed).
+    class FinRegistro {
+    public:
+        static FinRegistro sin_mensaje() { return FinRegistro(); }
+        static FinRegistro fallo(QString texto)
+        {
+            return Falla{Falla::Tipo::error, std::move(texto)};
+        }
+        FinRegistro(QString mensaje) : fin_(std::move(mensaje)) {}
+        FinRegistro(Falla falla) : fin_(std::move(falla)) {}
+
+        // nullptr for the ends it is not.
+        const QString *mensaje() const { return std::get_if<QString>(&fin_); }
+        const Falla *falla() const { return std::get_if<Falla>(&fin_); }
+
+    private:
+        FinRegistro() = default;
+
+        std::variant<std::monostate, QString, Falla> fin_;
+    };
 
     void iniciar() final;
     // The permissions checked at start and before the camera starts: the location check (with

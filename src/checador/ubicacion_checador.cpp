@@ -23,7 +23,8 @@ QCoro::Task<bool> UbicacionChecador::get_permission(bool camara)
         co_return false;
     if (!*activo) {
         consola(u"El servicio de ubicación está desactivado."_s);
-        co_await open_location_settings();
+        // Nothing of the check is touched once the settings are open.
+        co_await sin_vigilar(open_location_settings());
         co_return true;
     }
 
@@ -37,11 +38,13 @@ QCoro::Task<bool> UbicacionChecador::get_permission(bool camara)
     switch (**permiso) {
     case PermisoUbicacion::denegado:
         consola(u"Permiso de ubicación denegado. Abriendo configuración..."_s);
-        co_await open_location_settings();
+        // Nothing of the check is touched once the settings are open.
+        co_await sin_vigilar(open_location_settings());
         co_return true;
     case PermisoUbicacion::denegado_siempre:
         consola(u"El permiso de ubicación está permanentemente denegado."_s);
-        co_await open_location_settings();
+        // Nothing of the check is touched once the settings are open.
+        co_await sin_vigilar(open_location_settings());
         co_return true;
     case PermisoUbicacion::mientras_se_usa:
     case PermisoUbicacion::siempre: break;
@@ -53,7 +56,8 @@ QCoro::Task<bool> UbicacionChecador::get_permission(bool camara)
     if (camara) {
         const auto estado = co_await esperar_vivo(this, e.permisos.estado_camara());
         if (estado && *estado == EstadoPermiso::denegado)
-            co_await e.permisos.pedir_camara();
+            // The last step: only the program's permissions are touched.
+            co_await sin_vigilar(e.permisos.pedir_camara());
     }
     co_return true;
 }
@@ -89,5 +93,6 @@ QCoro::Task<bool> UbicacionChecador::get_current_location()
 
 QCoro::Task<> UbicacionChecador::open_location_settings()
 {
-    co_await entorno_.lanzador.abrir_ajustes(u"ms-settings:privacy-location"_s);
+    // The routine's one step.
+    co_await sin_vigilar(entorno_.lanzador.abrir_ajustes(u"ms-settings:privacy-location"_s));
 }

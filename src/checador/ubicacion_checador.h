@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/vivo.h"
+
 #include <QCoroTask>
 #include <QObject>
 
@@ -9,7 +11,7 @@ struct Entorno;
 
 // The location fix of a clock-in screen that sends one: the check that the location service is
 // on and allowed, one fix, and the settings page when it is not. Nothing of it is stored.
-class UbicacionChecador : public QObject {
+class UbicacionChecador : public QObject, public Vigilado {
     Q_OBJECT
 public:
     UbicacionChecador(Entorno &entorno, QObject *parent);

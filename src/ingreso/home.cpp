@@ -110,7 +110,7 @@ QCoro::Task<> HomeState::guardar_preferencias(QString correo, QString pass, QStr
         correo = pass = idemp = u""_s;
     Preferencias &prefs = entorno_.preferencias;
     prefs.escribir(Clave::correo, correo);
-    co_await prefs.escribir_password(pass);
+    co_await sin_vigilar(prefs.escribir_password(pass));
     prefs.escribir(Clave::idempresa, idemp);
     prefs.escribir(Clave::usuario, datos.usuario);
     prefs.escribir(Clave::cfondo, datos.cfondo);

@@ -72,8 +72,9 @@ void MenuState::borrar_prefs()
 
 QCoro::Task<> MenuState::abrirliga()
 {
-    co_await abrir_en_navegador(entorno_.lanzador,
-                                entorno_.configuracion.sitio(contrato::privacidad));
+    // The routine's one step.
+    co_await sin_vigilar(abrir_en_navegador(entorno_.lanzador,
+                                            entorno_.configuracion.sitio(contrato::privacidad)));
 }
 
 void MenuState::perfil()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vivo.h"
 #include "shell/cajon.h"
 #include "shell/simbolos.h"
 
@@ -16,7 +17,7 @@ class Marco;
 
 // What the menu's entries do. It holds nothing of its own: every routine works on the program's
 // facilities alone, so it may finish after the panel has gone.
-class MenuState : public QObject {
+class MenuState : public QObject, public Vigilado {
     Q_OBJECT
 public:
     explicit MenuState(Entorno &entorno, QObject *parent = nullptr);

@@ -75,8 +75,9 @@ QCoro::Task<> PromosState::mostrar_promo()
 
 QCoro::Task<> PromosState::abrirliga()
 {
-    co_await abrir_en_navegador(entorno_.lanzador,
-                                entorno_.configuracion.sitio(contrato::descuentos));
+    // The routine's one step.
+    co_await sin_vigilar(abrir_en_navegador(entorno_.lanzador,
+                                            entorno_.configuracion.sitio(contrato::descuentos)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/vivo.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPushButton>
@@ -11,7 +13,7 @@ struct Entorno;
 
 // Whether the site offers promotions (its switch answers exactly "1"), and the worker discounts
 // page that the button opens.
-class PromosState : public QObject {
+class PromosState : public QObject, public Vigilado {
     Q_OBJECT
 public:
     explicit PromosState(Entorno &entorno, QObject *parent = nullptr);

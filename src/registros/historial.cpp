@@ -60,7 +60,8 @@ QCoro::Task<Intento<Historia>> HistorialState::pedir_dia()
     resultado.reset();
     auto leer = [texto = std::move(texto)]() mutable { return leer_historial(std::move(texto)); };
     auto lectura = en_segundo_plano(std::move(leer));
-    Intento<Historia> historia = co_await std::move(lectura);
+    // Nothing of the screen is touched after the reading.
+    Intento<Historia> historia = co_await sin_vigilar(std::move(lectura));
     co_return historia;
 }
 

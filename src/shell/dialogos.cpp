@@ -555,6 +555,7 @@ QCoro::Task<> Dialogos::mensaje(QString texto)
 {
     auto espera = std::make_shared<Promesa<bool>>(this);
     navegador_.agregar_capa(new DialogoMensaje(texto, espera, quitador()), false);
+    // Not resumed once the dialogs are gone (the promise's context), and nothing follows.
     co_await *espera;
 }
 
@@ -570,5 +571,6 @@ QCoro::Task<bool> Dialogos::confirmar(QString texto)
 {
     auto espera = std::make_shared<Promesa<bool>>(this);
     navegador_.agregar_capa(new DialogoConfirmar(texto, espera, quitador()), false);
+    // Not resumed once the dialogs are gone (the promise's context).
     co_return co_await *espera;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vivo.h"
 #include "shell/diseno.h"
 #include "shell/entorno.h"
 #include "shell/marco.h"
@@ -15,7 +16,8 @@ class QVBoxLayout;
 // The state of a screen: its fields and routines under the system's names, and no widget. It
 // owns the screen's design settings, says cambio() after every change, and shows dialogs and
 // changes screens only through the Entorno. iniciar() is where the screen's start-up work begins.
-class Estado : public QObject {
+// Its routines wait through esperar_vivo() or sin_vigilar() (base/vivo.h): the compiler checks it.
+class Estado : public QObject, public Vigilado {
     Q_OBJECT
 public:
     Estado(Entorno &entorno, QObject *parent);

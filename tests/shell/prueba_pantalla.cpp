@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -97,8 +97,8 @@ struct ConPantallas {
         e.ventana.activateWindow();
         QTest::qWaitForWindowActive(&e.ventana);
         // The bottom page, whose buttons open the screens under test.
-        auto *fondo = new PantallaConBotones(e.entorno, e.navegador.anfitrion(),
-                                             Marco::Control::menu);
+        auto *fondo =
+            new PantallaConBotones(e.entorno, e.navegador.anfitrion(), Marco::Control::menu);
         fondo->setObjectName(u"fondo"_s);
         e.navegador.empujar_pagina(fondo);
         fondo->estado().cargando = false;

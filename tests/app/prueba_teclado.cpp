@@ -75,7 +75,7 @@ struct Teclado : PantallasPrueba {
         servidor.guion(u"/tikoradesktop/php/registros.php"_s,
                        Guion::texto("[]", "application/json"));
         ventana.activateWindow();
-        QTest::qWaitForWindowActive(&ventana);
+        (void)QTest::qWaitForWindowActive(&ventana);
     }
 
     // The clock-in screen of the route, once its buttons and the promotions are on screen.

@@ -95,7 +95,7 @@ struct ConPantallas {
     ConPantallas()
     {
         e.ventana.activateWindow();
-        QTest::qWaitForWindowActive(&e.ventana);
+        (void)QTest::qWaitForWindowActive(&e.ventana);
         // The bottom page, whose buttons open the screens under test.
         auto *fondo =
             new PantallaConBotones(e.entorno, e.navegador.anfitrion(), Marco::Control::menu);

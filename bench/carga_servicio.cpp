@@ -231,6 +231,7 @@ void imprimir(const char *nombre, int clientes, const Medida &m, const char *met
 Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int conexiones, int ms)
 {
     std::vector<std::unique_ptr<Conexion>> pool;
+    pool.reserve(conexiones);
     for (int i = 0; i < conexiones; ++i)
         pool.push_back(std::make_unique<Conexion>(puerto, peticion));
     for (auto &c : pool) {

@@ -130,7 +130,7 @@ bool historial(int registros)
         lecturas << ms(reloj);
         fin.armar();
         const qint64 inicio = fin.reloj.nsecsElapsed();
-        pagina->estado().mostrar(std::move(*leido));
+        pagina->estado().mostrar(std::move(leido.valor()));
         const auto dibujado = fin.esperar(5000);
         tiempos << lecturas.last() + (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
         const long despues = estado_kib("VmRSS:"), maximo = estado_kib("VmHWM:");

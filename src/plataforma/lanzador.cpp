@@ -12,7 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+#ifdef Q_OS_WIN
 constexpr std::chrono::milliseconds limite_comando{10'000};
+#endif
 
 // Nothing but a settings page name reaches the shell, so the address cannot add a command.
 bool es_ajuste(const QString &direccion)

@@ -27,8 +27,9 @@ QByteArray registro_json(const QList<std::pair<QByteArray, QByteArray>> &cambios
         {"direccion", R"("Av. Juárez 100")"},
     };
     for (const auto &[clave, valor] : cambios) {
-        auto it =
-            std::find_if(campos.begin(), campos.end(), [&](auto &c) { return c.first == clave; });
+        // Captured by name: clang 14 (clang-tidy's) cannot capture a structured binding.
+        auto it = std::find_if(campos.begin(), campos.end(),
+                               [&clave = clave](auto &c) { return c.first == clave; });
         if (it == campos.end())
             campos.append({clave, valor});
         else if (valor == "-")

@@ -288,8 +288,7 @@ void fila(const char *que, const Serie &s)
     std::printf("%-34s %9.1f ms %10.1f MiB %10.1f MiB %9.0f ms", que, s.t(), s.m(), s.r(),
                 mediana(s.ms_reposo));
     if (s.sin_reposo)
-        std::printf("   (%d runs never idle within %.0f s)", s.sin_reposo,
-                    reposo_limite_ms / 1000);
+        std::printf("   (%d runs never idle within %.0f s)", s.sin_reposo, reposo_limite_ms / 1000);
     std::printf("\n");
 }
 

@@ -176,8 +176,8 @@ std::vector<Medida> correr(quint16 puerto, const std::vector<Grupo> &grupos, int
     reloj.start();
     for (size_t g = 0; g < grupos.size(); ++g)
         for (int i = 0; i < grupos[g].clientes; ++i)
-            clientes[g].push_back(std::make_unique<Cliente>(puerto, grupos[g].peticion,
-                                                            &medidas[g], &reloj, grupos[g].clase));
+            clientes[g].push_back(std::make_unique<Cliente>(puerto, grupos[g].peticion, &medidas[g],
+                                                            &reloj, grupos[g].clase));
     QTimer fin;
     fin.setSingleShot(true);
     QObject::connect(&fin, &QTimer::timeout, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -231,6 +231,7 @@ void imprimir(const char *nombre, int clientes, const Medida &m, const char *met
 Medida abierto(quint16 puerto, const QByteArray &peticion, int por_segundo, int conexiones, int ms)
 {
     std::vector<std::unique_ptr<Conexion>> pool;
+    pool.reserve(conexiones);
     for (int i = 0; i < conexiones; ++i)
         pool.push_back(std::make_unique<Conexion>(puerto, peticion));
     for (auto &c : pool) {
@@ -424,11 +425,11 @@ int main(int argc, char *argv[])
     };
     std::vector<Grupo> grupos;
     for (const char *correo : {"ana", "bruno", "carla", "diego"})
-        grupos.push_back({1,
-                          formulario("/pontix/php/ingresar.php",
-                                     QByteArray("correo=") + correo
-                                         + "@tikora.demo&pass=adivina&idemp=1000"),
-                          adivinanza});
+        grupos.push_back(
+            {1,
+             formulario("/pontix/php/ingresar.php",
+                        QByteArray("correo=") + correo + "@tikora.demo&pass=adivina&idemp=1000"),
+             adivinanza});
     grupos.push_back({16, peticiones[2].second});
     // From an idle pool: what earlier runs left it to check would slow the guesses down.
     const double reposo = esperar_reposo(servicio.processId());
@@ -457,8 +458,7 @@ int main(int argc, char *argv[])
                 reposo);
     std::printf("guesses checked (a wrong password): %lld, the last answered at %.2f s; refused "
                 "by the lockout without a check: %lld; other answers: %lld\n",
-                qint64(contar(revisada)), lapso, qint64(contar(rechazada)),
-                qint64(contar(otra)));
+                qint64(contar(revisada)), lapso, qint64(contar(rechazada)), qint64(contar(otra)));
     imprimir("ingreso (contraseña mala)", 4, adivinos);
     if (contar(revisada))
         imprimir("  checked", 4, de_entre(adivinos, revisada, todo, lapso));

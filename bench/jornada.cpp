@@ -37,7 +37,9 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+// psapi.h needs what qt_windows.h declares, so it comes first.
 #include <qt_windows.h>
+
 #include <psapi.h>
 #else
 #include <malloc.h>

@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-
 namespace manos {
 
 constexpr int limite_ms = 20000;  // a step that takes longer is a failure, not a figure
@@ -37,8 +36,7 @@ inline QWidget *dialogo(const PantallasPrueba &e, const QString &nombre)
     return nullptr;
 }
 
-inline bool pulsar_en(const PantallasPrueba &e, const QString &nombre_dialogo,
-                      const QString &boton)
+inline bool pulsar_en(const PantallasPrueba &e, const QString &nombre_dialogo, const QString &boton)
 {
     if (!QTest::qWaitFor([&] { return dialogo(e, nombre_dialogo) != nullptr; }, limite_ms))
         return false;

@@ -130,7 +130,7 @@ bool historial(int registros)
         lecturas << ms(reloj);
         fin.armar();
         const qint64 inicio = fin.reloj.nsecsElapsed();
-        pagina->estado().mostrar(std::move(*leido));
+        pagina->estado().mostrar(std::move(leido.valor()));
         const auto dibujado = fin.esperar(5000);
         tiempos << lecturas.last() + (dibujado ? double(*dibujado - inicio) / 1e6 : 5000.0);
         const long despues = estado_kib("VmRSS:"), maximo = estado_kib("VmHWM:");
@@ -167,8 +167,8 @@ bool historial(int registros)
     std::sort(tiempos.begin(), tiempos.end());
     std::sort(cuadros.begin(), cuadros.end());
     const bool con_metas = registros == tope_metas;
-    std::printf("tiempo %9d %9.2f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %9.1f   %s\n", registros,
-                double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
+    std::printf("tiempo %9d %9.2f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %9.1f   %s\n",
+                registros, double(bytes.size()) / (1024 * 1024), primero, primera_lectura,
                 primero - primera_lectura, tiempos.at(pantallas / 2), tiempos.last(), memoria,
                 memoria * 1024 / registros, pico,
                 con_metas ? qPrintable(u"< %1 ms %2, < %3 MiB %4"_s.arg(meta_ms)
@@ -178,8 +178,7 @@ bool historial(int registros)
                           : "");
     std::printf("cuadros %9d %9lld %9d %9.2f %9.2f %9.2f   < 16 ms %s\n", registros,
                 static_cast<long long>(cuadros.size()), paso, cuadros.at(cuadros.size() / 2),
-                cuadros.at(cuadros.size() * 99 / 100), cuadros.last(),
-                meta(cuadros.last() < 16));
+                cuadros.at(cuadros.size() * 99 / 100), cuadros.last(), meta(cuadros.last() < 16));
     std::fflush(stdout);
     return true;
 }
@@ -208,15 +207,16 @@ bool historiales()
     std::printf("historial: the answer's bytes (decoded, read) -> the list drawn; the first of %d "
                 "fresh screens, and the memory it adds\n",
                 pantallas);
-    std::printf("%9s %9s %9s %9s %9s %9s %9s %9s %9s %9s   %s\n", "records", "MiB recv",
-                "first ms", "reading", "showing", "median", "slowest", "MiB added", "KiB/rec",
-                "MiB peak", "goal");
+    std::printf("%9s %9s %9s %9s %9s %9s %9s %9s %9s %9s   %s\n", "records", "MiB recv", "first ms",
+                "reading", "showing", "median", "slowest", "MiB added", "KiB/rec", "MiB peak",
+                "goal");
     for (const QString &linea : tiempo)
         std::printf("%s\n", qPrintable(linea));
-    std::printf("historial scroll: window frames of fresh entries from top to bottom (at most %d)\n",
-                max_cuadros);
-    std::printf("%9s %9s %9s %9s %9s %9s   %s\n", "records", "frames", "px apart", "median",
-                "p99", "slowest", "goal");
+    std::printf(
+        "historial scroll: window frames of fresh entries from top to bottom (at most %d)\n",
+        max_cuadros);
+    std::printf("%9s %9s %9s %9s %9s %9s   %s\n", "records", "frames", "px apart", "median", "p99",
+                "slowest", "goal");
     for (const QString &linea : cuadros)
         std::printf("%s\n", qPrintable(linea));
     return bien;

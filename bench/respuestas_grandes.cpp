@@ -23,10 +23,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
-#include <QHelpEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QHelpEvent>
 #include <QListView>
 #include <QTest>
 #include <QThread>
@@ -40,7 +40,9 @@
 #include <ctime>
 
 #ifdef Q_OS_WIN
+// psapi.h needs what windows.h declares, so it comes first.
 #include <windows.h>
+
 #include <psapi.h>
 #endif
 #ifdef __GLIBC__
@@ -207,9 +209,9 @@ private:
 };
 
 struct Medida {
-    double peor_ms = -1;   // worst event-loop delay
-    double cpu_ms = -1;    // the window thread's CPU time within it
-    double total_ms = -1;  // from the request to what it shows
+    double peor_ms = -1;    // worst event-loop delay
+    double cpu_ms = -1;     // the window thread's CPU time within it
+    double total_ms = -1;   // from the request to what it shows
     double pico_mib = -1;   // memory added at the peak
     double queda_mib = -1;  // memory still added once it is shown
 };
@@ -254,8 +256,8 @@ Medida registro(const QByteArray &cuerpo)
     QTest::mouseClick(entrada, Qt::LeftButton);
     if (!esperar([&] { return manos::dialogo(e, u"dialogo_confirmar"_s) != nullptr; }))
         return {};
-    auto *aceptar = manos::dialogo(e, u"dialogo_confirmar"_s)
-                        ->findChild<QAbstractButton *>(u"boton_aceptar"_s);
+    auto *aceptar =
+        manos::dialogo(e, u"dialogo_confirmar"_s)->findChild<QAbstractButton *>(u"boton_aceptar"_s);
     if (!aceptar)
         return {};
     pausa(100);
@@ -309,9 +311,15 @@ Medida historial(const QByteArray &cuerpo, qsizetype filas, bool senalar = false
 QByteArray un_campo_enorme(qsizetype bytes, const QByteArray &clave)
 {
     QList<std::pair<QByteArray, QByteArray>> campos{
-        {"id", "7"},           {"nombre", "Ana López Ramírez"}, {"fecha", "07/03/2024"},
-        {"colre", "1565c0"},   {"registro", "Entrada"},         {"hora", "08:00:00"},
-        {"coldif", "2e7d32"},  {"diferencia", "+00:05"},        {"sucursal", "Matriz Centro"},
+        {"id", "7"},
+        {"nombre", "Ana López Ramírez"},
+        {"fecha", "07/03/2024"},
+        {"colre", "1565c0"},
+        {"registro", "Entrada"},
+        {"hora", "08:00:00"},
+        {"coldif", "2e7d32"},
+        {"diferencia", "+00:05"},
+        {"sucursal", "Matriz Centro"},
         {"direccion", "Av. Juárez 100, Centro, Ciudad de México"},
     };
     QByteArray texto("[{");
@@ -373,8 +381,8 @@ void informar(FILE *salida, const char *nombre, const QList<Medida> &medidas,
     std::sort(peores.begin(), peores.end());
     std::sort(totales.begin(), totales.end());
     const double peor = peores.last();
-    std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f %9.1f %9.1f   < %.0f ms %s",
-                 nombre, qint64(medidas.size()), peores.at(peores.size() / 2), peor, la_peor->cpu_ms,
+    std::fprintf(salida, "%-46s %5lld %9.1f %9.1f %9.1f %12.1f %9.1f %9.1f   < %.0f ms %s", nombre,
+                 qint64(medidas.size()), peores.at(peores.size() / 2), peor, la_peor->cpu_ms,
                  totales.at(totales.size() / 2), pico, queda, objetivo_ms,
                  peor < objetivo_ms ? "met" : "MISSED");
     if (respuesta_mib > 0) {
@@ -423,8 +431,7 @@ int main(int argc, char **argv)
     cabecera::escribir(salida, QGuiApplication::platformName().toStdString(),
                        std::to_string(filas) + " records in the 16 MiB day");
     std::fprintf(salida, "%-46s %5s %9s %9s %9s %12s %9s %9s   %s\n", "worst event-loop delay, ms",
-                 "runs", "median", "max", "its cpu", "shown after", "peak MiB", "kept MiB",
-                 "goal");
+                 "runs", "median", "max", "its cpu", "shown after", "peak MiB", "kept MiB", "goal");
     std::fflush(salida);
     for (const auto &caso : casos) {
         if (!QString::fromLatin1(caso.nombre).contains(solo))

@@ -187,6 +187,8 @@ void escribir(const std::string &ruta, long long bytes)
 
 }  // namespace
 
+// A bench without memory or threads has nothing to measure: a throw out of main ends it.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--cliente") == 0 && argc == 5)

@@ -117,6 +117,9 @@ void parar_al_cerrar_la_entrada(QCoreApplication &app)
 
 }  // namespace
 
+// What it cannot start without (memory, its threads) ends it when missing, as a throw out of
+// main does.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char *argv[])
 {
 #ifdef Q_OS_LINUX

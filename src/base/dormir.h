@@ -18,8 +18,9 @@ inline QCoro::Task<> dormir(std::chrono::milliseconds duracion)
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> espera)
         {
-            QObject::connect(&reloj, &QTimer::timeout, &reloj, [espera] { espera.resume(); },
-                             Qt::SingleShotConnection);
+            QObject::connect(
+                &reloj, &QTimer::timeout, &reloj, [espera] { espera.resume(); },
+                Qt::SingleShotConnection);
         }
         void await_resume() const noexcept {}
     };

@@ -61,7 +61,7 @@ Intento<QString> texto_subida(const Respuesta &respuesta)
     const Intento<QJsonValue> documento = leer_json(texto);
     if (!documento)
         return Intento<QString>::fallo(documento.error());
-    const QJsonValue valor = *documento;
+    const QJsonValue &valor = *documento;
     if (valor.isString())
         return valor.toString();
     // A number as it was written: "1.0" or "1e0" is not the "1" of a completed registration.

@@ -36,13 +36,11 @@ class CredencialesLlavero final : public Credenciales {
 public:
     CredencialesLlavero(std::chrono::milliseconds limite, const QString &servicio)
         : limite_(limite), servicio_(servicio)
-    {
-    }
+    {}
 
     QCoro::Task<std::optional<QString>> leer() override
     {
-        auto *trabajo =
-            co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_), limite_);
+        auto *trabajo = co_await ejecutar(new QKeychain::ReadPasswordJob(servicio_), limite_);
         if (!trabajo)
             co_return std::nullopt;
         if (trabajo->error() == QKeychain::EntryNotFound)
@@ -63,8 +61,7 @@ public:
 
     QCoro::Task<bool> quitar() override
     {
-        auto *trabajo =
-            co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_), limite_);
+        auto *trabajo = co_await ejecutar(new QKeychain::DeletePasswordJob(servicio_), limite_);
         co_return terminado_bien(trabajo, QKeychain::EntryNotFound);
     }
 

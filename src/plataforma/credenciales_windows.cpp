@@ -29,9 +29,9 @@ public:
                 consola(ultimo_error());
             co_return std::nullopt;
         }
-        const QString valor = QString::fromUtf16(
-            reinterpret_cast<const char16_t *>(credencial->CredentialBlob),
-            qsizetype(credencial->CredentialBlobSize / sizeof(char16_t)));
+        const QString valor =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(credencial->CredentialBlob),
+                               qsizetype(credencial->CredentialBlobSize / sizeof(char16_t)));
         SecureZeroMemory(credencial->CredentialBlob, credencial->CredentialBlobSize);
         CredFree(credencial);
         co_return valor;

@@ -12,7 +12,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+#ifdef Q_OS_WIN
 constexpr std::chrono::milliseconds limite_comando{10'000};
+#endif
 
 // Nothing but a settings page name reaches the shell, so the address cannot add a command.
 bool es_ajuste(const QString &direccion)
@@ -57,7 +59,8 @@ public:
             consola(u"No se pudo abrir "_s + direccion + u": el comando no terminó"_s);
             co_return false;
         }
-        co_return proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0;
+        // In parentheses: clang-format 14 reads "NormalExit &&" after co_return as a type.
+        co_return (proceso.exitStatus() == QProcess::NormalExit && proceso.exitCode() == 0);
 #else
         // The closest page of a Linux desktop; the settings program stays open, so it is only
         // started.

@@ -304,7 +304,8 @@ private:
                     break;
                 default: aparte.append(QChar(e)); break;  // " \ /
                 }
-            } else if (c.isHighSurrogate() && i + 1 < crudo.size() && crudo[i + 1].isLowSurrogate()) {
+            } else if (c.isHighSurrogate() && i + 1 < crudo.size()
+                       && crudo[i + 1].isLowSurrogate()) {
                 aparte.append(c);
                 aparte.append(crudo[++i]);
             } else if (c.isSurrogate()) {
@@ -367,7 +368,7 @@ private:
     QStringView t_;
     qsizetype i_ = 0;
     Registros r_;
-    QChar *escrito_ = nullptr;        // where the next kept text goes in r_.textos_
+    QChar *escrito_ = nullptr;       // where the next kept text goes in r_.textos_
     QString aparte_, aparte_clave_;  // a text with escapes, written out
     std::optional<QString> falla_;   // the first record's fault
     bool numero_rechazado_ = false;

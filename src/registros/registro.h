@@ -62,9 +62,9 @@ private:
     friend class LectorRegistros;
     static constexpr int campos = 10;  // in the order of Registro's members
 
-    QString textos_;            // every text kept, one after another
-    QList<quint32> fines_;      // campos per record: where each text ends in textos_
-    QList<quint16> ausentes_;   // per record: a bit (1 << campo) for each absent text
+    QString textos_;                        // every text kept, one after another
+    QList<quint32> fines_;                  // campos per record: where each text ends in textos_
+    QList<quint16> ausentes_;               // per record: a bit (1 << campo) for each absent text
     QHash<qsizetype, QString> ids_largos_;  // by record: an id longer than a shown text, whole
 };
 

@@ -213,8 +213,8 @@ class DialogoAlerta : public CapaModal {
 public:
     DialogoAlerta(const QString &nombre, QAccessible::Role rol, const QString &texto,
                   std::shared_ptr<Promesa<bool>> espera, std::function<void(QWidget *)> quitar)
-        : CapaModal(nombre, 138), rol_(rol), espera_(std::move(espera)),
-          quitar_(std::move(quitar)), tarjeta_(new Tarjeta(this, 12))
+        : CapaModal(nombre, 138), rol_(rol), espera_(std::move(espera)), quitar_(std::move(quitar)),
+          tarjeta_(new Tarjeta(this, 12))
     {
         instalar_interfaces();
         setAccessibleName(nombre_programa);

@@ -111,8 +111,10 @@ public:
             pintor->setBrush(Qt::NoBrush);
             pintor->drawRoundedRect(QRectF(opcion->rect).adjusted(1, 1, -1, -1), 3, 3);
         }
-        pintor->setPen(
-            QPen(foco ? QColor(0x21, 0x21, 0x21) : marcada ? acento : QColor(0x75, 0x75, 0x75), 2));
+        pintor->setPen(QPen(foco      ? QColor(0x21, 0x21, 0x21)
+                            : marcada ? acento
+                                      : QColor(0x75, 0x75, 0x75),
+                            2));
         pintor->setBrush(marcada ? acento : QColor(Qt::white));
         pintor->drawRoundedRect(caja.adjusted(1, 1, -1, -1), 2, 2);
         if (marcada) {

@@ -25,7 +25,7 @@ void Navegador::usar_entorno(Entorno &entorno)
 
 void Navegador::registrar(const QString &ruta, Fabrica fabrica)
 {
-    rutas_.insert(ruta, std::move(fabrica));
+    rutas_[ruta] = std::move(fabrica);
 }
 
 bool Navegador::tiene(const QString &ruta) const

@@ -2,7 +2,7 @@
 
 #include "app/rutas.h"
 
-PantallasPrueba::PantallasPrueba(Tiempos tiempos) : EntornoPrueba(std::move(tiempos))
+PantallasPrueba::PantallasPrueba(Tiempos tiempos) : EntornoPrueba(tiempos)
 {
     registrar_rutas(navegador);
 }

@@ -160,7 +160,7 @@ quint16 ServidorPrueba::puerto() const
 
 void ServidorPrueba::guion(const QString &ruta, Guion guion)
 {
-    guiones_.insert(ruta, std::move(guion));
+    guiones_[ruta] = std::move(guion);
 }
 
 const QList<PeticionRecibida> &ServidorPrueba::peticiones() const

@@ -69,13 +69,13 @@ struct Teclado : PantallasPrueba {
         if (!tipo.isEmpty())
             guardar_sesion(u"u77"_s, tipo, u"17"_s, u"Centro"_s);
         servidor.guion(u"/php/mostrar_promos.php"_s, Guion::texto("1"));
-        servidor.guion(u"/pontix/php/datos_perfil.php"_s,
-                       Guion::texto(QJsonDocument(perfil).toJson(),
-                                    "application/json; charset=utf-8"));
+        servidor.guion(
+            u"/pontix/php/datos_perfil.php"_s,
+            Guion::texto(QJsonDocument(perfil).toJson(), "application/json; charset=utf-8"));
         servidor.guion(u"/tikoradesktop/php/registros.php"_s,
                        Guion::texto("[]", "application/json"));
         ventana.activateWindow();
-        QTest::qWaitForWindowActive(&ventana);
+        (void)QTest::qWaitForWindowActive(&ventana);
     }
 
     // The clock-in screen of the route, once its buttons and the promotions are on screen.
@@ -118,16 +118,15 @@ private slots:
 void PruebaTeclado::al_abrir_data()
 {
     QTest::addColumn<QString>("ruta");
-    QTest::addColumn<QString>("correo");   // stored before the sign-in screen opens
-    QTest::addColumn<QString>("esperado"); // the control with the focus
-    QTest::addColumn<QString>("nombre");   // what a screen reader says of it
-    QTest::newRow("ingreso vacío") << u"/home"_s << u""_s << u"correo"_s
-                                   << u"Correo / No Empleado"_s;
-    QTest::newRow("ingreso con correo") << u"/home"_s << u"ana@example.com"_s << u"pass"_s
-                                        << u"Contraseña"_s;
+    QTest::addColumn<QString>("correo");    // stored before the sign-in screen opens
+    QTest::addColumn<QString>("esperado");  // the control with the focus
+    QTest::addColumn<QString>("nombre");    // what a screen reader says of it
+    QTest::newRow("ingreso vacío")
+        << u"/home"_s << u""_s << u"correo"_s << u"Correo / No Empleado"_s;
+    QTest::newRow("ingreso con correo")
+        << u"/home"_s << u"ana@example.com"_s << u"pass"_s << u"Contraseña"_s;
     QTest::newRow("checador sin nada") << u"/sinnada"_s << u""_s << u"entrada"_s << u"Entrada"_s;
-    QTest::newRow("checador completo") << u"/completo"_s << u""_s << u"entrada"_s
-                                       << u"Entrada"_s;
+    QTest::newRow("checador completo") << u"/completo"_s << u""_s << u"entrada"_s << u"Entrada"_s;
 }
 
 // Each screen that starts the stack opens with the focus on its first meaningful control.
@@ -152,15 +151,14 @@ void PruebaTeclado::volver_data()
     QTest::addColumn<QString>("pantalla");  // its objectName
     QTest::addColumn<QString>("esperado");  // the control with the focus once it is ready
     QTest::addColumn<QString>("abridor");   // the control that opened it, focused again after
-    QTest::newRow("perfil") << u"entrada_perfil"_s << u"perfil"_s << u"nombre"_s
-                            << u"boton_menu"_s;
+    QTest::newRow("perfil") << u"entrada_perfil"_s << u"perfil"_s << u"nombre"_s << u"boton_menu"_s;
     QTest::newRow("calendario") << u"entrada_historia"_s << u"calendario"_s << u"mes"_s
                                 << u"boton_menu"_s;
     QTest::newRow("historial") << u"historial"_s << u"historial"_s << u"boton_atras"_s
                                << u"salida"_s;
     // A day without records starts on the text that says so.
-    QTest::newRow("historial sin registros") << u"historial_null"_s << u"historial"_s
-                                             << u"sin_registros"_s << u"salida"_s;
+    QTest::newRow("historial sin registros")
+        << u"historial_null"_s << u"historial"_s << u"sin_registros"_s << u"salida"_s;
     QTest::newRow("sucursales") << u"sucursales"_s << u"layout_sucursales"_s << u"sucursal_0"_s
                                 << u"salida"_s;
     QTest::newRow("beneficios") << u"/beneficios"_s << u"beneficios"_s << u"boton_atras"_s

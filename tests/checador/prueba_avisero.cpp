@@ -168,8 +168,8 @@ void PruebaAvisero::respuestas_data()
         << QByteArray("{\"respuesta\":\"\xff\"}") << QByteArray("application/json; charset=utf-8")
         << 200 << responder << nada << QString() << QString();
     // Whole JSON, then bytes that are no UTF-8: the answer as a whole is not JSON text.
-    for (const QByteArray &cola : {QByteArray("\xff"), QByteArray("\xc3"), QByteArray("\xed\xa0\x80"),
-                                   QByteArray(" \xc0\xaf\r\n")}) {
+    for (const QByteArray &cola : {QByteArray("\xff"), QByteArray("\xc3"),
+                                   QByteArray("\xed\xa0\x80"), QByteArray(" \xc0\xaf\r\n")}) {
         for (const QByteArray &tipo : {QByteArray("application/json; charset=UTF-8"),
                                        QByteArray("text/html;charset=utf-8")}) {
             QTest::addRow("UTF-8 no válido tras el JSON: %s, %s", cola.toHex().constData(),
@@ -330,7 +330,8 @@ void PruebaAvisero::teclado_dentro_de_la_ventana()
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(nombre));
     }
     // The body has no name of its own: a screen reader reads it by its text, told what it is.
-    QAccessibleInterface *cuerpo = QAccessible::queryAccessibleInterface(c.hijo(u"mensaje_aviso"_s));
+    QAccessibleInterface *cuerpo =
+        QAccessible::queryAccessibleInterface(c.hijo(u"mensaje_aviso"_s));
     QVERIFY(cuerpo);
     QCOMPARE(cuerpo->text(QAccessible::Name), QString());
     QCOMPARE(cuerpo->text(QAccessible::Description), u"Mensaje del aviso"_s);

@@ -48,7 +48,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -148,7 +147,8 @@ public:
 
     bool elegir_sucursal(int posicion)
     {
-        QWidget *tarjeta = navegador_.actual()->findChild<QWidget *>(u"sucursal_%1"_s.arg(posicion));
+        QWidget *tarjeta =
+            navegador_.actual()->findChild<QWidget *>(u"sucursal_%1"_s.arg(posicion));
         if (!tarjeta)
             return false;
         anunciar(u"sucursal "_s + QString::number(posicion));

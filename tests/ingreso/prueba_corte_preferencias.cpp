@@ -428,7 +428,7 @@ void PruebaCortePreferencias::cortes()
                       u"%4\n%5"_s.arg(corte)
                           .arg(conductor.exitCode())
                           .arg(ultimo,
-                               matado           ? u"sent"_s
+                               matado          ? u"sent"_s
                                : apuntado >= 0 ? u"aimed at %1 ms, never sent"_s.arg(apuntado)
                                                : u"never aimed"_s,
                                QString::fromLocal8Bit(conductor.readAllStandardError()));
@@ -478,17 +478,17 @@ void PruebaCortePreferencias::otro_usuario_no_hereda_la_sucursal()
 
     QProcess conductor;
     conductor.setProcessEnvironment(programas.entorno);
-    conductor.start(QStringLiteral(RUTA_CONDUCTOR),
-                    {u"--config"_s, programas.config, u"--pasos"_s,
-                     u"ingresar:3,salir,ingresar:4,cerrar"_s});
+    conductor.start(QStringLiteral(RUTA_CONDUCTOR), {u"--config"_s, programas.config, u"--pasos"_s,
+                                                     u"ingresar:3,salir,ingresar:4,cerrar"_s});
     QVERIFY(conductor.waitForFinished(ServicioEnMarcha::espera_ms));
     // (Its output is text: CR LF on Windows.)
     const QString pasos = QString::fromUtf8(conductor.readAllStandardOutput()).remove(u'\r');
     QVERIFY2(conductor.exitStatus() == QProcess::NormalExit && conductor.exitCode() == 0,
              qPrintable(pasos + QString::fromLocal8Bit(conductor.readAllStandardError())));
-    QVERIFY2(pasos.contains(u"ingresar diego@tikora.demo\nen sinnada\nsalir\nen home\n"
-                            u"ingresar elena@tikora.demo\nen layout_sucursales\ncerrar\nen home\n"_s),
-             qPrintable(pasos));
+    QVERIFY2(
+        pasos.contains(u"ingresar diego@tikora.demo\nen sinnada\nsalir\nen home\n"
+                       u"ingresar elena@tikora.demo\nen layout_sucursales\ncerrar\nen home\n"_s),
+        qPrintable(pasos));
 
     {
         QSettings ini(programas.archivo, QSettings::IniFormat);

@@ -440,7 +440,7 @@ void PruebaIngreso::tipo_desconocido_guarda_y_se_queda()
 
 void PruebaIngreso::otro_usuario_no_hereda_la_sucursal_data()
 {
-    QTest::addColumn<int>("eleccion");            // the card picked; -1: the list is closed
+    QTest::addColumn<int>("eleccion");          // the card picked; -1: the list is closed
     QTest::addColumn<QStringList>("sucursal");  // tipo_checador, sucursal, nsucursal; or none
 
     QTest::newRow("lista cerrada") << -1 << QStringList();
@@ -618,9 +618,10 @@ void PruebaIngreso::elegir_sucursal_data()
     QTest::newRow("Ninguna") << 0 << QStringList{u"1"_s, u""_s, u"Ninguna"_s} << u"/completo"_s;
     QTest::newRow("Norte") << 2 << QStringList{u"4"_s, u"18"_s, u"Norte"_s} << u"/sinnada"_s;
     // A clock type with no screen in this program: stored, a message, the list stays.
-    QTest::newRow("tipo 7") << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s} << u"layout_sucursales"_s;
-    QTest::newRow("sin tipo ni id") << 4 << QStringList{u""_s, u""_s, u"Solo"_s}
-                                    << u"layout_sucursales"_s;
+    QTest::newRow("tipo 7") << 3 << QStringList{u"7"_s, u"19"_s, u"Sur"_s}
+                            << u"layout_sucursales"_s;
+    QTest::newRow("sin tipo ni id")
+        << 4 << QStringList{u""_s, u""_s, u"Solo"_s} << u"layout_sucursales"_s;
 }
 
 void PruebaIngreso::elegir_sucursal()
@@ -690,8 +691,9 @@ void PruebaIngreso::lista_para_un_lector_de_pantalla()
     QFETCH(int, posicion);
 
     Pantallas p;
-    p.e.servidor.guion(ruta_ingreso, Guion::texto(respuesta_exito(
-                                         "1", "1", "Centro**2**17---Norte**4**18---Sur**3**19---")));
+    p.e.servidor.guion(
+        ruta_ingreso,
+        Guion::texto(respuesta_exito("1", "1", "Centro**2**17---Norte**4**18---Sur**3**19---")));
     p.abrir_home();
     p.ingresar(u"ana"_s, u"clave"_s, u"DEMO"_s);
     QTRY_COMPARE(p.pagina_actual(), u"layout_sucursales"_s);
@@ -737,7 +739,7 @@ void PruebaIngreso::lista_para_un_lector_de_pantalla()
         QTest::keyClick(tarjeta, Qt::Key_Return);
     } else {
         tarjeta->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(tarjeta, modo == u"return" ? Qt::Key_Return
+        QTest::keyClick(tarjeta, modo == u"return"  ? Qt::Key_Return
                                  : modo == u"enter" ? Qt::Key_Enter
                                                     : Qt::Key_Space);
     }

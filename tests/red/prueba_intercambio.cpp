@@ -163,11 +163,12 @@ private slots:
             {"closed before the last chunk", trozos + "1\r\n1\r\n"},
             {"closed in the trailers", trozos + "1\r\n1\r\n0\r\nX-Fin: 1\r\n"},
             {"chunked with extensions and trailers",
-             trozos + "4;nombre=valor\r\nHola\r\n6 ; otra\r\n mundo\r\n0;fin\r\nX-Suma: 1\r\n"
-                      "X-Otra: 2\r\n\r\n",
+             trozos
+                 + "4;nombre=valor\r\nHola\r\n6 ; otra\r\n mundo\r\n0;fin\r\nX-Suma: 1\r\n"
+                   "X-Otra: 2\r\n\r\n",
              200, "Hola mundo"},
-            {"chunk size in upper case with leading zeros", trozos + "00A\r\n0123456789\r\n0\r\n\r\n",
-             200, "0123456789"},
+            {"chunk size in upper case with leading zeros",
+             trozos + "00A\r\n0123456789\r\n0\r\n\r\n", 200, "0123456789"},
             // Sent four times on four connections by Qt 6.4 for a GET.
             {"status line without a code", "HTTP/1.1 OK\r\nContent-Length: 1\r\n\r\n1"},
             {"status line with a two-digit code", "HTTP/1.1 20 OK\r\nContent-Length: 1\r\n\r\n1"},
@@ -180,14 +181,17 @@ private slots:
             {"bare CR in a header", ok + "X-Uno: a\rb\r\nContent-Length: 1\r\n\r\n1"},
             {"Content-Length not digits", ok + "Content-Length: +1\r\n\r\n1"},
             {"Content-Length list", ok + "Content-Length: 1, 1\r\n\r\n1"},
-            {"conflicting Content-Lengths", ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n12"},
+            {"conflicting Content-Lengths",
+             ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n12"},
             {"equal Content-Lengths", ok + "Content-Length: 2\r\ncontent-length: 2\r\n\r\n12", 200,
              "12"},
-            {"Content-Length and chunked", ok + "Content-Length: 1\r\nTransfer-Encoding: chunked"
-                                                "\r\n\r\n1\r\n1\r\n0\r\n\r\n"},
+            {"Content-Length and chunked", ok
+                                               + "Content-Length: 1\r\nTransfer-Encoding: chunked"
+                                                 "\r\n\r\n1\r\n1\r\n0\r\n\r\n"},
             {"transfer coding other than chunked",
              ok + "Transfer-Encoding: gzip, chunked\r\n\r\n1\r\n1\r\n0\r\n\r\n"},
-            {"closed in the middle of a Content-Length body", ok + "Content-Length: 10\r\n\r\n12345"},
+            {"closed in the middle of a Content-Length body",
+             ok + "Content-Length: 10\r\n\r\n12345"},
             {"header block too large",
              ok + "X-Relleno: " + QByteArray(70 * 1024, 'a') + "\r\nContent-Length: 1\r\n\r\n1"},
             {"closed in the header", ok + "Content-Length: 1\r\n"},
@@ -272,8 +276,8 @@ private slots:
 
         QCOMPARE(peer.llegadas.size(), 1);
         const Llegada &llegada = peer.llegadas.constFirst();
-        QCOMPARE(llegada.linea(), QByteArray(metodo == Metodo::post ? "POST" : "GET")
-                                      + " /ruta?a=b%20c HTTP/1.1");
+        QCOMPARE(llegada.linea(),
+                 QByteArray(metodo == Metodo::post ? "POST" : "GET") + " /ruta?a=b%20c HTTP/1.1");
         QCOMPARE(llegada.valores("Host"), QList<QByteArray>{url.authority().toLatin1()});
         QCOMPARE(llegada.valores("Connection"), QList<QByteArray>{"close"});
         QVERIFY(llegada.valores("Accept-Encoding").isEmpty());
@@ -301,14 +305,17 @@ private slots:
         QTest::newRow("Content-Length at the cap")
             << ok + "Content-Length: 10\r\n\r\n" + diez << true << true;
         QTest::newRow("Content-Length over the cap, body never sent")
-            << ok + "Content-Length: 11\r\n\r\n" << false << false;
+            << ok + "Content-Length: 11\r\n\r\n"
+            << false << false;
         QTest::newRow("chunked at the cap")
             << trozos + "6\r\n" + diez.left(6) + "\r\n4\r\n" + diez.left(4) + "\r\n0\r\n\r\n"
             << true << true;
         QTest::newRow("chunked over the cap in its second chunk, which never comes")
-            << trozos + "6\r\n" + diez.left(6) + "\r\n5\r\n" << false << false;
+            << trozos + "6\r\n" + diez.left(6) + "\r\n5\r\n"
+            << false << false;
         QTest::newRow("chunked over the cap, small chunks")
-            << trozos + QByteArray("1\r\nd\r\n").repeated(11) + "0\r\n\r\n" << true << false;
+            << trozos + QByteArray("1\r\nd\r\n").repeated(11) + "0\r\n\r\n"
+            << true << false;
         QTest::newRow("until the close, over the cap")
             << ok + "\r\n" + diez + "d" << false << false;
     }

@@ -578,7 +578,7 @@ private slots:
     void proxy_del_sistema_data()
     {
         QTest::addColumn<Metodo>("metodo");
-        QTest::addColumn<QString>("usuario");  // of the proxy, as user:password
+        QTest::addColumn<QString>("usuario");          // of the proxy, as user:password
         QTest::addColumn<QByteArray>("autorizacion");  // the Proxy-Authorization sent
         QTest::newRow("POST") << Metodo::post << QString() << QByteArray();
         QTest::newRow("GET") << Metodo::get << QString() << QByteArray();

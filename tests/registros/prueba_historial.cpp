@@ -1,7 +1,7 @@
 // The history screen against a scripted loopback service, driven and read as a person would.
 #include "entorno_prueba.h"
-#include "registros/historial.h"
 #include "red/resultado.h"
+#include "registros/historial.h"
 #include "registros/lista_registros.h"
 #include "salida_capturada.h"
 #include "shell/estilo.h"

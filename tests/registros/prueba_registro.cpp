@@ -27,8 +27,9 @@ QByteArray registro_json(const QList<std::pair<QByteArray, QByteArray>> &cambios
         {"direccion", R"("Av. Juárez 100")"},
     };
     for (const auto &[clave, valor] : cambios) {
-        auto it =
-            std::find_if(campos.begin(), campos.end(), [&](auto &c) { return c.first == clave; });
+        // Captured by name: clang 14 (clang-tidy's) cannot capture a structured binding.
+        auto it = std::find_if(campos.begin(), campos.end(),
+                               [&clave = clave](auto &c) { return c.first == clave; });
         if (it == campos.end())
             campos.append({clave, valor});
         else if (valor == "-")
@@ -56,7 +57,6 @@ QString describir(const Intento<Historia> &leido)
                                        dibujable(r) ? u"sí"_s : u"no"_s);
     return partes.join(u" / "_s);
 }
-
 
 // A record's ten fields in order, "-" for an absent one and "=" before a present one's text.
 QStringList campos(const Registro &r)
@@ -89,7 +89,7 @@ std::optional<QList<QStringList>> segun_qt(const QString &texto)
             if (valor.isString()) {
                 const QString texto = valor.toString();
                 registro << u'='
-                                + (color                  ? acotar_color(QString(texto).remove(u'#'))
+                                + (color ? acotar_color(QString(texto).remove(u'#'))
                                    : qstrcmp(clave, "id") ? acotar_mostrado(texto)
                                                           : texto);
             } else if (!color && (valor.isNull() || valor.isUndefined())) {
@@ -248,8 +248,7 @@ void PruebaRegistro::campos_largos_data()
     const QString mega(1024 * 1024, u'x');
     const QString cortado = QString(largo_mostrado, u'x') + u'…';
     QTest::newRow("nombre justo en el límite") << QByteArray("nombre") << justo << justo;
-    QTest::newRow("nombre de un carácter más")
-        << QByteArray("nombre") << justo + u'y' << cortado;
+    QTest::newRow("nombre de un carácter más") << QByteArray("nombre") << justo + u'y' << cortado;
     for (const char *clave :
          {"nombre", "fecha", "registro", "hora", "diferencia", "sucursal", "direccion"})
         QTest::newRow(qPrintable(u"%1 de 1 MiB sin espacio"_s.arg(QLatin1StringView(clave))))
@@ -270,9 +269,9 @@ void PruebaRegistro::campos_largos()
     QFETCH(QByteArray, clave);
     QFETCH(QString, enviado);
     QFETCH(QString, guardado);
-    const auto leido = leer_historial(Servicio::decodificar(
-        "[" + registro_json({{clave, '"' + enviado.toUtf8() + '"'}}) + "]",
-        u"application/json; charset=utf-8"_s));
+    const auto leido = leer_historial(
+        Servicio::decodificar("[" + registro_json({{clave, '"' + enviado.toUtf8() + '"'}}) + "]",
+                              u"application/json; charset=utf-8"_s));
     QVERIFY2(leido && *leido && (*leido)->size() == 1, qPrintable(leido.error()));
     const Registro &r = (*leido)->at(0);
     const struct {
@@ -358,14 +357,14 @@ void PruebaRegistro::como_qt_data()
         << u" \t[\n { \"id\" :\t\"1\" ,\r\n\"colre\": \"1\" , \"coldif\" : \"2\" } \n,\n"_s
            u"{\"colre\":\"3\",\"coldif\":\"4\"}\t]\n "_s
         << true;
-    QTest::newRow("escapes")
-        << dia({cambiado("nombre", uR"("a\"b\\c\/d\be\ff\ng\rh\ti")"_s),
-                cambiado("direccion", uR"("Ju\u00e1rez \u20AC \u0000 fin")"_s)})
-        << true;
+    QTest::newRow("escapes") << dia(
+        {cambiado("nombre", uR"("a\"b\\c\/d\be\ff\ng\rh\ti")"_s),
+         cambiado("direccion", uR"("Ju\u00e1rez \u20AC \u0000 fin")"_s)})
+                             << true;
     QTest::newRow("fuera de ASCII tal cual")
         << dia({cambiado("nombre", u"\"Ñandú 東京 "_s + alta + baja + u"\""_s)}) << true;
-    QTest::newRow("par escrito con escapes") << dia({cambiado("hora", uR"("\ud83d\ude00")"_s)})
-                                             << true;
+    QTest::newRow("par escrito con escapes")
+        << dia({cambiado("hora", uR"("\ud83d\ude00")"_s)}) << true;
     QTest::newRow("mitad sola con escape, alta y baja")
         << dia({cambiado("nombre", uR"("x\ud800y")"_s), cambiado("fecha", uR"("\udc00")"_s)})
         << true;
@@ -384,6 +383,8 @@ void PruebaRegistro::como_qt_data()
                 cambiado("sucursal", uR"("\ufeffCentro")"_s),
                 cambiado("direccion", u"\""_s + bom + alta + u"\""_s)})
         << true;
+    // One key per line, as the other rows lay them out.
+    // clang-format off
     QTest::newRow("clave con U+FEFF: otra clave")
         << dia({objeto_json({{bom + u"nombre"_s, u"\"x\""_s},
                              {u"colre"_s, u"\"1\""_s},
@@ -404,6 +405,7 @@ void PruebaRegistro::como_qt_data()
                              {u"colre"_s, u"\"#1\""_s},
                              {u"nombre"_s, u"\"N\""_s}})})
         << true;
+    // clang-format on
     QTest::newRow("clave repetida: cuenta la última")
         << dia({objeto_json({{u"nombre"_s, u"\"primero\""_s},
                              {u"colre"_s, u"\"1\""_s},
@@ -459,7 +461,7 @@ void PruebaRegistro::como_qt_data()
     QStringList muchos;
     for (int i = 0; i < 3000; ++i) {
         QList<std::pair<QString, QString>> miembros{{u"colre"_s, u"\"#%1\""_s.arg(i, 6, 16)},
-                                                     {u"coldif"_s, u"\"\""_s}};
+                                                    {u"coldif"_s, u"\"\""_s}};
         if (i % 3)
             miembros.append({u"id"_s, u"\"%1\""_s.arg(i)});
         if (i % 5)

@@ -14,18 +14,18 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QRawFont>
 #include <QResource>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 
-#include <cmath>
 #include <QToolButton>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <cmath>
 
 #include <cstring>
 
@@ -477,8 +477,8 @@ void PruebaAspecto::anillo_de_foco_data()
         QTest::addRow("Ingresar, %s", e.nombre) << u"relleno"_s << e.pagina << e.propio;
         QTest::addRow("icono, %s", e.nombre) << u"icono"_s << e.pagina << e.propio;
         QTest::addRow("casilla, %s", e.nombre) << u"casilla"_s << e.pagina << QColor();
-        QTest::addRow("casilla marcada, %s", e.nombre) << u"casilla marcada"_s << e.pagina
-                                                       << QColor();
+        QTest::addRow("casilla marcada, %s", e.nombre)
+            << u"casilla marcada"_s << e.pagina << QColor();
     }
     QTest::newRow("botón de diálogo") << u"texto"_s << QColor(Qt::white) << QColor();
     QTest::newRow("tarjeta de sucursal") << u"opcion"_s << QColor(0xfa, 0xfa, 0xfa) << QColor();
@@ -496,7 +496,8 @@ void PruebaAspecto::anillo_de_foco()
     paleta.setColor(QPalette::Window, pagina);
     ventana.setPalette(paleta);
     ventana.setAutoFillBackground(true);
-    ventana.setStyleSheet(hoja_estilo() + u"QWidget#pagina { background: %1; }"_s.arg(pagina.name()));
+    ventana.setStyleSheet(hoja_estilo()
+                          + u"QWidget#pagina { background: %1; }"_s.arg(pagina.name()));
     ventana.setObjectName(u"pagina"_s);
     auto *otro = new QPushButton(u"Otro"_s, &ventana);
     otro->move(300, 110);
@@ -510,7 +511,8 @@ void PruebaAspecto::anillo_de_foco()
         boton->poner_color(contraste(pagina, Qt::white) > 3 ? Qt::white : Qt::black);
         probado = boton;
     } else if (control.startsWith(u"casilla")) {
-        auto *casilla = new QCheckBox(u"Recordar los datos del último usuario logueado"_s, &ventana);
+        auto *casilla =
+            new QCheckBox(u"Recordar los datos del último usuario logueado"_s, &ventana);
         casilla->setChecked(control.endsWith(u"marcada"));
         probado = casilla;
     } else if (control == u"texto") {
@@ -534,12 +536,12 @@ void PruebaAspecto::anillo_de_foco()
     const int cambiados = cambiados_a_3(sin_foco, con_foco);
     // A check box's ring is round its box, the style's indicator.
     const int lado_casilla = probado->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    const int perimetro = control == u"icono"            ? qFloor(M_PI * (zona.width() - 4))
+    const int perimetro = control == u"icono"              ? qFloor(M_PI * (zona.width() - 4))
                           : control.startsWith(u"casilla") ? 4 * lado_casilla
                                                            : 2 * (zona.width() + zona.height());
-    QVERIFY2(cambiados >= perimetro, qPrintable(u"%1 pixels changed by 3:1, a ring round it is %2"_s
-                                                    .arg(cambiados)
-                                                    .arg(perimetro)));
+    QVERIFY2(cambiados >= perimetro,
+             qPrintable(u"%1 pixels changed by 3:1, a ring round it is %2"_s.arg(cambiados).arg(
+                 perimetro)));
 
     // The check box is the style's: its ring shows with any focus, as the platform's do.
     if (control.startsWith(u"casilla"))

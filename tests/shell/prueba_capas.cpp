@@ -620,7 +620,8 @@ void PruebaCapas::dialogos_para_un_lector_de_pantalla()
         confirmar_en(&banco.dialogos, texto, &respuesta);
     else
         banco.mensaje(texto);
-    QWidget *dialogo = buscar(banco.ventana, pregunta ? u"dialogo_confirmar"_s : u"dialogo_mensaje"_s);
+    QWidget *dialogo =
+        buscar(banco.ventana, pregunta ? u"dialogo_confirmar"_s : u"dialogo_mensaje"_s);
     QVERIFY(dialogo);
     QAccessibleInterface *capa = QAccessible::queryAccessibleInterface(dialogo);
     QCOMPARE(capa->role(), pregunta ? QAccessible::Dialog : QAccessible::AlertMessage);
@@ -665,7 +666,8 @@ void PruebaCapas::dialogos_para_un_lector_de_pantalla()
         }
     };
     recorrer(capa);
-    QCOMPARE(botones, pregunta ? QStringList({u"Aceptar"_s, u"Cancelar"_s}) : QStringList({u"Aceptar"_s}));
+    QCOMPARE(botones,
+             pregunta ? QStringList({u"Aceptar"_s, u"Cancelar"_s}) : QStringList({u"Aceptar"_s}));
     if (pregunta) {
         QCOMPARE(nombres, QStringList({u"Tikora Desktop"_s, texto}));
     } else {

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -134,10 +134,10 @@ struct ConPantallas {
     ConPantallas()
     {
         e.ventana.activateWindow();
-        QTest::qWaitForWindowActive(&e.ventana);
+        (void)QTest::qWaitForWindowActive(&e.ventana);
         // The bottom page, whose buttons open the screens under test.
-        auto *fondo = new PantallaConBotones(e.entorno, e.navegador.anfitrion(),
-                                             Marco::Control::menu);
+        auto *fondo =
+            new PantallaConBotones(e.entorno, e.navegador.anfitrion(), Marco::Control::menu);
         fondo->setObjectName(u"fondo"_s);
         e.navegador.empujar_pagina(fondo);
         fondo->estado().cargando = false;

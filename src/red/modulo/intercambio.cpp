@@ -23,7 +23,8 @@ bool es_token(QByteArrayView texto)
     if (texto.isEmpty())
         return false;
     for (const char c : texto) {
-        const bool letra = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool letra =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!letra && !QByteArrayView("!#$%&'*+-.^_`|~").contains(c))
             return false;
     }
@@ -60,9 +61,9 @@ int valor_hex(char c)
 // "HTTP/1.x SP 3DIGIT [SP reason]", the code between 100 and 599.
 bool linea_de_estado(const QByteArray &linea, int &estado, QByteArray &razon)
 {
-    if (linea.size() < 12 || !linea.startsWith("HTTP/1.") || !es_digito(linea[7])
-        || linea[8] != ' ' || !es_digito(linea[9]) || !es_digito(linea[10])
-        || !es_digito(linea[11]) || linea[9] < '1' || linea[9] > '5')
+    if (linea.size() < 12 || !linea.startsWith("HTTP/1.") || !es_digito(linea[7]) || linea[8] != ' '
+        || !es_digito(linea[9]) || !es_digito(linea[10]) || !es_digito(linea[11]) || linea[9] < '1'
+        || linea[9] > '5')
         return false;
     if (linea.size() > 12 && linea[12] != ' ')
         return false;
@@ -292,7 +293,8 @@ LectorRespuesta::Paso LectorRespuesta::fin_de_cabeceras()
 {
     std::optional<qint64> largo;
     for (const QByteArray &valor : valores("Content-Length")) {
-        if (valor.isEmpty() || valor.size() > 18 || !std::all_of(valor.cbegin(), valor.cend(), es_digito))
+        if (valor.isEmpty() || valor.size() > 18
+            || !std::all_of(valor.cbegin(), valor.cend(), es_digito))
             return fallar("Invalid Content-Length");
         const qint64 n = valor.toLongLong();
         if (largo && *largo != n)
@@ -446,8 +448,8 @@ QByteArray Intercambio::cabeza() const
     if (url.port(defecto) != defecto)
         anfitrion += ':' + QByteArray::number(url.port());
 
-    QByteArray cabeza = solicitud_.metodo + ' ' + objetivo + " HTTP/1.1\r\nHost: " + anfitrion
-                        + "\r\n";
+    QByteArray cabeza =
+        solicitud_.metodo + ' ' + objetivo + " HTTP/1.1\r\nHost: " + anfitrion + "\r\n";
     if (proxy && !proxy->user().isEmpty())
         cabeza += "Proxy-Authorization: Basic "
                   + (proxy->user() + u':' + proxy->password()).toUtf8().toBase64() + "\r\n";

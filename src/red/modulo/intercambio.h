@@ -118,7 +118,7 @@ public:
     struct Solicitud {
         QByteArray metodo;
         QUrl url;
-        QByteArray tipo;                     // Content-Type of a body
+        QByteArray tipo;                      // Content-Type of a body
         std::unique_ptr<CuerpoUnico> cuerpo;  // a POST's; none for a GET
         Ruta ruta;
         qsizetype tope = 0;

@@ -206,9 +206,8 @@ QCoro::Task<Resultado> intercambiar(QPointer<QObject> raiz, QNetworkProxyFactory
         respuesta.cuerpo = std::move(lector.cuerpo());
         // Qt's own text for these, which the upload's failure shows.
         if (respuesta.estado >= 400)
-            respuesta.error_http =
-                QStringLiteral("Error transferring %1 - server replied: %2")
-                    .arg(url.toString(), QString::fromLatin1(lector.razon()));
+            respuesta.error_http = QStringLiteral("Error transferring %1 - server replied: %2")
+                                       .arg(url.toString(), QString::fromLatin1(lector.razon()));
         co_return respuesta;
     }
 }

@@ -229,8 +229,8 @@ double instrucciones(const char *programa, std::vector<std::string> argumentos,
     int tubo[2];
     if (pipe(tubo) != 0)
         return 0;
-    argumentos.insert(argumentos.begin(), {"valgrind", "--tool=callgrind",
-                                           "--callgrind-out-file=/dev/null", programa});
+    argumentos.insert(argumentos.begin(),
+                      {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", programa});
     const pid_t pid = lanzar(std::move(argumentos), tubo, STDERR_FILENO, config);
     if (pid < 0) {
         close(tubo[0]);

@@ -209,7 +209,7 @@ QCoro::Task<T> puente(std::coroutine_handle<Rutina<T>> rutina)
 // A member routine (the object is the first argument) of a Vigilado runs as a vigilancia::Rutina.
 // (Asked of the pointer: a lambda's type is still incomplete inside its body.)
 template <typename T, typename C, typename... Argumentos>
-    requires std::is_convertible_v<C *, const volatile Vigilado *>
+requires std::is_convertible_v<C *, const volatile Vigilado *>
 struct std::coroutine_traits<QCoro::Task<T>, C &, Argumentos...> {
     using promise_type = vigilancia::Rutina<T>;
 };

@@ -73,8 +73,8 @@ void MenuState::borrar_prefs()
 QCoro::Task<> MenuState::abrirliga()
 {
     // The routine's one step.
-    co_await sin_vigilar(abrir_en_navegador(entorno_.lanzador,
-                                            entorno_.configuracion.sitio(contrato::privacidad)));
+    co_await sin_vigilar(
+        abrir_en_navegador(entorno_.lanzador, entorno_.configuracion.sitio(contrato::privacidad)));
 }
 
 void MenuState::perfil()

@@ -76,8 +76,8 @@ QCoro::Task<> PromosState::mostrar_promo()
 QCoro::Task<> PromosState::abrirliga()
 {
     // The routine's one step.
-    co_await sin_vigilar(abrir_en_navegador(entorno_.lanzador,
-                                            entorno_.configuracion.sitio(contrato::descuentos)));
+    co_await sin_vigilar(
+        abrir_en_navegador(entorno_.lanzador, entorno_.configuracion.sitio(contrato::descuentos)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -180,8 +180,8 @@ private:
 
         // In device pixels from here: the combined transform leaves out only the painter's
         // redirection, which the scale below puts back in device pixels too.
-        const QPoint origen = pintor.combinedTransform().map(figura.topLeft()).toPoint()
-                              - QPoint(margen, margen);
+        const QPoint origen =
+            pintor.combinedTransform().map(figura.topLeft()).toPoint() - QPoint(margen, margen);
         pintor.save();
         pintor.setViewTransformEnabled(false);
         pintor.setWorldTransform(QTransform::fromScale(1 / razon, 1 / razon));
@@ -243,13 +243,13 @@ private:
         Partes partes;
         partes.pieza = QPixmap::fromImage(pieza);
         for (int j = 0; x.cuantos == 3 && j < y.cuantos; ++j)
-            partes.tira_x[j] = QPixmap::fromImage(
-                pieza.copy(x.origen[1], y.origen[j], 1, y.largo_origen[j])
-                    .scaled(largo_tira, y.largo_origen[j]));
+            partes.tira_x[j] =
+                QPixmap::fromImage(pieza.copy(x.origen[1], y.origen[j], 1, y.largo_origen[j])
+                                       .scaled(largo_tira, y.largo_origen[j]));
         for (int i = 0; y.cuantos == 3 && i < x.cuantos; ++i)
-            partes.tira_y[i] = QPixmap::fromImage(
-                pieza.copy(x.origen[i], y.origen[1], x.largo_origen[i], 1)
-                    .scaled(x.largo_origen[i], largo_tira));
+            partes.tira_y[i] =
+                QPixmap::fromImage(pieza.copy(x.origen[i], y.origen[1], x.largo_origen[i], 1)
+                                       .scaled(x.largo_origen[i], largo_tira));
         return *hechas.insert(clave, std::move(partes));
     }
 

@@ -276,8 +276,8 @@ bool registrar_fuentes()
 
 QString hoja_estilo()
 {
-    // "rregular" and "rmedium" stand for the packaged families, put in once.
-    static const QString hoja = QStringLiteral(R"(
+    static const QString hoja = [] {
+        QString plantilla = QStringLiteral(R"(
 Tarjeta { background-color: #ffffff; border-radius: 8px; }
 
 QLabel[clase="titulo_dialogo"] { font-family: rmedium; font-size: 20px; color: #212121; }
@@ -330,9 +330,11 @@ QCalendarWidget QAbstractItemView {
 }
 
 QToolTip { background-color: #616161; color: #ffffff; border: none; padding: 4px 8px; font-size: 12px; }
-)")
-                                    .replace(QStringLiteral("rregular"), en_hoja(familias().regular))
-                                    .replace(QStringLiteral("rmedium"), en_hoja(familias().media));
+)");
+        // "rregular" and "rmedium" stand for the packaged families.
+        return plantilla.replace(QStringLiteral("rregular"), en_hoja(familias().regular))
+            .replace(QStringLiteral("rmedium"), en_hoja(familias().media));
+    }();
     return hoja;
 }
 

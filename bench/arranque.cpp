@@ -149,6 +149,7 @@ pid_t lanzar(std::vector<std::string> argv, int tubo[2], int leida, const char *
         if (config)
             setenv("XDG_CONFIG_HOME", config, 1);
         std::vector<char *> punteros;
+        punteros.reserve(argv.size() + 1);
         for (auto &a : argv)
             punteros.push_back(a.data());
         punteros.push_back(nullptr);

@@ -22,6 +22,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -155,8 +156,8 @@ private:
     // (by part index along the other axis; null where that part is not stretched).
     struct Partes {
         QPixmap pieza;
-        QPixmap tira_x[3];  // the parts (1, j): the middle column, repeated across
-        QPixmap tira_y[3];  // the parts (i, 1): the middle row, repeated down
+        std::array<QPixmap, 3> tira_x;  // the parts (1, j): the middle column, repeated across
+        std::array<QPixmap, 3> tira_y;  // the parts (i, 1): the middle row, repeated down
     };
 
     // How wide (high) a strip is: wide enough that tiling it takes few blends per row.
@@ -250,7 +251,7 @@ private:
             partes.tira_y[i] =
                 QPixmap::fromImage(pieza.copy(x.origen[i], y.origen[1], x.largo_origen[i], 1)
                                        .scaled(x.largo_origen[i], largo_tira));
-        return *hechas.insert(clave, std::move(partes));
+        return *hechas.emplace(clave, std::move(partes));
     }
 
     // Qt's drop shadow of a rounded rectangle of figura device pixels, in a frame of margen,

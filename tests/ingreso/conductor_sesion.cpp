@@ -38,6 +38,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -304,8 +305,14 @@ int main(int argc, char *argv[])
         cerrar_paginas();
         return 0;
     }
-    // Until killed; a bound in case the test that started it is gone.
-    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+    // Until killed; a bound in case the test that started it is gone. A bound in time, past the
+    // 35 s of silence after which the test kills a program it no longer hears (Wine's QProcess at
+    // times stops delivering output), and within its 60 s deadline: a bound in rounds was reached
+    // first once rounds got quick.
+    constexpr qint64 limite_ms = 50000;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < limite_ms) {
         const bool hecho = persona.pagina() == u"home"_s ? persona.ingresar() : persona.salir();
         if (!hecho) {
             std::fprintf(stderr, "stuck on \"%s\"\n", qPrintable(persona.pagina()));

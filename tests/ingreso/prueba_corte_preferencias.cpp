@@ -367,7 +367,7 @@ void PruebaCortePreferencias::cortes()
         // life: no step arrives to aim at, and the program runs on to its bound. A silence
         // longer than the program's own limit for a step (after which it ends as stuck, which
         // stays a failure) ends it at that moment instead.
-        constexpr int silencio_ms = 35000;
+        constexpr int silencio_ms = 35000;  // conductor_sesion runs on for 50 s when unheard
         QTimer sordo;
         sordo.setSingleShot(true);
         bool a_ciegas = false;
